@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// File access for the data tree. Names in the tree are matched without regard
+/// to letter case, on case-sensitive file systems too: every function here
+/// finds an existing file whose name differs from the one asked for only in
+/// letter case ("sites.dat" finds "Sites.dat"). A new file is created with the
+/// name as given. Every write replaces its file atomically (written beside it,
+/// then renamed), so a file is always either the old or the new version.
+namespace DataFiles {
+
+/// The path of the existing file that matches `path` without regard to letter
+/// case in its last component, or `path` itself when none exists.
+QString resolve(const QString &path);
+
+bool exists(const QString &path);
+
+/// Removes the matching file; false when there was none or it could not go.
+bool remove(const QString &path);
+
+/// The whole file, or nothing when no matching file exists.
+/// Throws FileError "Cannot open file" when one exists but cannot be read.
+std::optional<QByteArray> read(const QString &path);
+
+/// Replaces the matching file (or creates `path`) with `bytes`, atomically.
+/// Throws FileError "Cannot create file".
+void write(const QString &path, const QByteArray &bytes);
+
+/// The same, raising "Unable to write to" as profile (INI) writes do.
+void writeProfile(const QString &path, const QByteArray &bytes);
+
+/// Copies a file into the tree (the target replaced atomically).
+void copy(const QString &source, const QString &target);
+
+/// Forgets the cached directory listings (after files were changed by other
+/// means than this namespace, e.g. by a zip extraction into the tree).
+void invalidateCache();
+
+} // namespace DataFiles

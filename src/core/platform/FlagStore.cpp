@@ -1,0 +1,19 @@
+#include "FlagStore.h"
+
+#include <QSettings>
+
+
+bool SettingsFlagStore::flag(const QString &name) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Delmora"),
+                       QStringLiteral("Sendora"));
+    return settings.value(QStringLiteral("NewSettings/") + name).toString() == QLatin1String("1");
+}
+
+void SettingsFlagStore::setFlag(const QString &name, bool value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Delmora"),
+                       QStringLiteral("Sendora"));
+    settings.setValue(QStringLiteral("NewSettings/") + name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    settings.sync();
+}

@@ -1,0 +1,49 @@
+#include "TextFiles.h"
+
+#include "AnsiText.h"
+#include "DataFiles.h"
+
+namespace TextFiles {
+
+QStringList readList(const QString &path)
+{
+    const auto bytes = DataFiles::read(path);
+    if (!bytes)
+        return {};
+    return AnsiText::splitLines(AnsiText::decode(*bytes));
+}
+
+void writeList(const QString &path, const QStringList &entries)
+{
+    QString text;
+    for (const QString &entry : entries) {
+        text += entry;
+        text += QLatin1String("\r\n");
+    }
+    DataFiles::write(path, AnsiText::encode(text));
+}
+
+QString readText(const QString &path)
+{
+    const auto bytes = DataFiles::read(path);
+    if (!bytes)
+        return {};
+    return AnsiText::toCrLf(AnsiText::decode(*bytes));
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    DataFiles::write(path, AnsiText::encode(AnsiText::toCrLf(text)));
+}
+
+QStringList splitFields(const QString &line)
+{
+    return line.split(FieldSeparator);
+}
+
+QString joinFields(const QStringList &fields)
+{
+    return fields.join(FieldSeparator);
+}
+
+} // namespace TextFiles

@@ -1,0 +1,106 @@
+#include "GlobalWide.h"
+
+#include "Workspace.h"
+#include "engines/EngineBuilder.h"
+#include "platform/DataFiles.h"
+#include "platform/FlagStore.h"
+#include "platform/TextFiles.h"
+
+#include <QDir>
+
+TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
+    : m_workspace(workspace)
+    , m_flags(flags)
+    , m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
+{
+}
+
+TGWide::~TGWide() = default;
+
+QString TGWide::settingsFile() const
+{
+    return m_dataRoot + QStringLiteral("settings.dat");
+}
+
+void TGWide::CreateDataDirectories()
+{
+    struct Entry
+    {
+        QString *path;
+        QString relative;
+    };
+    const Entry entries[] = {
+        {&m_dataDirectory, QStringLiteral("data")},
+        {&m_companiesDirectory, QStringLiteral("companies")},
+        {&m_categoriesDirectory, QStringLiteral("cat")},
+        {&m_sitesDirectory, QStringLiteral("sites")},
+        {&m_updatesDirectory, QStringLiteral("sites/updates")},
+        {&m_filesDirectory, QStringLiteral("files")},
+        {&m_reportsDirectory, QStringLiteral("reports")},
+        {&m_imagesDirectory, QStringLiteral("images")},
+    };
+    QDir root;
+    for (const Entry &e : entries) {
+        *e.path = m_dataRoot + e.relative + QLatin1Char('/');
+        // A directory that cannot be created is not reported: a later read
+        // finds nothing there and a later write fails with its own message.
+        root.mkpath(*e.path);
+    }
+}
+
+bool TGWide::StartUp()
+{
+    CreateDataDirectories();
+    m_engineBuilder = std::make_unique<TEngBuild>(*this);
+
+    // The company list and the first company.
+    // (Filled in by the company profiles: load "companies.dat", select and load the first.)
+
+    if (!m_flags.flag(QString::fromLatin1(Convert210))) {
+        ConvertApplicationLists();
+        m_flags.setFlag(QString::fromLatin1(Convert210), true);
+    }
+
+    LoadApplicationList();
+    // (Filled in by the application profiles: select and load the first application.)
+
+    m_engineBuilder->LoadSiteLists();
+    m_engineBuilder->LoadCategories();
+    m_engineBuilder->LoadEngineSettings();
+    return true;
+}
+
+void TGWide::ConvertApplicationLists()
+{
+    if (m_workspace.companyList.isEmpty())
+        return;
+    QStringList merged;
+    for (const QString &company : std::as_const(m_workspace.companyList)) {
+        const QString listFile = m_dataDirectory + company + QStringLiteral(" Apps.dat");
+        if (!DataFiles::exists(listFile))
+            continue;
+        const QStringList lines = TextFiles::readList(listFile);
+        for (const QString &line : lines) {
+            if (!merged.contains(line, Qt::CaseInsensitive))
+                merged.append(line);
+        }
+        DataFiles::remove(listFile);
+    }
+    if (!merged.isEmpty())
+        TextFiles::writeList(m_dataDirectory + QStringLiteral("Applications.dat"), merged);
+}
+
+bool TGWide::LoadApplicationList()
+{
+    const QString listFile = m_dataDirectory + QStringLiteral("Applications.dat");
+    if (!DataFiles::exists(listFile))
+        return false;
+    m_workspace.applicationList = TextFiles::readList(listFile);
+    emit m_workspace.applicationListChanged();
+    return true;
+}
+
+void TGWide::SaveApplicationList()
+{
+    TextFiles::writeList(m_dataDirectory + QStringLiteral("Applications.dat"), m_workspace.applicationList);
+}

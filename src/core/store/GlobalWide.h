@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engines/FieldTranslations.h"
+
+#include <QString>
+
+#include <memory>
+
+class FlagStore;
+class TEngBuild;
+class Workspace;
+
+/// The one global context: knows where the data tree is, creates it, owns the
+/// engine builder and the current engine's field translations, and runs the
+/// loading steps of start-up in their fixed order.
+class TGWide
+{
+public:
+    TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot);
+    ~TGWide();
+
+    TGWide(const TGWide &) = delete;
+    TGWide &operator=(const TGWide &) = delete;
+
+    /// The start-up steps; false when start-up must fail.
+    bool StartUp();
+    /// Sets the eight directory paths and creates each missing directory.
+    void CreateDataDirectories();
+    /// Merges the old per-company application lists into "Applications.dat" once.
+    void ConvertApplicationLists();
+    /// Replaces the application list by "Applications.dat"; false when the file is missing.
+    bool LoadApplicationList();
+    /// Writes the application list to "Applications.dat", also when empty.
+    void SaveApplicationList();
+
+    const QString &dataRoot() const { return m_dataRoot; }
+    const QString &dataDirectory() const { return m_dataDirectory; }
+    const QString &companiesDirectory() const { return m_companiesDirectory; }
+    const QString &categoriesDirectory() const { return m_categoriesDirectory; }
+    const QString &sitesDirectory() const { return m_sitesDirectory; }
+    const QString &updatesDirectory() const { return m_updatesDirectory; }
+    const QString &filesDirectory() const { return m_filesDirectory; }
+    const QString &reportsDirectory() const { return m_reportsDirectory; }
+    const QString &imagesDirectory() const { return m_imagesDirectory; }
+
+    /// "settings.dat" in the data root.
+    QString settingsFile() const;
+
+    FieldTranslations &fieldTranslations() { return m_fieldTranslations; }
+    const FieldTranslations &fieldTranslations() const { return m_fieldTranslations; }
+
+    TEngBuild *engineBuilder() const { return m_engineBuilder.get(); }
+    Workspace &workspace() const { return m_workspace; }
+    FlagStore &flags() const { return m_flags; }
+
+    static constexpr const char *Convert210 = "Convert210";
+
+private:
+    Workspace &m_workspace;
+    FlagStore &m_flags;
+    QString m_dataRoot;
+    QString m_dataDirectory;
+    QString m_companiesDirectory;
+    QString m_categoriesDirectory;
+    QString m_sitesDirectory;
+    QString m_updatesDirectory;
+    QString m_filesDirectory;
+    QString m_reportsDirectory;
+    QString m_imagesDirectory;
+    FieldTranslations m_fieldTranslations;
+    std::unique_ptr<TEngBuild> m_engineBuilder;
+};

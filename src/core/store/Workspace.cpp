@@ -1,0 +1,6 @@
+#include "Workspace.h"
+
+Workspace::Workspace(QObject *parent)
+    : QObject(parent)
+{
+}

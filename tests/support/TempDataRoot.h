@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "QtPrinters.h"
+
+/// A fresh data root in a temporary directory, removed afterwards.
+class TempDataRoot
+{
+public:
+    TempDataRoot();
+    const QString &path() const { return m_path; }
+    /// path() + "/" + relative
+    QString file(const QString &relative) const;
+    /// Writes raw bytes, creating directories on the way.
+    void writeBytes(const QString &relative, const QByteArray &bytes) const;
+    QByteArray readBytes(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};

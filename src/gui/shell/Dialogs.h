@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+/// The dialogs and user-interface services every window shares. Every modal
+/// question of the program goes through here, so tests can answer it (see
+/// DialogScript below) and no window opens a QMessageBox or QFileDialog itself.
+namespace Dialogs {
+
+enum class MessageKind { Plain, Information, Error, Confirmation };
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+/// The system's information beep.
+void Beep();
+
+/// Beeps, then shows the error dialog ("ERROR") with its three lines; an empty
+/// instruction reads "Please click OK to continue...".
+void ShowErrorDialog(const QString &line1, const QString &line2, const QString &instruction = {});
+
+struct NameEntry
+{
+    bool confirmed = false;
+    QString name;
+};
+/// The one-line name entry dialog with the given caption and an empty field.
+NameEntry ShowNameEntry(const QString &caption = QStringLiteral("New Site Name:"));
+
+/// One of the four message boxes, titled with the application's title.
+/// `beep` sounds the information beep first.
+Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons = Buttons::Ok, bool beep = true);
+
+/// The system's file-open dialog. `filter` is "Display name|*.A;*.B" as the
+/// program's browse buttons give it. Returns the chosen full path, or empty.
+QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
+                           const QString &defaultExtension = {});
+
+/// The wait pointer over the whole program; one WaitCursorOff ends every
+/// WaitCursorOn before it (they do not nest).
+void WaitCursorOn();
+void WaitCursorOff();
+bool WaitCursorShown();
+
+/// Hands a web address or file link to the user's browser; reports nothing.
+void OpenWebAddress(const QString &address);
+
+/// The program's general error handler: runs `action`, and shows any error
+/// that escapes it (a FileError's message, another exception's text) in an
+/// error message box; the program goes on. Returns false when one escaped.
+bool Guarded(const std::function<void()> &action);
+
+} // namespace Dialogs
+
+/// The answering seam for tests. While a script is active, no dialog is shown:
+/// each question is recorded and answered by the next scripted reply. A
+/// question with no reply left fails the test (recorded as unanswered) and is
+/// answered with Cancel / an empty result.
+namespace DialogScript {
+
+struct Question
+{
+    enum Kind { ErrorDialog, NameEntry, MessageBox, OpenFile, WebAddress } kind;
+    QString text;    // message text, error line 1 + "\n" + line 2, caption, title or address
+    Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
+    Dialogs::Buttons buttons = Dialogs::Buttons::Ok;
+};
+
+/// Starts scripting (clearing earlier replies and records).
+void begin();
+/// Ends scripting; dialogs are shown for real again.
+void end();
+bool active();
+
+void answerMessage(Dialogs::Answer answer);
+void answerErrorDialog();
+void answerNameEntry(bool confirmed, const QString &name = {});
+void answerOpenFile(const QString &path);
+
+/// Every question asked since begin(), in order.
+const QList<Question> &asked();
+/// Questions that found no reply (should be empty at the end of a test).
+int unanswered();
+
+} // namespace DialogScript

@@ -2,6 +2,7 @@
 
 #include "ApplicationProfile.h"
 #include "CompanyProfile.h"
+#include "ProgramSettings.h"
 
 #include <QObject>
 #include <QStringList>
@@ -30,6 +31,9 @@ public:
     /// The current application; `application.name` is the name shown in the selector.
     ApplicationProfile application;
     bool applicationChanged = false;
+
+    /// The program settings in memory; empty until LoadSettings has read them.
+    ProgramSettings settings;
 
 signals:
     /// The current company was replaced as a whole (loaded, cleared, selected).

@@ -1,7 +1,68 @@
-#include <QApplication>
+#include "shell/Application.h"
+#include "shell/Dialogs.h"
+#include "shell/MainFrm.h"
+#include "shell/SplashFrm.h"
+
+#include "platform/FlagStore.h"
+#include "store/DataRoot.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QCommandLineParser>
+#include <QEventLoop>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    bool startedUp = true;
+    TApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Submits your programs to software download sites."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataRootOption(
+        QStringLiteral("data-root"),
+        QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable data tree beside the "
+                       "program, or ~/.local/share/Sendora)."),
+        QStringLiteral("DIR"));
+    parser.addOption(dataRootOption);
+    parser.process(app);
+
+    auto splash = std::make_unique<TSplashFrm>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    // Destroyed in reverse order: the window first, then the global context
+    // with its engine builder, then the profiles it pointed to.
+    auto workspace = std::make_unique<Workspace>();
+    SettingsFlagStore flags;
+    std::unique_ptr<TGWide> global;
+    std::unique_ptr<TMainFrm> mainFrm;
+    try {
+        const QString dataRoot = DataRoot::locate(parser.value(dataRootOption), QCoreApplication::applicationDirPath());
+        global = std::make_unique<TGWide>(*workspace, flags, dataRoot);
+        mainFrm = std::make_unique<TMainFrm>(*workspace, *global);
+        if (!global->StartUp())
+            startedUp = false;
+    } catch (...) {
+        startedUp = false;
+        std::fprintf(stderr, "sendora: %s\n", qPrintable(Dialogs::errorText(std::current_exception())));
+    }
+
+    // The splash stays until its timer has run out, with the window alive meanwhile.
+    while (splash->showing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    if (!startedUp) {
+        splash.reset();
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Unable to initialize Sendora!"));
+        return 1;
+    }
+    mainFrm->show();
+    splash.reset();
+    return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -39,6 +40,9 @@ Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons = B
 /// program's browse buttons give it. Returns the chosen full path, or empty.
 QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
                            const QString &defaultExtension = {});
+/// "Programs|*.ZIP;*.EXE" in Qt's form, each pattern also in lower and upper
+/// case: "Programs (*.ZIP *.EXE *.zip *.exe)"; several filters joined by ";;".
+QString qtFileFilter(const QString &filter);
 
 /// The wait pointer over the whole program; one WaitCursorOff ends every
 /// WaitCursorOn before it (they do not nest).
@@ -53,6 +57,11 @@ void OpenWebAddress(const QString &address);
 /// that escapes it (a FileError's message, another exception's text) in an
 /// error message box; the program goes on. Returns false when one escaped.
 bool Guarded(const std::function<void()> &action);
+/// The text the general error handler shows for an error: a FileError's
+/// message, another exception's what().
+QString errorText(std::exception_ptr error);
+/// Shows an error as the general error handler does (wait cursor off, error box).
+void ShowError(std::exception_ptr error);
 
 } // namespace Dialogs
 
@@ -65,9 +74,10 @@ namespace DialogScript {
 struct Question
 {
     enum Kind { ErrorDialog, NameEntry, MessageBox, OpenFile, WebAddress } kind;
-    QString text;    // message text, error line 1 + "\n" + line 2, caption, title or address
+    QString text = {}; // message text, error line 1 + "\n" + line 2, caption, title or address
     Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
     Dialogs::Buttons buttons = Dialogs::Buttons::Ok;
+    QString detail = {}; // the error dialog's instruction line as shown, the file dialog's Qt filter
 };
 
 /// Starts scripting (clearing earlier replies and records).
@@ -85,5 +95,19 @@ void answerOpenFile(const QString &path);
 const QList<Question> &asked();
 /// Questions that found no reply (should be empty at the end of a test).
 int unanswered();
+/// Replies not used yet (should be 0 at the end of a test).
+int pendingReplies();
+/// Information beeps sounded since begin().
+int beeps();
+
+/// Scripting for the life of a scope: begin() on creation, end() on destruction.
+class Scope
+{
+public:
+    Scope() { begin(); }
+    ~Scope() { end(); }
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+};
 
 } // namespace DialogScript

@@ -1,0 +1,24 @@
+#include "Application.h"
+
+#include "AppInfo.h"
+#include "Artwork.h"
+#include "Dialogs.h"
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(AppInfo::title());
+    setOrganizationName(QStringLiteral("Delmora"));
+    setApplicationVersion(AppInfo::version());
+    setWindowIcon(Artwork::applicationIcon());
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        Dialogs::ShowError(std::current_exception());
+        return false;
+    }
+}

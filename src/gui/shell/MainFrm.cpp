@@ -1,0 +1,141 @@
+#include "MainFrm.h"
+
+#include "AboutForm.h"
+#include "AppInfo.h"
+#include "Artwork.h"
+#include "Dialogs.h"
+#include "WindowPlacement.h"
+
+#include "platform/DataFiles.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_workspace(workspace)
+    , m_global(global)
+    , m_pageControl(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(AppInfo::caption());
+    setWindowIcon(Artwork::applicationIcon());
+
+    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl->setUsesScrollButtons(false);
+    m_appInfoPage = addPage(QStringLiteral("AppInfoSheet"), QStringLiteral("App Info"));
+    m_sitesPage = addPage(QStringLiteral("SitesSheet"), QStringLiteral("Sites"));
+    m_submitPage = addPage(QStringLiteral("SubmitSheet"), QStringLiteral("Submit"));
+    m_siteBuilderPage = addPage(QStringLiteral("SiteBuilderSheet"), QStringLiteral("Site Builder"));
+    m_pageControl->setCurrentWidget(m_appInfoPage);
+
+    // The window has a fixed client area; the menu bar sits above it.
+    m_pageControl->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(m_pageControl);
+    createMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TMainFrm::~TMainFrm() = default;
+
+QWidget *TMainFrm::addPage(const QString &objectName, const QString &caption)
+{
+    auto *page = new QWidget(m_pageControl);
+    page->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    m_pageControl->addTab(page, caption);
+    return page;
+}
+
+void TMainFrm::createMenus()
+{
+    auto addItem = [this](QMenu *menu, const QString &objectName, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(objectName);
+        action->setParent(this);
+        return action;
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
+    m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
+    file->addSeparator();
+    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    file->addSeparator();
+    m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
+    m_defaultEmailScripts = file->addMenu(QStringLiteral("Default Email Scripts"));
+    m_defaultEmailScripts->setObjectName(QStringLiteral("DefaultEmailScripts1"));
+    m_newEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("New1"), QStringLiteral("New"));
+    m_updateEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("Update1"), QStringLiteral("Update"));
+    file->addSeparator();
+    m_exit = addItem(file, QStringLiteral("exitpd"), QStringLiteral("E&xit"));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help2"));
+    m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
+    m_sendoraHomePage = addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
+    m_delmoraHomePage = addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
+    m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    // The features behind these items are wired by their own windows, which
+    // enable the items when they connect them.
+    for (QAction *later : {m_settings, m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
+                           m_updateEmailScript})
+        later->setEnabled(false);
+
+    connect(m_exit, &QAction::triggered, this, &TMainFrm::exitpdClick);
+    connect(m_help, &QAction::triggered, this, &TMainFrm::Help1Click);
+    connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
+    connect(m_delmoraHomePage, &QAction::triggered, this, &TMainFrm::DelmoraHQHomePage1Click);
+    connect(m_about, &QAction::triggered, this, &TMainFrm::About2Click);
+}
+
+void TMainFrm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        WindowPlacement::centreOnScreen(this);
+    }
+}
+
+void TMainFrm::exitpdClick()
+{
+    close();
+}
+
+void TMainFrm::Help1Click()
+{
+    // A help file that is missing or cannot be opened is not reported.
+    const QString helpFile = DataFiles::resolve(AppInfo::helpFile());
+    if (DataFiles::exists(helpFile))
+        Dialogs::OpenWebAddress(helpFile);
+}
+
+void TMainFrm::SendoraHomePage1Click()
+{
+    Dialogs::OpenWebAddress(AppInfo::productHomePage());
+}
+
+void TMainFrm::DelmoraHQHomePage1Click()
+{
+    Dialogs::OpenWebAddress(AppInfo::makerHomePage());
+}
+
+void TMainFrm::About2Click()
+{
+    TAboutBox box(this);
+    box.exec();
+    // The engine checker opens only after the box has gone; it connects itself
+    // to engineCheckerRequested.
+    if (box.engineCheckRequested())
+        emit engineCheckerRequested();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class TGWide;
+class Workspace;
+
+/// The main window: four tabs and the main menu. It reaches the data of the
+/// program through the workspace and the global context given at creation;
+/// the pages of the tabs are filled by the windows of each subsystem.
+class TMainFrm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent = nullptr);
+    ~TMainFrm() override;
+
+    Workspace &workspace() const { return m_workspace; }
+    TGWide &global() const { return m_global; }
+
+    /// The tabs and their pages; each page has a QVBoxLayout to put a widget in.
+    QTabWidget *PageControl1() const { return m_pageControl; }
+    QWidget *appInfoPage() const { return m_appInfoPage; }
+    QWidget *sitesPage() const { return m_sitesPage; }
+    QWidget *submitPage() const { return m_submitPage; }
+    QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
+
+    /// The menu items, for the subsystems that wire them (they start disabled
+    /// where their feature is not there yet).
+    QAction *settingsAction() const { return m_settings; }
+    QAction *viewReportsAction() const { return m_viewReports; }
+    QAction *updateDataFilesAction() const { return m_updateDataFiles; }
+    QAction *defaultFtpScriptAction() const { return m_defaultFtpScript; }
+    QMenu *defaultEmailScriptsMenu() const { return m_defaultEmailScripts; }
+    QAction *newEmailScriptAction() const { return m_newEmailScript; }
+    QAction *updateEmailScriptAction() const { return m_updateEmailScript; }
+    QAction *exitAction() const { return m_exit; }
+    QAction *helpAction() const { return m_help; }
+    QAction *sendoraHomePageAction() const { return m_sendoraHomePage; }
+    QAction *delmoraHomePageAction() const { return m_delmoraHomePage; }
+    QAction *aboutAction() const { return m_about; }
+
+    // Menu handlers.
+    void exitpdClick();
+    void Help1Click();
+    void SendoraHomePage1Click();
+    void DelmoraHQHomePage1Click();
+    void About2Click();
+
+    /// The client area: the tabs fill exactly this.
+    static constexpr int ClientWidth = 596;
+    static constexpr int ClientHeight = 407;
+
+signals:
+    /// The about box was closed with its "&D" button: the engine checker should open.
+    void engineCheckerRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *addPage(const QString &objectName, const QString &caption);
+    void createMenus();
+
+    Workspace &m_workspace;
+    TGWide &m_global;
+    bool m_placed = false;
+
+    QTabWidget *m_pageControl;
+    QWidget *m_appInfoPage = nullptr;
+    QWidget *m_sitesPage = nullptr;
+    QWidget *m_submitPage = nullptr;
+    QWidget *m_siteBuilderPage = nullptr;
+
+    QAction *m_settings = nullptr;
+    QAction *m_viewReports = nullptr;
+    QAction *m_updateDataFiles = nullptr;
+    QAction *m_defaultFtpScript = nullptr;
+    QMenu *m_defaultEmailScripts = nullptr;
+    QAction *m_newEmailScript = nullptr;
+    QAction *m_updateEmailScript = nullptr;
+    QAction *m_exit = nullptr;
+    QAction *m_help = nullptr;
+    QAction *m_sendoraHomePage = nullptr;
+    QAction *m_delmoraHomePage = nullptr;
+    QAction *m_about = nullptr;
+};

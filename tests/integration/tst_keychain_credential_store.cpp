@@ -1,0 +1,79 @@
+#include "TempDataRoot.h"
+#include "platform/CredentialStore.h"
+#include "store/SettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The real secret service of the session (scripts/test starts one with an
+// unlocked key ring). A service name of its own keeps the user's entries safe
+// when the tests run on a desktop.
+class KeychainCredentialStoreTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "integration_tests";
+            static char *argv[] = {name, nullptr};
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        const CredentialStore::Result probe = store.write(key, QStringLiteral("probe"));
+        if (probe.failed())
+            GTEST_SKIP() << "no secret service reachable: " << probe.error.toStdString();
+    }
+
+    void TearDown() override { store.remove(key); }
+
+    inline static std::unique_ptr<QCoreApplication> s_app;
+    const QString key = QStringLiteral("PROXYPASSWORD");
+    KeychainCredentialStore store{QStringLiteral("Sendora-test-%1").arg(QCoreApplication::applicationPid())};
+};
+
+} // namespace
+
+TEST_F(KeychainCredentialStoreTest, WritesReadsAndRemovesASecret)
+{
+    const QString secret = QStringLiteral("p\u00e4ss w\u00f6rd = ;#%");
+    ASSERT_TRUE(store.write(key, secret).ok());
+    CredentialStore::Result read = store.read(key);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.secret, secret);
+
+    ASSERT_TRUE(store.write(key, QStringLiteral("second")).ok());
+    EXPECT_EQ(store.read(key).secret, QStringLiteral("second"));
+
+    ASSERT_TRUE(store.remove(key).ok());
+    EXPECT_EQ(store.read(key).status, CredentialStore::Status::NotFound);
+    // Removing what is not there is no failure.
+    EXPECT_TRUE(store.remove(key).ok());
+}
+
+TEST_F(KeychainCredentialStoreTest, SettingsMoveAClearTextPasswordIntoTheKeyRing)
+{
+    TempDataRoot root;
+    root.writeBytes(QStringLiteral("settings.dat"),
+                    "[SETTINGS]\r\nPROXYUSERNAME=jo\r\nPROXYPASSWORD=from file\r\n");
+    SettingsStore settingsStore(root.file(QStringLiteral("settings.dat")), store);
+    ProgramSettings settings;
+    const PasswordNotice notice = settingsStore.LoadSettings(settings);
+    EXPECT_FALSE(notice) << notice.message().toStdString();
+    EXPECT_EQ(settings.PROXYPASSWORD, QStringLiteral("from file"));
+    EXPECT_EQ(store.read(key).secret, QStringLiteral("from file"));
+    EXPECT_EQ(root.readBytes(QStringLiteral("settings.dat")), QByteArray("[SETTINGS]\r\nPROXYUSERNAME=jo\r\n"));
+
+    // A later start reads it back from the key ring.
+    ProgramSettings again;
+    EXPECT_FALSE(settingsStore.LoadSettings(again));
+    EXPECT_EQ(again.PROXYPASSWORD, QStringLiteral("from file"));
+}

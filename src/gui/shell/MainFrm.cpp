@@ -6,7 +6,13 @@
 #include "Dialogs.h"
 #include "WindowPlacement.h"
 
+#include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "store/GlobalWide.h"
+#include "store/HintSwitch.h"
+#include "store/SettingsFrm.h"
+#include "store/SettingsStore.h"
+#include "store/Workspace.h"
 
 #include <QAction>
 #include <QLayout>
@@ -20,6 +26,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_workspace(workspace)
     , m_global(global)
+    , m_credentials(std::make_unique<KeychainCredentialStore>())
     , m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
@@ -87,10 +94,11 @@ void TMainFrm::createMenus()
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
-    for (QAction *later : {m_settings, m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
+    for (QAction *later : {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
                            m_updateEmailScript})
         later->setEnabled(false);
 
+    connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
     connect(m_exit, &QAction::triggered, this, &TMainFrm::exitpdClick);
     connect(m_help, &QAction::triggered, this, &TMainFrm::Help1Click);
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
@@ -104,7 +112,34 @@ void TMainFrm::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         WindowPlacement::centreOnScreen(this);
+        LoadSettings();
     }
+}
+
+void TMainFrm::setCredentialStore(std::unique_ptr<CredentialStore> store)
+{
+    m_credentials = std::move(store);
+}
+
+void TMainFrm::LoadSettings()
+{
+    Dialogs::Guarded([this] {
+        SettingsStore store(m_global.settingsFile(), *m_credentials);
+        TSettingsForm::ReportPassword(store.LoadSettings(m_workspace.settings));
+    });
+    HintSwitch::setHintsShown(m_workspace.settings.ShowHints);
+}
+
+void TMainFrm::SaveSettings()
+{
+    SettingsStore(m_global.settingsFile(), *m_credentials).SaveSettings(m_workspace.settings);
+}
+
+void TMainFrm::Mnu_SettingsClick()
+{
+    SettingsStore store(m_global.settingsFile(), *m_credentials);
+    TSettingsForm form(m_workspace.settings, store, this);
+    form.exec();
 }
 
 void TMainFrm::exitpdClick()

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class CredentialStore;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -44,7 +47,18 @@ public:
     QAction *delmoraHomePageAction() const { return m_delmoraHomePage; }
     QAction *aboutAction() const { return m_about; }
 
+    /// Program settings: read into the workspace when the window is first
+    /// shown (hints switched by them); the last application written at close
+    /// (SaveSettings throws FileError when the file cannot be written).
+    void LoadSettings();
+    void SaveSettings();
+    /// Where the proxy password is kept: the desktop's key ring unless another
+    /// store is given (tests).
+    CredentialStore &credentialStore() const { return *m_credentials; }
+    void setCredentialStore(std::unique_ptr<CredentialStore> store);
+
     // Menu handlers.
+    void Mnu_SettingsClick();
     void exitpdClick();
     void Help1Click();
     void SendoraHomePage1Click();
@@ -68,6 +82,7 @@ private:
 
     Workspace &m_workspace;
     TGWide &m_global;
+    std::unique_ptr<CredentialStore> m_credentials;
     bool m_placed = false;
 
     QTabWidget *m_pageControl;

@@ -1,0 +1,229 @@
+#include "SettingsFrm.h"
+
+#include "HintSwitch.h"
+
+#include "shell/Dialogs.h"
+#include "shell/WindowPlacement.h"
+#include "store/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W *named(W *widget, const char *objectName, const QString &hint)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    widget->setToolTip(hint);
+    return widget;
+}
+
+QSpinBox *spinBox(QWidget *parent, const char *objectName, int minimum, int maximum, int initial, const QString &hint)
+{
+    auto *spin = named(new QSpinBox(parent), objectName, hint);
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(1);
+    spin->setValue(initial);
+    spin->setAlignment(Qt::AlignRight);
+    return spin;
+}
+
+QFormLayout *formLayout(QGroupBox *group)
+{
+    auto *form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return form;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , m_settings(settings)
+    , m_store(store)
+    , m_pages(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setModal(true);
+
+    QWidget *page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("SettingsSheet"));
+    m_smtpEdit = named(new QLineEdit(page), "smtpedit", tr("The mail server that sends your e-mail submissions"));
+    m_emailEdit = named(new QLineEdit(page), "emailedit", tr("Your e-mail address: the sender of e-mail submissions"));
+    m_nameEdit = named(new QLineEdit(page), "nameedit", tr("Your name as the sender of e-mail submissions"));
+    m_proxyServerEdit = named(new QLineEdit(page), "HTTPproxyServerEdit",
+                              tr("Host name of your HTTP proxy server; leave it empty to connect directly"));
+    m_proxyUserNameEdit = named(new QLineEdit(page), "HTTPproxyUserNameEdit",
+                                tr("User name for the proxy server, if it asks for one"));
+    m_proxyPasswordEdit = named(new QLineEdit(page), "HTTPproxyPasswordEdit",
+                                tr("Password for the proxy server, kept in your desktop's key ring"));
+    m_proxyPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_portEdit = named(new QLineEdit(page), "portedit", tr("Port of the proxy server"));
+    m_portEdit->setText(QString::fromLatin1(ProgramSettings::DefaultPort));
+    m_passiveChk = named(new QCheckBox(tr("Passive Mode (Firewalls)"), page), "PassiveChk",
+                         tr("Use passive FTP transfers, as most firewalls and routers need"));
+    m_maxRetrySpin = spinBox(page, "MaxRetrySpin", ProgramSettings::MinFTPRetries, ProgramSettings::MaxFTPRetries,
+                             ProgramSettings::DefaultFTPRetries,
+                             tr("How many more times a failed FTP upload to a site is tried"));
+    m_timeOutSpin = spinBox(page, "HTTPTimeOutSpin", ProgramSettings::MinHTTPTimeOut, ProgramSettings::MaxHTTPTimeOut,
+                            ProgramSettings::DefaultHTTPTimeOut,
+                            tr("Seconds to wait for a download site to answer a form post"));
+    m_showHintsChk = named(new QCheckBox(tr("Show Hints"), page), "ShowHintsChk",
+                           tr("Show hints like this one on the controls of every window"));
+    m_resetToNoChk = named(new QCheckBox(tr("Reset post to 'N' in site list for successfull submissions"), page),
+                           "ResetToNOChk",
+                           tr("After a successful submission, set the site's post flag to 'N' so it is not "
+                              "posted again"));
+    m_okBtn = named(new QPushButton(tr("&Ok"), this), "OkBtn", tr("Save the settings"));
+    m_okBtn->setDefault(true);
+    m_cancelBtn = named(new QPushButton(tr("&Cancel"), this), "CancelBtn", tr("Close without saving"));
+    m_cancelBtn->setAutoDefault(false);
+    connect(m_okBtn, &QPushButton::clicked, this, &TSettingsForm::OkBtnClick);
+    connect(m_cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->addTab(page, tr("Settings"));
+    buildLayout();
+    FormCreate();
+}
+
+void TSettingsForm::buildLayout()
+{
+    QWidget *page = m_pages->widget(0);
+
+    auto *email = new QGroupBox(tr("Email Settings:"), page);
+    email->setObjectName(QStringLiteral("EmailGroup"));
+    QFormLayout *emailForm = formLayout(email);
+    emailForm->addRow(tr("SMTP Server:"), m_smtpEdit);
+    emailForm->addRow(tr("Email Address:"), m_emailEdit);
+    emailForm->addRow(tr("Your Name:"), m_nameEdit);
+
+    auto *proxy = new QGroupBox(tr("HTTP Proxy Server Info (If any):"), page);
+    proxy->setObjectName(QStringLiteral("ProxyGroup"));
+    QFormLayout *proxyForm = formLayout(proxy);
+    proxyForm->addRow(tr("Proxy Server:"), m_proxyServerEdit);
+    proxyForm->addRow(tr("Proxy UserName:"), m_proxyUserNameEdit);
+    proxyForm->addRow(tr("Proxy Password:"), m_proxyPasswordEdit);
+    proxyForm->addRow(tr("Proxy Port:"), m_portEdit);
+
+    auto *ftp = new QGroupBox(tr("FTP Settings:"), page);
+    ftp->setObjectName(QStringLiteral("FtpGroup"));
+    QFormLayout *ftpForm = formLayout(ftp);
+    ftpForm->addRow(m_passiveChk);
+    ftpForm->addRow(tr("Maximum retries:"), m_maxRetrySpin);
+
+    auto *http = new QGroupBox(tr("HTTP Settings:"), page);
+    http->setObjectName(QStringLiteral("HttpGroup"));
+    QFormLayout *httpForm = formLayout(http);
+    httpForm->addRow(tr("Time out Seconds:"), m_timeOutSpin);
+
+    auto *misc = new QGroupBox(tr("Misc. Settings:"), page);
+    misc->setObjectName(QStringLiteral("MiscGroup"));
+    auto *miscLayout = new QVBoxLayout(misc);
+    miscLayout->addWidget(m_showHintsChk);
+    miscLayout->addWidget(m_resetToNoChk);
+
+    // Spin boxes of two digits stay narrow instead of growing with the group.
+    for (QSpinBox *spin : {m_maxRetrySpin, m_timeOutSpin}) {
+        spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
+        spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    for (QLineEdit *edit : {m_smtpEdit, m_emailEdit, m_nameEdit, m_proxyServerEdit, m_proxyUserNameEdit,
+                            m_proxyPasswordEdit, m_portEdit})
+        edit->setMinimumWidth(190);
+
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(email, 0, 0);
+    grid->addWidget(proxy, 0, 1, 2, 1);
+    grid->addWidget(ftp, 1, 0);
+    grid->addWidget(http, 2, 0);
+    grid->addWidget(misc, 2, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_okBtn);
+    buttons->addWidget(m_cancelBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TSettingsForm::FormCreate()
+{
+    PasswordNotice notice;
+    Dialogs::Guarded([this, &notice] { notice = m_store.ReadDialogSettings(m_settings); });
+    ReportPassword(notice);
+
+    m_smtpEdit->setText(m_settings.SMTP);
+    m_emailEdit->setText(m_settings.EMAIL);
+    m_nameEdit->setText(m_settings.NAME);
+    m_proxyServerEdit->setText(m_settings.PROXY);
+    m_proxyUserNameEdit->setText(m_settings.PROXYUSERNAME);
+    m_proxyPasswordEdit->setText(m_settings.PROXYPASSWORD);
+    m_portEdit->setText(m_settings.PORT);
+    m_passiveChk->setChecked(m_settings.FTPPassiveMode);
+    // A stored value outside a spin box's limits shows as the nearest limit;
+    // memory keeps it until the dialog is confirmed.
+    m_maxRetrySpin->setValue(m_settings.FTPRetries);
+    m_timeOutSpin->setValue(m_settings.HTTPTimeOut);
+    m_showHintsChk->setChecked(m_settings.ShowHints);
+    m_resetToNoChk->setChecked(m_settings.ResetToNoPost);
+}
+
+void TSettingsForm::OkBtnClick()
+{
+    m_settings.SMTP = m_smtpEdit->text();
+    m_settings.EMAIL = m_emailEdit->text();
+    m_settings.NAME = m_nameEdit->text();
+    m_settings.PROXY = m_proxyServerEdit->text();
+    m_settings.PROXYUSERNAME = m_proxyUserNameEdit->text();
+    m_settings.PROXYPASSWORD = m_proxyPasswordEdit->text();
+    m_settings.PORT = m_portEdit->text();
+    m_settings.FTPRetries = m_maxRetrySpin->value();
+    m_settings.HTTPTimeOut = m_timeOutSpin->value();
+    m_settings.FTPPassiveMode = m_passiveChk->isChecked();
+    m_settings.ShowHints = m_showHintsChk->isChecked();
+    m_settings.ResetToNoPost = m_resetToNoChk->isChecked();
+
+    HintSwitch::setHintsShown(m_settings.ShowHints);
+
+    PasswordNotice notice;
+    if (!Dialogs::Guarded([this, &notice] { notice = m_store.StoreDialogSettings(m_settings); }))
+        return;
+    ReportPassword(notice);
+    accept();
+}
+
+void TSettingsForm::ReportPassword(const PasswordNotice &notice)
+{
+    if (notice)
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, notice.message());
+}
+
+void TSettingsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    WindowPlacement::centreOnScreen(this);
+}

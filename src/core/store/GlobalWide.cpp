@@ -1,5 +1,7 @@
 #include "GlobalWide.h"
 
+#include "ApplicationStore.h"
+#include "CompanyStore.h"
 #include "Workspace.h"
 #include "engines/EngineBuilder.h"
 #include "platform/DataFiles.h"
@@ -54,15 +56,20 @@ bool TGWide::StartUp()
     m_engineBuilder = std::make_unique<TEngBuild>(*this);
 
     // The company list and the first company.
-    // (Filled in by the company profiles: load "companies.dat", select and load the first.)
+    CompanyStore companies(*this);
+    if (companies.LoadCompanyList() && !m_workspace.companyList.isEmpty())
+        companies.LoadCompany(m_workspace.companyList.first());
 
     if (!m_flags.flag(QString::fromLatin1(Convert210))) {
         ConvertApplicationLists();
         m_flags.setFlag(QString::fromLatin1(Convert210), true);
     }
 
+    // The first application. The engine lists are not read yet, so the site
+    // list this load asks for stays empty and no site list file is written.
     LoadApplicationList();
-    // (Filled in by the application profiles: select and load the first application.)
+    if (!m_workspace.applicationList.isEmpty())
+        ApplicationStore(*this).LoadApplication(m_workspace.applicationList.first());
 
     m_engineBuilder->LoadSiteLists();
     m_engineBuilder->LoadCategories();

@@ -3,6 +3,8 @@
 #include "ApplicationProfile.h"
 #include "CompanyProfile.h"
 #include "ProgramSettings.h"
+#include "submission/SiteList.h"
+#include "submission/SubmissionRun.h"
 
 #include <QObject>
 #include <QStringList>
@@ -32,6 +34,13 @@ public:
     ApplicationProfile application;
     bool applicationChanged = false;
 
+    /// The current application's site list with its changed mark and building
+    /// state; its compatibility rules read `application` as shown.
+    SiteList siteList{application};
+    /// The run state and the counters of the Submit page; the counters follow
+    /// the site list's post flags.
+    SubmissionRun run{siteList};
+
     /// The program settings in memory; empty until LoadSettings has read them.
     ProgramSettings settings;
 
@@ -42,4 +51,10 @@ signals:
     void applicationReloaded();
     void companyListChanged();
     void applicationListChanged();
+
+    /// An application was loaded: its site list is to be built now (the
+    /// company is already selected, the fields hold the loaded profile).
+    void siteListBuildRequested();
+    /// The application was saved: its site list is to be built when it has no row.
+    void siteListBuildIfEmptyRequested();
 };

@@ -30,10 +30,11 @@ SettingKey textKey(const char *name, QString SiteEngine::*field)
     return {name, SettingKey::Text, nullptr, nullptr, field};
 }
 
-const std::array<SettingKey, 43> &settingKeys()
+// 33 keys and the place of the eighteen translations.
+const std::array<SettingKey, 34> &settingKeys()
 {
     using S = SiteEngine;
-    static const std::array<SettingKey, 43> table = {{
+    static const std::array<SettingKey, 34> table = {{
         integerKey("BYTE_FORMAT", &S::BYTE_FORMAT),
         textKey("SITES_WEB_URL", &S::SITES_WEB_URL),
         boolKey("USE_CAT1", &S::USE_CAT1),

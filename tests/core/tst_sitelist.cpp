@@ -5,6 +5,7 @@
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "platform/FlagStore.h"
+#include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 #include "submission/SiteList.h"
@@ -587,4 +588,43 @@ TEST_F(SiteListTest, SubmitButtonsAndPostBoxSetTheChangedMarkAndSaveClearsIt)
     EXPECT_TRUE(list().changed());
     build();
     EXPECT_FALSE(list().changed()) << "a build replaces what was not saved";
+}
+
+TEST_F(SiteListTest, TheListFollowsApplicationLoadsSavesAndDeletions)
+{
+    engine("Site", "SITE_SYSTEM=1\n");
+    makerList("Site\r\n");
+    m_root.writeBytes(QStringLiteral("data/Old.dat"), "[APPINFO]\r\nPLATFORM=Windows 3.1\r\n");
+    m_workspace.applicationList = {QStringLiteral("Tool"), QStringLiteral("Old")};
+    ApplicationStore store(global());
+
+    // Loading builds the list with the loaded profile's platform and saves it.
+    store.LoadApplication(QStringLiteral("Old"));
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_EQ(row(0).P, QStringLiteral("N"));
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("data/Old_SITES.dat")),
+              AnsiText::encode(line("Site|New|N/A|N/A|Unknown|N\r\n")));
+
+    // A new application keeps the rows shown before and does not build.
+    list().SetSubmitType(0, false);
+    store.NewApplication(QStringLiteral("Fresh"));
+    EXPECT_EQ(row(0).Submit, QStringLiteral("Update"));
+    EXPECT_FALSE(QFile::exists(m_root.file(QStringLiteral("data/Fresh_SITES.dat"))));
+    list().SaveSiteList(global(), app().name);
+    EXPECT_TRUE(QFile::exists(m_root.file(QStringLiteral("data/Fresh_SITES.dat"))));
+
+    // Deleting removes its list file and loads the first application, which builds its list.
+    store.DeleteApplication();
+    EXPECT_FALSE(QFile::exists(m_root.file(QStringLiteral("data/Fresh_SITES.dat"))));
+    EXPECT_EQ(app().name, QStringLiteral("Tool"));
+    EXPECT_EQ(row(0).P, QStringLiteral("Y"));
+    EXPECT_TRUE(QFile::exists(m_root.file(QStringLiteral("data/Tool_SITES.dat"))));
+
+    // Saving an application builds its list only when the list has no row.
+    list().setEntries({});
+    store.SaveApplication();
+    EXPECT_EQ(list().count(), 1);
+    list().SetSubmitType(0, false);
+    store.SaveApplication();
+    EXPECT_EQ(row(0).Submit, QStringLiteral("Update")) << "a list with rows is not built again";
 }

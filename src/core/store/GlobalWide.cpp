@@ -15,6 +15,15 @@ TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
     , m_flags(flags)
     , m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
 {
+    // A loaded application gets its site list built; a saved one when its list has no row.
+    SiteList &siteList = m_workspace.siteList;
+    QObject::connect(&m_workspace, &Workspace::siteListBuildRequested, &m_siteListFollower,
+                     [this, &siteList] { siteList.BuildSiteList(*this); });
+    QObject::connect(&m_workspace, &Workspace::siteListBuildIfEmptyRequested, &m_siteListFollower,
+                     [this, &siteList] {
+                         if (siteList.isEmpty())
+                             siteList.BuildSiteList(*this);
+                     });
 }
 
 TGWide::~TGWide() = default;

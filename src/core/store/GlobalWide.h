@@ -2,6 +2,7 @@
 
 #include "engines/FieldTranslations.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -69,4 +70,7 @@ private:
     QString m_imagesDirectory;
     FieldTranslations m_fieldTranslations;
     std::unique_ptr<TEngBuild> m_engineBuilder;
+    // Holds the connections by which the site list follows the application
+    // loads and saves; they end with the context.
+    QObject m_siteListFollower;
 };

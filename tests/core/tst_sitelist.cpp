@@ -8,6 +8,7 @@
 #include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
+#include "submission/EngineEdits.h"
 #include "submission/SiteList.h"
 #include "submission/SubmissionRun.h"
 
@@ -627,4 +628,40 @@ TEST_F(SiteListTest, TheListFollowsApplicationLoadsSavesAndDeletions)
     list().SetSubmitType(0, false);
     store.SaveApplication();
     EXPECT_EQ(row(0).Submit, QStringLiteral("Update")) << "a list with rows is not built again";
+}
+
+TEST_F(SiteListTest, AddedSavedAndDeletedEnginesRebuildTheList)
+{
+    engine("Existing");
+    makerList("Existing\r\n");
+    build();
+    list().SetPostFlag(0, false);
+    list().SaveSiteList(global(), app().name);
+
+    // A new engine gets a row at once, set to post; the saved row keeps its flag.
+    ASSERT_TRUE(EngineEdits::AddSite(global(), QStringLiteral(" Added ")));
+    ASSERT_EQ(list().count(), 2);
+    EXPECT_EQ(row(0).Site, QStringLiteral("Added"));
+    EXPECT_EQ(row(0).P, QStringLiteral("Y"));
+    EXPECT_EQ(row(1).P, QStringLiteral("N"));
+    EXPECT_EQ(savedBytes(), AnsiText::encode(line("Added|New|N/A|N/A|Unknown|Y\r\nExisting|New|N/A|N/A|Unknown|N\r\n")));
+    EXPECT_FALSE(EngineEdits::AddSite(global(), QStringLiteral("   ")));
+
+    // Saving an engine shows its new switches; unsaved list changes are replaced.
+    TEngBuild &builder = *m_global->engineBuilder();
+    builder.engine().USE_CAT1 = true;
+    builder.engine().USE_FTP_UPLOAD = true;
+    builder.setEngineSaved(false);
+    list().SetSubmitType(1, false);
+    EngineEdits::SaveSite(global());
+    EXPECT_TRUE(builder.EngineSaved());
+    EXPECT_EQ(row(0).Category1, QStringLiteral("NOT SET!"));
+    EXPECT_EQ(row(0).F, QStringLiteral("Y"));
+    EXPECT_EQ(row(1).Submit, QStringLiteral("New"));
+
+    // Deleting drops its row and its line.
+    EngineEdits::DeleteSite(global());
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_EQ(row(0).Site, QStringLiteral("Existing"));
+    EXPECT_EQ(savedBytes(), AnsiText::encode(line("Existing|New|N/A|N/A|Unknown|N\r\n")));
 }

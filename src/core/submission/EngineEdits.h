@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class TGWide;
+
+/// The engine changes after which every application's site list must follow
+/// the engines: each does its engine builder step and then builds the current
+/// application's site list again (discarding its unsaved changes), so a new
+/// engine gets a row, a deleted one loses it and a saved one shows its new
+/// switches. The Site Builder's buttons, the close query and the run's save
+/// offer call these instead of the bare engine builder steps.
+namespace EngineEdits {
+
+/// "New Site": AddSite with the typed name; when it was added, the engine is
+/// cleared, marked unsaved and saved at once (so it has its settings file),
+/// and the site list is built. False when AddSite refused the name.
+bool AddSite(TGWide &global, const QString &name);
+
+/// "Save Site" (and the save that closing and a run offer): SaveSite, the site
+/// list built again, EngineSaved set. Nothing without a selected site.
+void SaveSite(TGWide &global);
+
+/// "Delete Site" after the user's Yes: DeleteSite (which selects the first
+/// site left), then the site list built again. Nothing without a selected site.
+void DeleteSite(TGWide &global);
+
+} // namespace EngineEdits

@@ -1,0 +1,341 @@
+#include "ModalDriver.h"
+#include "TempDataRoot.h"
+
+#include "shell/AboutForm.h"
+#include "shell/AppInfo.h"
+#include "shell/Application.h"
+#include "shell/Dialogs.h"
+#include "shell/MainFrm.h"
+#include "shell/SplashFrm.h"
+
+#include "platform/FileError.h"
+#include "platform/FlagStore.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+class TestMainFrm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowFrame();
+    void tabs();
+    void menuItems();
+    void exitCloses();
+    void homePagesAndHelp();
+    void aboutBox_data();
+    void aboutBox();
+    void aboutShortcut();
+    void splashShowsForItsTime();
+    void errorsInEventHandlersAreShownAndTheProgramGoesOn();
+
+private:
+    std::unique_ptr<TempDataRoot> m_root;
+    std::unique_ptr<MemoryFlagStore> m_flags;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<TMainFrm> m_window;
+};
+
+void TestMainFrm::init()
+{
+    m_root = std::make_unique<TempDataRoot>();
+    m_flags = std::make_unique<MemoryFlagStore>();
+    m_workspace = std::make_unique<Workspace>();
+    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
+    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    QVERIFY(m_global->StartUp());
+}
+
+void TestMainFrm::cleanup()
+{
+    DialogScript::end();
+    m_window.reset();
+    m_global.reset();
+    m_workspace.reset();
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainFrm::windowFrame()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Sendora 2.17"));
+    QCOMPARE(&m_window->workspace(), m_workspace.get());
+    QCOMPARE(&m_window->global(), m_global.get());
+
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!m_window->windowIcon().isNull());
+
+    // The tabs fill the client area of 596 x 407 below the menu; the window cannot be resized.
+    QCOMPARE(m_window->centralWidget(), m_window->PageControl1());
+    QCOMPARE(m_window->PageControl1()->size(), QSize(596, 407));
+    QCOMPARE(m_window->PageControl1()->geometry().top(), m_window->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    QCOMPARE(m_window->size(), QSize(596, 407 + m_window->menuBar()->height()));
+}
+
+void TestMainFrm::tabs()
+{
+    QTabWidget *tabs = m_window->PageControl1();
+    QCOMPARE(tabs->count(), 4);
+    const QStringList captions{QStringLiteral("App Info"), QStringLiteral("Sites"), QStringLiteral("Submit"),
+                               QStringLiteral("Site Builder")};
+    QWidget *const pages[] = {m_window->appInfoPage(), m_window->sitesPage(), m_window->submitPage(),
+                              m_window->siteBuilderPage()};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(tabs->tabText(i), captions[i]);
+        QCOMPARE(tabs->widget(i), pages[i]);
+        QVERIFY(qobject_cast<QVBoxLayout *>(pages[i]->layout()));
+    }
+    QCOMPARE(tabs->currentWidget(), m_window->appInfoPage());
+}
+
+namespace {
+
+/// The items of a menu as "text" (or "-" for a separator, "text >" for a sub-menu).
+QStringList itemsOf(QMenu *menu)
+{
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items.append(action->isSeparator() ? QStringLiteral("-")
+                     : action->menu()      ? action->text() + QStringLiteral(" >")
+                                           : action->text());
+    return items;
+}
+
+} // namespace
+
+void TestMainFrm::menuItems()
+{
+    const QList<QAction *> menus = m_window->menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
+    QCOMPARE(itemsOf(menus[0]->menu()),
+             (QStringList{QStringLiteral("&Settings"), QStringLiteral("&View Reports"), QStringLiteral("-"),
+                          QStringLiteral("&Update Data Files"), QStringLiteral("-"), QStringLiteral("Default FTP Script"),
+                          QStringLiteral("Default Email Scripts >"), QStringLiteral("-"), QStringLiteral("E&xit")}));
+    QCOMPARE(itemsOf(m_window->defaultEmailScriptsMenu()), (QStringList{QStringLiteral("New"), QStringLiteral("Update")}));
+    QCOMPARE(itemsOf(menus[1]->menu()),
+             (QStringList{QStringLiteral("&Help"), QStringLiteral("Sendora Home Page"),
+                          QStringLiteral("Delmora HQ Home Page"), QStringLiteral("&About")}));
+
+    struct Item
+    {
+        QAction *action;
+        const char *objectName;
+        bool enabled;
+    };
+    const Item items[] = {
+        {m_window->settingsAction(), "Settings1", true},
+        {m_window->viewReportsAction(), "ViewReports1", false},
+        {m_window->updateDataFilesAction(), "UpdateDataFiles1", false},
+        {m_window->defaultFtpScriptAction(), "DefaultFTPScript1", false},
+        {m_window->newEmailScriptAction(), "New1", false},
+        {m_window->updateEmailScriptAction(), "Update1", false},
+        {m_window->exitAction(), "exitpd", true},
+        {m_window->helpAction(), "Help1", true},
+        {m_window->sendoraHomePageAction(), "SendoraHomePage1", true},
+        {m_window->delmoraHomePageAction(), "DelmoraHQHomePage1", true},
+        {m_window->aboutAction(), "About2", true},
+    };
+    for (const Item &item : items) {
+        QVERIFY2(item.action, item.objectName);
+        QCOMPARE(item.action->objectName(), QString::fromLatin1(item.objectName));
+        QVERIFY2(item.action->isEnabled() == item.enabled, item.objectName);
+        QCOMPARE(m_window->findChild<QAction *>(QString::fromLatin1(item.objectName)), item.action);
+    }
+    QCOMPARE(m_window->aboutAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+}
+
+void TestMainFrm::exitCloses()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->exitAction()->trigger();
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestMainFrm::homePagesAndHelp()
+{
+    DialogScript::Scope script;
+    m_window->sendoraHomePageAction()->trigger();
+    m_window->delmoraHomePageAction()->trigger();
+
+    // Without a help file nothing happens and nothing is said.
+    const QString helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/sendora.HLP");
+    QFile::remove(helpFile);
+    m_window->helpAction()->trigger();
+    QCOMPARE(DialogScript::asked().size(), 2);
+
+    // The help file beside the program is found in any letter case.
+    {
+        QFile file(helpFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_window->helpAction()->trigger();
+    QFile::remove(helpFile);
+
+    const auto &asked = DialogScript::asked();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked[0].kind, DialogScript::Question::WebAddress);
+    QCOMPARE(asked[0].text, QStringLiteral("https://www.sendora.com/"));
+    QCOMPARE(asked[0].text, AppInfo::productHomePage());
+    QCOMPARE(asked[1].text, AppInfo::makerHomePage());
+    QCOMPARE(asked[2].kind, DialogScript::Question::WebAddress);
+    QCOMPARE(asked[2].text, helpFile);
+    QCOMPARE(DialogScript::unanswered(), 0);
+}
+
+void TestMainFrm::aboutBox_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("checkerRequested");
+    QTest::newRow("Close About") << QStringLiteral("close") << false;
+    QTest::newRow("Enter") << QStringLiteral("enter") << false;
+    QTest::newRow("Escape") << QStringLiteral("escape") << false;
+    QTest::newRow("&D") << QStringLiteral("d") << true;
+}
+
+void TestMainFrm::aboutBox()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, checkerRequested);
+
+    DialogScript::Scope script; // the web button's address is recorded, not opened
+    bool timedOut = false;
+    QString title, name, version;
+    bool nameBold = false, smallD = false;
+    QColor nameColour;
+    onNextModal<TAboutBox>(
+        [&](TAboutBox *box) {
+            title = box->windowTitle();
+            auto *nameLabel = box->findChild<QLabel *>(QStringLiteral("ProductName"));
+            name = nameLabel->text();
+            nameBold = nameLabel->font().bold();
+            nameColour = nameLabel->palette().color(QPalette::WindowText);
+            version = box->findChild<QLabel *>(QStringLiteral("Version"))->text();
+            smallD = box->EngineCheckBtn()->text() == QLatin1String("&D")
+                     && box->EngineCheckBtn()->width() < box->CloseBtn()->width() / 3;
+            QCOMPARE(box->CloseBtn()->text(), QStringLiteral("Close About"));
+            QCOMPARE(box->WebBtn()->text(), QStringLiteral("Delmora HQ Web"));
+            QTest::mouseClick(box->WebBtn(), Qt::LeftButton);
+            QVERIFY(box->isVisible()); // the web button leaves the box open
+            if (how == QLatin1String("close"))
+                QTest::mouseClick(box->CloseBtn(), Qt::LeftButton);
+            else if (how == QLatin1String("enter"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (how == QLatin1String("escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(box->EngineCheckBtn(), Qt::LeftButton);
+        },
+        &timedOut);
+
+    bool boxGoneWhenRequested = false;
+    QSignalSpy requested(m_window.get(), &TMainFrm::engineCheckerRequested);
+    connect(m_window.get(), &TMainFrm::engineCheckerRequested, this,
+            [&] { boxGoneWhenRequested = !QApplication::activeModalWidget(); });
+    m_window->aboutAction()->trigger();
+
+    QVERIFY(!timedOut);
+    QCOMPARE(title, QStringLiteral("About Sendora"));
+    QCOMPARE(name, QStringLiteral("Sendora(tm)"));
+    QVERIFY(nameBold);
+    QCOMPARE(nameColour, QColor(0x00, 0x00, 0x80));
+    QCOMPARE(version, QStringLiteral("Version 2.17"));
+    QVERIFY(smallD);
+    QCOMPARE(DialogScript::asked().size(), 1);
+    QCOMPARE(DialogScript::asked()[0].text, AppInfo::makerHomePage());
+    QCOMPARE(requested.count(), checkerRequested ? 1 : 0);
+    QCOMPARE(boxGoneWhenRequested, checkerRequested);
+}
+
+void TestMainFrm::aboutShortcut()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    bool timedOut = false, shown = false;
+    onNextModal<TAboutBox>(
+        [&](TAboutBox *box) {
+            shown = true;
+            box->reject();
+        },
+        &timedOut);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!timedOut);
+    QVERIFY(shown);
+}
+
+void TestMainFrm::splashShowsForItsTime()
+{
+    QElapsedTimer clock;
+    clock.start();
+    TSplashFrm splash;
+    QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(splash.showing());
+    splash.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.showing(), 5000);
+    QVERIFY(clock.elapsed() >= TSplashFrm::ShowingMs);
+}
+
+namespace {
+
+class ThrowingWidget : public QWidget
+{
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw FileError::unableToWrite(QStringLiteral("/data/settings.dat"));
+        return QWidget::event(event);
+    }
+};
+
+} // namespace
+
+void TestMainFrm::errorsInEventHandlersAreShownAndTheProgramGoesOn()
+{
+    QVERIFY(qobject_cast<TApplication *>(QCoreApplication::instance()));
+    DialogScript::Scope script;
+    DialogScript::answerMessage(Dialogs::Answer::Ok);
+    ThrowingWidget widget;
+    QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+    QTRY_COMPARE(DialogScript::asked().size(), 1);
+    QCOMPARE(DialogScript::asked()[0].messageKind, Dialogs::MessageKind::Error);
+    QCOMPARE(DialogScript::asked()[0].text, QStringLiteral("Unable to write to /data/settings.dat"));
+    QCOMPARE(DialogScript::unanswered(), 0);
+}
+
+// The main window runs under the program's own application object, which
+// keeps errors from crossing the event loop.
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestMainFrm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainfrm.moc"

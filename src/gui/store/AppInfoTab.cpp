@@ -1,0 +1,727 @@
+#include "AppInfoTab.h"
+
+#include "TypedKeyFilter.h"
+#include "shell/Dialogs.h"
+
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using KeyFilters::KeyFilter;
+using NewName = ProfileNames::NewNameResult;
+
+namespace {
+
+constexpr int RowSpacing = 4;
+
+// The record holds long texts with CR LF between lines, as their side files do.
+QString toRecordText(QString text)
+{
+    return text.replace(u'\n', QLatin1String("\r\n"));
+}
+
+QString toEditorText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text.replace(u'\r', u'\n');
+}
+
+// A loaded value longer than the field's limit is shown whole; the limit
+// applies to what is typed.
+void setLimitedText(QLineEdit *edit, const QString &text, int maxLength)
+{
+    if (maxLength > 0)
+        edit->setMaxLength(std::max<int>(maxLength, text.size()));
+    edit->setText(text);
+}
+
+QVBoxLayout *pageLayout(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 6);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QGridLayout *grid(int horizontalSpacing = 6)
+{
+    auto *layout = new QGridLayout;
+    layout->setHorizontalSpacing(horizontalSpacing);
+    layout->setVerticalSpacing(RowSpacing);
+    return layout;
+}
+
+} // namespace
+
+TAppInfoTab::TAppInfoTab(TGWide &global, QWidget *parent)
+    : QWidget(parent)
+    , m_global(global)
+    , m_workspace(global.workspace())
+    , m_companies(global)
+    , m_applications(global)
+{
+    setObjectName(QStringLiteral("AppInfoTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl2"));
+    m_pages->setUsesScrollButtons(false);
+    layout->addWidget(m_pages);
+
+    m_generalPage = createGeneralPage();
+    m_locationsPage = createLocationsPage();
+    m_descriptionPage = createDescriptionPage();
+    m_companyPage = createCompanyPage();
+    m_pages->addTab(m_generalPage, QStringLiteral("General"));
+    m_pages->addTab(m_locationsPage, QStringLiteral("Locations"));
+    m_pages->addTab(m_descriptionPage, QStringLiteral("Description"));
+    m_pages->addTab(m_companyPage, QStringLiteral("Company Information"));
+    m_pages->setCurrentWidget(m_companyPage);
+
+    connect(&m_workspace, &Workspace::companyListChanged, this, &TAppInfoTab::refreshCompanyList);
+    connect(&m_workspace, &Workspace::companyReloaded, this, &TAppInfoTab::refreshCompany);
+    connect(&m_workspace, &Workspace::applicationListChanged, this, &TAppInfoTab::refreshApplicationList);
+    connect(&m_workspace, &Workspace::applicationReloaded, this, &TAppInfoTab::refreshApplication);
+    refreshCompanyList();
+    refreshCompany();
+    refreshApplicationList();
+    refreshApplication();
+}
+
+void TAppInfoTab::showCompanyPage()
+{
+    m_pages->setCurrentWidget(m_companyPage);
+}
+
+// --- Building the pages
+
+QLabel *TAppInfoTab::addRow(QGridLayout *grid, int row, int column, const QString &caption, QWidget *field,
+                            int fieldSpan)
+{
+    auto *label = new QLabel(caption);
+    label->setBuddy(field->focusProxy() ? field->focusProxy() : field);
+    grid->addWidget(label, row, column);
+    grid->addWidget(field, row, column + 1, 1, fieldSpan);
+    return label;
+}
+
+QLineEdit *TAppInfoTab::lineEdit(const EditSpec &spec)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(spec.objectName));
+    if (spec.filter)
+        TypedKeyFilter::install(edit, *spec.filter);
+    if (spec.maxLength > 0)
+        edit->setMaxLength(spec.maxLength);
+    if (spec.hint)
+        edit->setToolTip(QString::fromUtf8(spec.hint));
+    return edit;
+}
+
+QLineEdit *TAppInfoTab::applicationEdit(QString ApplicationProfile::*field, const EditSpec &spec)
+{
+    QLineEdit *edit = lineEdit(spec);
+    const int maxLength = spec.maxLength;
+    m_applicationEdits.append({edit, field, maxLength});
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, field, maxLength](const QString &text) {
+        if (maxLength > 0 && text.size() <= maxLength)
+            edit->setMaxLength(maxLength);
+        m_applications.setField(field, text);
+    });
+    return edit;
+}
+
+QLineEdit *TAppInfoTab::companyEdit(QString CompanyProfile::*field, const EditSpec &spec)
+{
+    QLineEdit *edit = lineEdit(spec);
+    m_companyEdits.append({edit, field});
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, field](const QString &text) { m_companies.setField(field, text); });
+    return edit;
+}
+
+QComboBox *TAppInfoTab::choiceBox(const char *objectName, QString ApplicationProfile::*field,
+                                  const QStringList &choices)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(QString::fromLatin1(objectName));
+    combo->addItems(choices);
+    TypedKeyFilter::install(combo, KeyFilter::NoKeyPress);
+    m_choiceBoxes.append({combo, field, choices});
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int index) {
+        m_applications.setField(field, index < 0 ? QString() : combo->itemText(index));
+    });
+    return combo;
+}
+
+QPlainTextEdit *TAppInfoTab::textEdit(const char *objectName, QString ApplicationProfile::*field)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setTabChangesFocus(true);
+    TypedKeyFilter::install(edit, KeyFilter::NoDollarKeyPress);
+    m_textEdits.append({edit, field});
+    connect(edit, &QPlainTextEdit::textChanged, this,
+            [this, edit, field] { m_applications.setField(field, toRecordText(edit->toPlainText())); });
+    return edit;
+}
+
+QPushButton *TAppInfoTab::button(const QString &objectName, const QString &text, void (TAppInfoTab::*handler)())
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, handler);
+    return b;
+}
+
+QWidget *TAppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectName, void (TAppInfoTab::*handler)())
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto *browse = new QToolButton;
+    browse->setObjectName(objectName);
+    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browse->setToolTip(QStringLiteral("Browse for the file"));
+    connect(browse, &QToolButton::clicked, this, handler);
+    row->addWidget(edit, 1);
+    row->addWidget(browse);
+    box->setFocusProxy(edit);
+    return box;
+}
+
+QWidget *TAppInfoTab::applicationButtons(bool withNewAndDelete, int page)
+{
+    // The design numbers the copies of a button on further pages.
+    const QString suffix = page > 1 ? QString::number(page) : QString();
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(button(QStringLiteral("SaveAppBtn") + suffix, QStringLiteral("Save Application"),
+                          &TAppInfoTab::SaveAppBtnClick));
+    if (withNewAndDelete) {
+        row->addWidget(button(QStringLiteral("NewAppBtn") + suffix, QStringLiteral("New Application"),
+                              &TAppInfoTab::NewAppBtnClick));
+        row->addWidget(button(QStringLiteral("DeleteAppBtn") + suffix, QStringLiteral("Delete Application"),
+                              &TAppInfoTab::DeleteAppBtnClick));
+    }
+    return bar;
+}
+
+QWidget *TAppInfoTab::createGeneralPage()
+{
+    using A = ApplicationProfile;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("GeneralSheet"));
+    QVBoxLayout *layout = pageLayout(page);
+    QGridLayout *g = grid();
+
+    m_AppName = new QComboBox;
+    m_AppName->setObjectName(QStringLiteral("AppName"));
+    m_AppName->setToolTip(QStringLiteral("Choose the application to show; \"New Application\" adds one"));
+    TypedKeyFilter::install(m_AppName, KeyFilter::NoKeyPress);
+    connect(m_AppName, &QComboBox::activated, this, &TAppInfoTab::AppNameChange);
+    addRow(g, 0, 0, QStringLiteral("Application Name:"), m_AppName, 3);
+
+    addRow(g, 1, 0, QStringLiteral("Application Archive Filename:"),
+           applicationEdit(&A::FILENAME, {"filename", std::nullopt, 16, "The file name of the archive, at most 16 characters"}));
+    m_char8name = applicationEdit(&A::CHAR8, {"char8name", std::nullopt, 8,
+                                             "Letters and digits only, at most 8: the name of uploads to sites "
+                                             "that want 8+3 file names"});
+    connect(m_char8name, &QLineEdit::editingFinished, this, &TAppInfoTab::char8nameExit);
+    addRow(g, 1, 2, QStringLiteral("8 Character Name:"), m_char8name);
+
+    addRow(g, 2, 0, QStringLiteral("Version"), applicationEdit(&A::VERSION, {"version"}));
+    m_month = applicationEdit(&A::MONTH, {"month", KeyFilter::monthKeyPress, 2, "The month of the release, 1 to 12"});
+    m_day = applicationEdit(&A::DAY, {"day", KeyFilter::monthKeyPress, 2, "The day of the release"});
+    m_year = applicationEdit(&A::YEAR, {"year", KeyFilter::monthKeyPress, 2, "The last two digits of the year"});
+    m_ldatel = new QLabel;
+    m_ldatel->setObjectName(QStringLiteral("ldatel"));
+    m_ldatel->setToolTip(QStringLiteral("The release date as sites are sent it"));
+    auto *date = new QWidget;
+    auto *dateRow = new QHBoxLayout(date);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->setSpacing(4);
+    for (QLineEdit *e : {m_month, m_day, m_year}) {
+        e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
+        connect(e, &QLineEdit::editingFinished, this, &TAppInfoTab::yearExit);
+    }
+    dateRow->addWidget(m_month);
+    dateRow->addWidget(new QLabel(QStringLiteral("Day")));
+    dateRow->addWidget(m_day);
+    dateRow->addWidget(new QLabel(QStringLiteral("Year")));
+    dateRow->addWidget(m_year);
+    dateRow->addWidget(m_ldatel, 1);
+    date->setFocusProxy(m_month);
+    addRow(g, 2, 2, QStringLiteral("Release Month:"), date);
+
+    addRow(g, 3, 0, QStringLiteral("Platform(s)"),
+           choiceBox("platforms", &A::PLATFORM, ApplicationStore::platformChoices()));
+    addRow(g, 3, 2, QStringLiteral("Submitted By:"),
+           choiceBox("diststatus", &A::DSTATUS, ApplicationStore::distStatusChoices()));
+
+    const char *sizeHint = "Size in bytes";
+    addRow(g, 4, 0, QStringLiteral("32 Bit File Size"),
+           applicationEdit(&A::SIZE32, {"bytesize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 4, 2, QStringLiteral("Installed Size:"),
+           applicationEdit(&A::INSTSIZE32, {"instsize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 5, 0, QStringLiteral("16 Bit File Size"),
+           applicationEdit(&A::SIZE16, {"bytesize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 5, 2, QStringLiteral("Installed Size:"),
+           applicationEdit(&A::INSTSIZE16, {"instsize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+
+    addRow(g, 6, 0, QStringLiteral("Price: $"),
+           applicationEdit(&A::PRICE, {"price", KeyFilter::priceKeyPress, 0,
+                                       "The price in US dollars, without the dollar sign; 0.00 for freeware"}));
+    addRow(g, 6, 2, QStringLiteral("Status"), choiceBox("status", &A::STATUS, ApplicationStore::statusChoices()));
+    addRow(g, 7, 0, QStringLiteral("Evaluation Period"), applicationEdit(&A::EVAL, {"eval"}));
+    addRow(g, 7, 2, QStringLiteral("Install/Uninstall"),
+           choiceBox("installer", &A::installer, ApplicationStore::installerChoices()));
+
+    addRow(g, 8, 0, QStringLiteral("Expiration Date (day-month-year):"), applicationEdit(&A::XDATE, {"expiredate"}));
+    auto *expires = new QWidget;
+    auto *expiresRow = new QHBoxLayout(expires);
+    expiresRow->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *expireafter = applicationEdit(&A::XDAYS, {"expireafter"});
+    expiresRow->addWidget(expireafter, 1);
+    expiresRow->addWidget(new QLabel(QStringLiteral("Days")));
+    expires->setFocusProxy(expireafter);
+    addRow(g, 8, 2, QStringLiteral("Expires After:"), expires);
+
+    m_specreq = applicationEdit(&A::specialRequirements,
+                                {"specreq", std::nullopt, 0, "What the program needs to run; kept for this session only"});
+    addRow(g, 9, 0, QStringLiteral("Special Requirements:"), m_specreq, 3);
+
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    layout->addLayout(g);
+    layout->addStretch();
+    layout->addWidget(applicationButtons(true, 1));
+    return page;
+}
+
+QWidget *TAppInfoTab::createLocationsPage()
+{
+    using A = ApplicationProfile;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("LocationsSheet"));
+    QVBoxLayout *layout = pageLayout(page);
+    const KeyFilter noSpace = KeyFilter::NoSpaceKeyPress;
+
+    QGridLayout *top = grid();
+    addRow(top, 0, 0, QStringLiteral("Application Info URL"),
+           applicationEdit(&A::APPURL, {"appurl", noSpace, 0, "The web page about the application"}));
+    layout->addLayout(top);
+
+    auto downloads = [this, noSpace](const QString &title, const char *objectName, const char *suffix,
+                                     QString A::*const(&fields)[4]) {
+        auto *box = new QGroupBox(title);
+        box->setObjectName(QString::fromLatin1(objectName));
+        QGridLayout *g = grid();
+        g->setContentsMargins(6, 4, 6, 6);
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray name = "dl" + QByteArray::number(i + 1) + suffix;
+            QLineEdit *edit = applicationEdit(fields[i], {name.constData(), noSpace, 0,
+                                                          "An address the archive can be downloaded from"});
+            addRow(g, i, 0, QStringLiteral("URL#%1:").arg(i + 1), edit);
+        }
+        box->setLayout(g);
+        return box;
+    };
+    QString A::*const dl32[4] = {&A::DL1_32, &A::DL2_32, &A::DL3_32, &A::DL4_32};
+    QString A::*const dl16[4] = {&A::DL1_16, &A::DL2_16, &A::DL3_16, &A::DL4_16};
+    auto *downloadRow = new QHBoxLayout;
+    downloadRow->addWidget(downloads(QStringLiteral("32 Bit Download Locations:"), "DL32Group", "_32", dl32));
+    downloadRow->addWidget(downloads(QStringLiteral("16 Bit Download Locations:"), "DL16Group", "_16", dl16));
+    layout->addLayout(downloadRow);
+
+    auto *lowerRow = new QHBoxLayout;
+    QGridLayout *urls = grid();
+    addRow(urls, 0, 0, QStringLiteral("URL Location of ScreenShot"),
+           applicationEdit(&A::SHOT, {"screenshot", noSpace, 0, "The web address of the screen shot"}));
+    addRow(urls, 1, 0, QStringLiteral("URL Location of .GIF Icon"),
+           applicationEdit(&A::GIF, {"URLGifEdit", noSpace, 0, "The web address of the GIF icon"}));
+    addRow(urls, 2, 0, QStringLiteral("URL Location of .ICO Icon"),
+           applicationEdit(&A::ICO, {"URLIcoEdit", noSpace, 0, "The web address of the ICO icon"}));
+    m_localpath = applicationEdit(&A::PATH, {"localpath", std::nullopt, 0,
+                                             "The archive on this computer that uploads send"});
+    auto *localLabel = new QLabel(QStringLiteral("Full Local Path to File Archive"));
+    localLabel->setBuddy(m_localpath);
+    urls->addWidget(localLabel, 3, 0, 1, 2);
+    urls->addWidget(withBrowseButton(m_localpath, QStringLiteral("LocalPathbrowsebtn"),
+                                     &TAppInfoTab::LocalPathbrowsebtnClick),
+                    4, 0, 1, 2);
+    urls->setColumnStretch(1, 1);
+    lowerRow->addLayout(urls, 1);
+
+    auto *attachments = new QGroupBox(QStringLiteral("Local Paths to E-Mail Attachments:"));
+    attachments->setObjectName(QStringLiteral("AttachmentsGroup"));
+    QGridLayout *a = grid();
+    a->setContentsMargins(6, 4, 6, 6);
+    m_IcoFileEdit = applicationEdit(&A::ICOPATH, {"IcoFileEdit", std::nullopt, 0, "An .ICO icon to attach to e-mails"});
+    m_GifFileEdit = applicationEdit(&A::GIFPATH, {"GifFileEdit", std::nullopt, 0, "A GIF icon to attach to e-mails"});
+    m_ScreenShotEdit =
+        applicationEdit(&A::SCREENPATH, {"ScreenShotEdit", std::nullopt, 0, "A screen shot to attach to e-mails"});
+    m_OtherFileEdit =
+        applicationEdit(&A::OTHERPATH, {"OtherFileEdit", std::nullopt, 0, "Another file to attach to e-mails"});
+    addRow(a, 0, 0, QStringLiteral(".Ico Icon:"),
+           withBrowseButton(m_IcoFileEdit, QStringLiteral("IciFileBrowse"), &TAppInfoTab::IciFileBrowseClick));
+    addRow(a, 1, 0, QStringLiteral("Gif Icon:"),
+           withBrowseButton(m_GifFileEdit, QStringLiteral("GifFileBrowse"), &TAppInfoTab::GifFileBrowseClick));
+    addRow(a, 2, 0, QStringLiteral("Screen Shot:"),
+           withBrowseButton(m_ScreenShotEdit, QStringLiteral("ScreenShotBrowse"), &TAppInfoTab::ScreenShotBrowseClick));
+    addRow(a, 3, 0, QStringLiteral("Other File:"),
+           withBrowseButton(m_OtherFileEdit, QStringLiteral("OtherFileBrowse"), &TAppInfoTab::OtherFileBrowseClick));
+    attachments->setLayout(a);
+    lowerRow->addWidget(attachments, 1);
+    layout->addLayout(lowerRow);
+
+    layout->addStretch();
+    layout->addWidget(applicationButtons(true, 2));
+    return page;
+}
+
+QWidget *TAppInfoTab::createDescriptionPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("DescriptionSheet"));
+    QVBoxLayout *layout = pageLayout(page);
+
+    QGridLayout *top = grid();
+    addRow(top, 0, 0, QStringLiteral("Short Description:"),
+           applicationEdit(&ApplicationProfile::SHORTDESC,
+                           {"shortdesc", KeyFilter::NoDollarKeyPress, 46, "One line about the application, at most 46 characters"}));
+    layout->addLayout(top);
+
+    m_longdesc = textEdit("longdesc", &ApplicationProfile::longDescription);
+    m_longdesc->setToolTip(QStringLiteral("The full description; wrapped to 72 columns when submitted"));
+    auto *longLabel = new QLabel(QStringLiteral("Long Description"));
+    longLabel->setBuddy(m_longdesc);
+    layout->addWidget(longLabel);
+    layout->addWidget(m_longdesc, 3);
+
+    m_NotesToReviewer = textEdit("NotesToReviewer", &ApplicationProfile::notesToReviewer);
+    m_NotesToReviewer->setToolTip(QStringLiteral("Notes for the site's reviewer; wrapped to 72 columns when submitted"));
+    auto *notesLabel =
+        new QLabel(QStringLiteral("Notes to reviewer if applicable.  (Reg code offer, Version Update Changes, etc.)"));
+    notesLabel->setBuddy(m_NotesToReviewer);
+    layout->addWidget(notesLabel);
+    layout->addWidget(m_NotesToReviewer, 2);
+
+    layout->addWidget(applicationButtons(true, 3));
+    return page;
+}
+
+QWidget *TAppInfoTab::createCompanyPage()
+{
+    using C = CompanyProfile;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("CompanySheet"));
+    QVBoxLayout *layout = pageLayout(page);
+    QGridLayout *g = grid(8);
+
+    m_compname = new QComboBox;
+    m_compname->setObjectName(QStringLiteral("compname"));
+    m_compname->setToolTip(QStringLiteral("Choose the company to show; \"New Company\" adds one"));
+    TypedKeyFilter::install(m_compname, KeyFilter::NoKeyPress);
+    connect(m_compname, &QComboBox::activated, this, &TAppInfoTab::compnameChange);
+    addRow(g, 0, 0, QStringLiteral("Company Name:"), m_compname, 3);
+
+    const KeyFilter noSpace = KeyFilter::NoSpaceKeyPress;
+    addRow(g, 1, 0, QStringLiteral("Contact Name:"), companyEdit(&C::CONTACT, {"conname"}));
+    addRow(g, 1, 2, QStringLiteral("Contact Title:"), companyEdit(&C::CTITLE, {"contitle"}));
+    addRow(g, 2, 0, QStringLiteral("Contact E-Mail:"), companyEdit(&C::CEMAIL, {"conmail"}));
+    addRow(g, 2, 2, QStringLiteral("Contact Phone:"), companyEdit(&C::CPHONE, {"conphone"}));
+    addRow(g, 3, 0, QStringLiteral("Contact Fax:"), companyEdit(&C::CFAX, {"confax"}));
+    addRow(g, 3, 2, QStringLiteral("Contact Address:"), companyEdit(&C::CADDR, {"conaddr"}));
+    addRow(g, 4, 0, QStringLiteral("Contact City:"), companyEdit(&C::CCITY, {"concity"}));
+    addRow(g, 4, 2, QStringLiteral("Contact State/Province:"), companyEdit(&C::CSTATE, {"constate"}));
+    addRow(g, 5, 0, QStringLiteral("Postal (Zip):"), companyEdit(&C::CZIP, {"conzip"}));
+    addRow(g, 5, 2, QStringLiteral("Contact Country:"),
+           companyEdit(&C::CCOUNTRY, {"concountry", std::nullopt, 0,
+                                      "The two-letter code of the country (US, CA, DE, ...)"}));
+    addRow(g, 6, 0, QStringLiteral("Company Home Page:"),
+           companyEdit(&C::CURL, {"pubpage", noSpace, 0, "The address of the company's web site"}));
+    addRow(g, 6, 2, QStringLiteral("Company E-Mail:"),
+           companyEdit(&C::CCMAIL, {"pubmail", noSpace, 0, "The company's sales e-mail address"}));
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    layout->addLayout(g);
+    layout->addStretch();
+
+    auto *bar = new QHBoxLayout;
+    // The account lookup at the download site BHS comes with its own window;
+    // until then the button is shown but does nothing.
+    auto *bhs = new QPushButton(QStringLiteral("BHS ID#"));
+    bhs->setObjectName(QStringLiteral("BHSIDBtn"));
+    bhs->setAutoDefault(false);
+    bhs->setEnabled(false);
+    bhs->setToolTip(QStringLiteral("The company's account number at Beverly Hills Software"));
+    bar->addWidget(bhs);
+    bar->addStretch();
+    bar->addWidget(button(QStringLiteral("SaveCompanyBtn"), QStringLiteral("Save Company"),
+                          &TAppInfoTab::SaveCompanyBtnClick));
+    bar->addWidget(button(QStringLiteral("NewCompanyBtn"), QStringLiteral("New Company"),
+                          &TAppInfoTab::NewCompanyBtnClick));
+    bar->addWidget(button(QStringLiteral("DeleteCompanyBtn"), QStringLiteral("Delete Company"),
+                          &TAppInfoTab::DeleteCompanyBtnClick));
+    layout->addLayout(bar);
+    layout->addWidget(applicationButtons(false, 4));
+    return page;
+}
+
+// --- Showing the workspace
+
+void TAppInfoTab::refreshCompanyList()
+{
+    const QSignalBlocker blocker(m_compname);
+    m_compname->clear();
+    m_compname->addItems(m_workspace.companyList);
+    refreshCompany();
+}
+
+void TAppInfoTab::refreshCompany()
+{
+    {
+        const QSignalBlocker blocker(m_compname);
+        const QString &name = m_workspace.company.CONAME;
+        m_compname->setCurrentIndex(name.isEmpty() ? -1 : int(m_workspace.companyList.indexOf(name)));
+    }
+    for (const CompanyEdit &e : std::as_const(m_companyEdits)) {
+        const QSignalBlocker blocker(e.edit);
+        e.edit->setText(m_workspace.company.*e.field);
+    }
+}
+
+void TAppInfoTab::refreshApplicationList()
+{
+    const QSignalBlocker blocker(m_AppName);
+    m_AppName->clear();
+    m_AppName->addItems(m_workspace.applicationList);
+    refreshApplication();
+}
+
+void TAppInfoTab::refreshApplication()
+{
+    const ApplicationProfile &app = m_workspace.application;
+    {
+        const QSignalBlocker blocker(m_AppName);
+        m_AppName->setCurrentIndex(app.name.isEmpty() ? -1 : int(m_workspace.applicationList.indexOf(app.name)));
+    }
+    for (const ApplicationEdit &e : std::as_const(m_applicationEdits)) {
+        const QSignalBlocker blocker(e.edit);
+        setLimitedText(e.edit, app.*e.field, e.maxLength);
+    }
+    for (const ChoiceBox &c : std::as_const(m_choiceBoxes)) {
+        const QSignalBlocker blocker(c.combo);
+        // A choice field holds whatever its file gives; a text outside the
+        // list is shown as an extra entry until the next load.
+        while (c.combo->count() > c.choices.size())
+            c.combo->removeItem(c.combo->count() - 1);
+        const QString &value = app.*c.field;
+        int index = int(c.choices.indexOf(value));
+        if (index < 0 && !value.isEmpty()) {
+            c.combo->addItem(value);
+            index = c.combo->count() - 1;
+        }
+        c.combo->setCurrentIndex(index);
+    }
+    for (const auto &[edit, field] : std::as_const(m_textEdits)) {
+        const QSignalBlocker blocker(edit);
+        edit->setPlainText(toEditorText(app.*field));
+    }
+    showLongDate();
+}
+
+void TAppInfoTab::showLongDate()
+{
+    m_ldatel->setText(ApplicationStore::longdatep(m_workspace.application));
+}
+
+// --- Handlers
+
+void TAppInfoTab::compnameChange(int index)
+{
+    const QString name = index < 0 ? QString() : m_compname->itemText(index);
+    Dialogs::WaitCursorOn();
+    if (!Dialogs::Guarded([&] { m_companies.LoadCompany(name); }))
+        refreshCompany();
+    Dialogs::WaitCursorOff();
+}
+
+void TAppInfoTab::AppNameChange(int index)
+{
+    const QString name = index < 0 ? QString() : m_AppName->itemText(index);
+    Dialogs::WaitCursorOn();
+    if (!Dialogs::Guarded([&] { m_applications.LoadApplication(name); }))
+        refreshApplication();
+    Dialogs::WaitCursorOff();
+}
+
+void TAppInfoTab::SaveAppBtnClick()
+{
+    Dialogs::WaitCursorOn();
+    Dialogs::Guarded([this] { m_applications.SaveApplication(); });
+    Dialogs::WaitCursorOff();
+}
+
+void TAppInfoTab::NewAppBtnClick()
+{
+    for (;;) {
+        const Dialogs::NameEntry entry = Dialogs::ShowNameEntry(QStringLiteral("New Application Name"));
+        if (!entry.confirmed || entry.name.isEmpty())
+            return;
+        NewName result;
+        Dialogs::WaitCursorOn();
+        const bool done = Dialogs::Guarded([&] { result = m_applications.NewApplication(entry.name); });
+        Dialogs::WaitCursorOff();
+        if (!done)
+            return;
+        switch (result.kind) {
+        case NewName::Duplicate:
+            Dialogs::ShowErrorDialog(QStringLiteral("APP NAME DUPLICATE"),
+                                     QStringLiteral("The App name you entered is already on the list!"));
+            continue;
+        case NewName::Refused:
+            Dialogs::ShowErrorDialog(QStringLiteral("APP NAME NOT ALLOWED"), result.problem);
+            continue;
+        case NewName::Created:
+        case NewName::Empty:
+            return;
+        }
+    }
+}
+
+void TAppInfoTab::DeleteAppBtnClick()
+{
+    if (m_workspace.application.name.isEmpty())
+        return;
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Application ?"),
+                                Dialogs::Buttons::YesNo)
+        != Dialogs::Answer::Yes)
+        return;
+    Dialogs::WaitCursorOn();
+    Dialogs::Guarded([this] { m_applications.DeleteApplication(); });
+    Dialogs::WaitCursorOff();
+}
+
+void TAppInfoTab::SaveCompanyBtnClick()
+{
+    if (m_workspace.company.CONAME.isEmpty())
+        return;
+    Dialogs::WaitCursorOn();
+    Dialogs::Guarded([this] { m_companies.SaveCompany(); });
+    Dialogs::WaitCursorOff();
+}
+
+void TAppInfoTab::NewCompanyBtnClick()
+{
+    for (;;) {
+        const Dialogs::NameEntry entry = Dialogs::ShowNameEntry(QStringLiteral("New Company Name"));
+        if (!entry.confirmed || entry.name.isEmpty())
+            return;
+        NewName result;
+        Dialogs::WaitCursorOn();
+        const bool done = Dialogs::Guarded([&] { result = m_companies.NewCompany(entry.name); });
+        Dialogs::WaitCursorOff();
+        if (!done)
+            return;
+        switch (result.kind) {
+        case NewName::Duplicate:
+            Dialogs::ShowErrorDialog(QStringLiteral("COMPANY NAME DUPLICATE"),
+                                     QStringLiteral("The company name you entered is already on the list!"));
+            continue;
+        case NewName::Refused:
+            Dialogs::ShowErrorDialog(QStringLiteral("COMPANY NAME NOT ALLOWED"), result.problem);
+            continue;
+        case NewName::Created:
+        case NewName::Empty:
+            return;
+        }
+    }
+}
+
+void TAppInfoTab::DeleteCompanyBtnClick()
+{
+    if (m_workspace.company.CONAME.isEmpty())
+        return;
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company ?"),
+                                Dialogs::Buttons::YesNo)
+        != Dialogs::Answer::Yes)
+        return;
+    Dialogs::WaitCursorOn();
+    Dialogs::Guarded([this] { m_companies.DeleteCompany(); });
+    Dialogs::WaitCursorOff();
+}
+
+void TAppInfoTab::yearExit()
+{
+    showLongDate();
+}
+
+void TAppInfoTab::char8nameExit()
+{
+    // The message box takes the focus; leaving the field again must not check twice.
+    if (m_checkingChar8)
+        return;
+    m_checkingChar8 = true;
+    const ApplicationStore::Char8Check check = ApplicationStore::char8nameExit(m_char8name->text());
+    if (m_char8name->text() != check.text)
+        m_char8name->setText(check.text);
+    if (check.refused) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, ApplicationStore::Char8Message, Dialogs::Buttons::Ok,
+                                false);
+        m_char8name->setFocus(Qt::OtherFocusReason);
+    }
+    m_checkingChar8 = false;
+}
+
+void TAppInfoTab::browse(QLineEdit *edit, const QString &title, const QString &filter,
+                         const QString &defaultExtension)
+{
+    const QString path = Dialogs::ShowOpenFileDialog(this, title, filter, defaultExtension);
+    if (!path.isEmpty())
+        edit->setText(path);
+}
+
+void TAppInfoTab::LocalPathbrowsebtnClick()
+{
+    browse(m_localpath, QStringLiteral("Select your program"), QStringLiteral("Programs|*.ZIP;*.EXE"),
+           QStringLiteral("EXE"));
+}
+
+void TAppInfoTab::IciFileBrowseClick()
+{
+    browse(m_IcoFileEdit, QStringLiteral("Select Icon File"), QStringLiteral("Icons|*.ICO"), QStringLiteral("ICO"));
+}
+
+void TAppInfoTab::GifFileBrowseClick()
+{
+    browse(m_GifFileEdit, QStringLiteral("Select Gif File"), QStringLiteral("Gifs|*.GIF"), QStringLiteral("GIF"));
+}
+
+void TAppInfoTab::ScreenShotBrowseClick()
+{
+    browse(m_ScreenShotEdit, QStringLiteral("Select File"), QStringLiteral("ScreenShots|*.*"), QString());
+}
+
+void TAppInfoTab::OtherFileBrowseClick()
+{
+    browse(m_OtherFileEdit, QStringLiteral("Select File"), QStringLiteral("Files|*.*"), QString());
+}

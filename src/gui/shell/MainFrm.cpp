@@ -8,6 +8,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "store/AppInfoTab.h"
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
@@ -40,12 +41,18 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_submitPage = addPage(QStringLiteral("SubmitSheet"), QStringLiteral("Submit"));
     m_siteBuilderPage = addPage(QStringLiteral("SiteBuilderSheet"), QStringLiteral("Site Builder"));
     m_pageControl->setCurrentWidget(m_appInfoPage);
+    m_appInfoTab = new TAppInfoTab(global, m_appInfoPage);
+    m_appInfoPage->layout()->addWidget(m_appInfoTab);
 
     // The window has a fixed client area; the menu bar sits above it.
     m_pageControl->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(m_pageControl);
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Take the final size before the native window exists, so it is created
+    // at that size even where no window manager enforces the fixed size.
+    ensurePolished();
+    layout()->activate();
 }
 
 TMainFrm::~TMainFrm() = default;

@@ -1,0 +1,80 @@
+#include "TempDataRoot.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/// sendora-cli sitelist over a small data root, with a private home for the per-user flag.
+class CliSiteListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Beta\r\nAlpha\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nSITE_TYPE=1\r\nUSE_CAT1=1\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nUSE_ZIP_FILE=1\r\n");
+        m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Other\r\nTool\r\n");
+        m_root.writeBytes(QStringLiteral("data/Tool.dat"),
+                          "[APPINFO]\r\nPLATFORM=Windows 95\r\nSTATUS=Shareware\r\n");
+        m_root.writeBytes(QStringLiteral("data/Tool_SITES.dat"),
+                          "Alpha\xB1Update\xB1" "Espa\xF1ol\xB1N/A\xB1" "5/3/99\xB1Y\r\nGone\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1Y\r\n");
+    }
+
+    CliResult run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
+        env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(SENDORA_CLI_PATH),
+                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} + arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir m_home;
+    TempDataRoot m_root;
+};
+
+} // namespace
+
+TEST_F(CliSiteListTest, PrintsTheBuiltListAndSavesItsFile)
+{
+    // The name is matched as the window matches the last application: letter case ignored.
+    const CliResult result = run({QStringLiteral("--app"), QStringLiteral("tool")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QString::fromUtf8("Alpha\tFree 16-32\tUpdate\tEspañol\tN/A\tN\tN\tN\tN\t5/3/99\tN\n"
+                                            "Beta\tAll 16-32\tNew\tN/A\tN/A\tN\tY\tY\tN\tUnknown\tY\n"));
+    // A freeware-only site is stopped for shareware, and the vanished site's line is gone.
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("data/Tool_SITES.dat")),
+              QByteArray("Alpha\xB1Update\xB1" "Espa\xF1ol\xB1N/A\xB1" "5/3/99\xB1N\r\n"
+                         "Beta\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1Y\r\n"));
+}
+
+TEST_F(CliSiteListTest, RefusesAMissingOrUnknownApplication)
+{
+    CliResult result = run({});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("--app NAME"))) << result.err.toStdString();
+
+    result = run({QStringLiteral("--app=Nothing")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("no application named Nothing"))) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+}

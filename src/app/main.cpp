@@ -14,22 +14,53 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+struct CommandLine
+{
+    QCommandLineParser parser;
+    QCommandLineOption dataRoot{QStringLiteral("data-root"),
+                                QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable "
+                                               "data tree beside the program, or ~/.local/share/Sendora)."),
+                                QStringLiteral("DIR")};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral("Submits your programs to software download sites."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(dataRoot);
+    }
+};
+
+/// --help and --version only print: they must work without a display.
+bool onlyPrints(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Sendora"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(SENDORA_VERSION));
+        CommandLine commandLine;
+        commandLine.parser.process(app); // prints and ends the program
+        return 0;
+    }
+
     bool startedUp = true;
     TApplication app(argc, argv);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Submits your programs to software download sites."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption dataRootOption(
-        QStringLiteral("data-root"),
-        QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable data tree beside the "
-                       "program, or ~/.local/share/Sendora)."),
-        QStringLiteral("DIR"));
-    parser.addOption(dataRootOption);
-    parser.process(app);
+    CommandLine commandLine;
+    commandLine.parser.process(app);
 
     auto splash = std::make_unique<TSplashFrm>();
     splash->show();
@@ -43,7 +74,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<TGWide> global;
     std::unique_ptr<TMainFrm> mainFrm;
     try {
-        const QString dataRoot = DataRoot::locate(parser.value(dataRootOption), QCoreApplication::applicationDirPath());
+        const QString dataRoot = DataRoot::locate(commandLine.parser.value(commandLine.dataRoot), QCoreApplication::applicationDirPath());
         global = std::make_unique<TGWide>(*workspace, flags, dataRoot);
         mainFrm = std::make_unique<TMainFrm>(*workspace, *global);
         if (!global->StartUp())

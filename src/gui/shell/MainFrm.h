@@ -8,6 +8,7 @@ class CredentialStore;
 class QAction;
 class QMenu;
 class QTabWidget;
+class TAppInfoTab;
 class TGWide;
 class Workspace;
 
@@ -28,6 +29,8 @@ public:
     /// The tabs and their pages; each page has a QVBoxLayout to put a widget in.
     QTabWidget *PageControl1() const { return m_pageControl; }
     QWidget *appInfoPage() const { return m_appInfoPage; }
+    /// The App Info tab's content: the application and company pages.
+    TAppInfoTab *appInfoTab() const { return m_appInfoTab; }
     QWidget *sitesPage() const { return m_sitesPage; }
     QWidget *submitPage() const { return m_submitPage; }
     QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
@@ -87,6 +90,7 @@ private:
 
     QTabWidget *m_pageControl;
     QWidget *m_appInfoPage = nullptr;
+    TAppInfoTab *m_appInfoTab = nullptr;
     QWidget *m_sitesPage = nullptr;
     QWidget *m_submitPage = nullptr;
     QWidget *m_siteBuilderPage = nullptr;

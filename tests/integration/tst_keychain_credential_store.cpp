@@ -26,6 +26,10 @@ protected:
         }
     }
 
+    // Gone before main() returns: the D-Bus connection of the key ring jobs
+    // must not outlive the application at static destruction.
+    static void TearDownTestSuite() { s_app.reset(); }
+
     void SetUp() override
     {
         const CredentialStore::Result probe = store.write(key, QStringLiteral("probe"));

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,6 +133,7 @@ void TSettingsForm::buildLayout()
     auto *miscLayout = new QVBoxLayout(misc);
     miscLayout->addWidget(m_showHintsChk);
     miscLayout->addWidget(m_resetToNoChk);
+    miscLayout->addStretch(1);
 
     // Spin boxes of two digits stay narrow instead of growing with the group.
     for (QSpinBox *spin : {m_maxRetrySpin, m_timeOutSpin}) {
@@ -144,18 +144,40 @@ void TSettingsForm::buildLayout()
                             m_proxyPasswordEdit, m_portEdit})
         edit->setMinimumWidth(190);
 
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(10, 10, 10, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    grid->addWidget(email, 0, 0);
-    grid->addWidget(proxy, 0, 1, 2, 1);
-    grid->addWidget(ftp, 1, 0);
-    grid->addWidget(http, 2, 0);
-    grid->addWidget(misc, 2, 1);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    // The captions of each column share one width, so the fields line up.
+    for (const auto &column : {QList<QFormLayout *>{emailForm, proxyForm}, QList<QFormLayout *>{ftpForm, httpForm}}) {
+        QList<QWidget *> labels;
+        int width = 0;
+        for (QFormLayout *form : column) {
+            for (int row = 0; row < form->rowCount(); ++row) {
+                if (QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+                    labels.append(item->widget());
+                    width = qMax(width, item->widget()->sizeHint().width());
+                }
+            }
+        }
+        for (QWidget *label : labels) {
+            label->setMinimumWidth(width);
+            if (auto *text = qobject_cast<QLabel *>(label))
+                text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+
+    // Two columns whose last groups take up the difference, so both end level.
+    auto *left = new QVBoxLayout;
+    left->setSpacing(8);
+    left->addWidget(email);
+    left->addWidget(proxy, 1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(8);
+    right->addWidget(ftp);
+    right->addWidget(http);
+    right->addWidget(misc, 1);
+    auto *columns = new QHBoxLayout(page);
+    columns->setContentsMargins(10, 10, 10, 10);
+    columns->setSpacing(10);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

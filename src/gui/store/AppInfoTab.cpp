@@ -25,7 +25,7 @@ using NewName = ProfileNames::NewNameResult;
 
 namespace {
 
-constexpr int RowSpacing = 4;
+constexpr int RowSpacing = 3;
 
 // The record holds long texts with CR LF between lines, as their side files do.
 QString toRecordText(QString text)
@@ -52,7 +52,7 @@ QVBoxLayout *pageLayout(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(8, 8, 8, 6);
-    layout->setSpacing(6);
+    layout->setSpacing(4);
     return layout;
 }
 
@@ -205,7 +205,7 @@ QWidget *TAppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectNam
     return box;
 }
 
-QWidget *TAppInfoTab::applicationButtons(bool withNewAndDelete, int page)
+QWidget *TAppInfoTab::applicationButtons(int page)
 {
     // The design numbers the copies of a button on further pages.
     const QString suffix = page > 1 ? QString::number(page) : QString();
@@ -215,12 +215,10 @@ QWidget *TAppInfoTab::applicationButtons(bool withNewAndDelete, int page)
     row->addStretch();
     row->addWidget(button(QStringLiteral("SaveAppBtn") + suffix, QStringLiteral("Save Application"),
                           &TAppInfoTab::SaveAppBtnClick));
-    if (withNewAndDelete) {
-        row->addWidget(button(QStringLiteral("NewAppBtn") + suffix, QStringLiteral("New Application"),
-                              &TAppInfoTab::NewAppBtnClick));
-        row->addWidget(button(QStringLiteral("DeleteAppBtn") + suffix, QStringLiteral("Delete Application"),
-                              &TAppInfoTab::DeleteAppBtnClick));
-    }
+    row->addWidget(button(QStringLiteral("NewAppBtn") + suffix, QStringLiteral("New Application"),
+                          &TAppInfoTab::NewAppBtnClick));
+    row->addWidget(button(QStringLiteral("DeleteAppBtn") + suffix, QStringLiteral("Delete Application"),
+                          &TAppInfoTab::DeleteAppBtnClick));
     return bar;
 }
 
@@ -230,7 +228,23 @@ QWidget *TAppInfoTab::createGeneralPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("GeneralSheet"));
     QVBoxLayout *layout = pageLayout(page);
-    QGridLayout *g = grid();
+    QGridLayout *g = grid(4);
+    // A caption and its field side by side, spanning columns of the grid
+    // (for captions too long for the caption column).
+    auto captioned = [](const QString &caption, QWidget *field, int fieldStretch) {
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto *label = new QLabel(caption);
+        label->setBuddy(field);
+        row->addWidget(label);
+        row->addWidget(field, fieldStretch);
+        if (fieldStretch == 0)
+            row->addStretch(1);
+        box->setFocusProxy(field);
+        return box;
+    };
 
     m_AppName = new QComboBox;
     m_AppName->setObjectName(QStringLiteral("AppName"));
@@ -239,62 +253,69 @@ QWidget *TAppInfoTab::createGeneralPage()
     connect(m_AppName, &QComboBox::activated, this, &TAppInfoTab::AppNameChange);
     addRow(g, 0, 0, QStringLiteral("Application Name:"), m_AppName, 3);
 
-    addRow(g, 1, 0, QStringLiteral("Application Archive Filename:"),
-           applicationEdit(&A::FILENAME, {"filename", std::nullopt, 16, "The file name of the archive, at most 16 characters"}));
+    QLineEdit *filename = applicationEdit(
+        &A::FILENAME, {"filename", std::nullopt, 16, "The file name of the archive, at most 16 characters"});
+    g->addWidget(captioned(QStringLiteral("Application Archive Filename:"), filename, 1), 1, 0, 1, 2);
     m_char8name = applicationEdit(&A::CHAR8, {"char8name", std::nullopt, 8,
                                              "Letters and digits only, at most 8: the name of uploads to sites "
                                              "that want 8+3 file names"});
     connect(m_char8name, &QLineEdit::editingFinished, this, &TAppInfoTab::char8nameExit);
     addRow(g, 1, 2, QStringLiteral("8 Character Name:"), m_char8name);
 
-    addRow(g, 2, 0, QStringLiteral("Version"), applicationEdit(&A::VERSION, {"version"}));
     m_month = applicationEdit(&A::MONTH, {"month", KeyFilter::monthKeyPress, 2, "The month of the release, 1 to 12"});
     m_day = applicationEdit(&A::DAY, {"day", KeyFilter::monthKeyPress, 2, "The day of the release"});
     m_year = applicationEdit(&A::YEAR, {"year", KeyFilter::monthKeyPress, 2, "The last two digits of the year"});
     m_ldatel = new QLabel;
     m_ldatel->setObjectName(QStringLiteral("ldatel"));
     m_ldatel->setToolTip(QStringLiteral("The release date as sites are sent it"));
+    QFont bold = m_ldatel->font();
+    bold.setBold(true);
+    m_ldatel->setFont(bold);
     auto *date = new QWidget;
     auto *dateRow = new QHBoxLayout(date);
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(4);
     for (QLineEdit *e : {m_month, m_day, m_year}) {
         e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
+        e->setAlignment(Qt::AlignCenter);
         connect(e, &QLineEdit::editingFinished, this, &TAppInfoTab::yearExit);
     }
     dateRow->addWidget(m_month);
+    dateRow->addSpacing(6);
     dateRow->addWidget(new QLabel(QStringLiteral("Day")));
     dateRow->addWidget(m_day);
+    dateRow->addSpacing(6);
     dateRow->addWidget(new QLabel(QStringLiteral("Year")));
     dateRow->addWidget(m_year);
+    dateRow->addSpacing(12);
     dateRow->addWidget(m_ldatel, 1);
     date->setFocusProxy(m_month);
-    addRow(g, 2, 2, QStringLiteral("Release Month:"), date);
+    addRow(g, 2, 0, QStringLiteral("Release Month:"), date, 3);
 
-    addRow(g, 3, 0, QStringLiteral("Platform(s)"),
+    addRow(g, 3, 0, QStringLiteral("Version"), applicationEdit(&A::VERSION, {"version"}));
+    addRow(g, 3, 2, QStringLiteral("Platform(s)"),
            choiceBox("platforms", &A::PLATFORM, ApplicationStore::platformChoices()));
-    addRow(g, 3, 2, QStringLiteral("Submitted By:"),
+    addRow(g, 4, 0, QStringLiteral("Submitted By:"),
            choiceBox("diststatus", &A::DSTATUS, ApplicationStore::distStatusChoices()));
-
-    const char *sizeHint = "Size in bytes";
-    addRow(g, 4, 0, QStringLiteral("32 Bit File Size"),
-           applicationEdit(&A::SIZE32, {"bytesize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
-    addRow(g, 4, 2, QStringLiteral("Installed Size:"),
-           applicationEdit(&A::INSTSIZE32, {"instsize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
-    addRow(g, 5, 0, QStringLiteral("16 Bit File Size"),
-           applicationEdit(&A::SIZE16, {"bytesize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
-    addRow(g, 5, 2, QStringLiteral("Installed Size:"),
-           applicationEdit(&A::INSTSIZE16, {"instsize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
-
-    addRow(g, 6, 0, QStringLiteral("Price: $"),
-           applicationEdit(&A::PRICE, {"price", KeyFilter::priceKeyPress, 0,
-                                       "The price in US dollars, without the dollar sign; 0.00 for freeware"}));
-    addRow(g, 6, 2, QStringLiteral("Status"), choiceBox("status", &A::STATUS, ApplicationStore::statusChoices()));
-    addRow(g, 7, 0, QStringLiteral("Evaluation Period"), applicationEdit(&A::EVAL, {"eval"}));
-    addRow(g, 7, 2, QStringLiteral("Install/Uninstall"),
+    addRow(g, 4, 2, QStringLiteral("Install/Uninstall"),
            choiceBox("installer", &A::installer, ApplicationStore::installerChoices()));
 
-    addRow(g, 8, 0, QStringLiteral("Expiration Date (day-month-year):"), applicationEdit(&A::XDATE, {"expiredate"}));
+    const char *sizeHint = "Size in bytes";
+    addRow(g, 5, 0, QStringLiteral("32 Bit File Size"),
+           applicationEdit(&A::SIZE32, {"bytesize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 5, 2, QStringLiteral("Installed Size:"),
+           applicationEdit(&A::INSTSIZE32, {"instsize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 6, 0, QStringLiteral("16 Bit File Size"),
+           applicationEdit(&A::SIZE16, {"bytesize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 6, 2, QStringLiteral("Installed Size:"),
+           applicationEdit(&A::INSTSIZE16, {"instsize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+
+    addRow(g, 7, 0, QStringLiteral("Price: $"),
+           applicationEdit(&A::PRICE, {"price", KeyFilter::priceKeyPress, 0,
+                                       "The price in US dollars, without the dollar sign; 0.00 for freeware"}));
+    addRow(g, 7, 2, QStringLiteral("Status"), choiceBox("status", &A::STATUS, ApplicationStore::statusChoices()));
+
+    addRow(g, 8, 0, QStringLiteral("Evaluation Period"), applicationEdit(&A::EVAL, {"eval"}));
     auto *expires = new QWidget;
     auto *expiresRow = new QHBoxLayout(expires);
     expiresRow->setContentsMargins(0, 0, 0, 0);
@@ -303,16 +324,19 @@ QWidget *TAppInfoTab::createGeneralPage()
     expiresRow->addWidget(new QLabel(QStringLiteral("Days")));
     expires->setFocusProxy(expireafter);
     addRow(g, 8, 2, QStringLiteral("Expires After:"), expires);
+    QLineEdit *expiredate = applicationEdit(&A::XDATE, {"expiredate"});
+    expiredate->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00-Mmm-0000")) + 24);
+    g->addWidget(captioned(QStringLiteral("Expiration Date (day-month-year):"), expiredate, 0), 9, 0, 1, 4);
 
     m_specreq = applicationEdit(&A::specialRequirements,
                                 {"specreq", std::nullopt, 0, "What the program needs to run; kept for this session only"});
-    addRow(g, 9, 0, QStringLiteral("Special Requirements:"), m_specreq, 3);
+    addRow(g, 10, 0, QStringLiteral("Special Requirements:"), m_specreq, 3);
 
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     layout->addLayout(g);
     layout->addStretch();
-    layout->addWidget(applicationButtons(true, 1));
+    layout->addWidget(applicationButtons(1));
     return page;
 }
 
@@ -334,7 +358,7 @@ QWidget *TAppInfoTab::createLocationsPage()
         auto *box = new QGroupBox(title);
         box->setObjectName(QString::fromLatin1(objectName));
         QGridLayout *g = grid();
-        g->setContentsMargins(6, 4, 6, 6);
+        g->setContentsMargins(6, 2, 6, 4);
         for (int i = 0; i < 4; ++i) {
             const QByteArray name = "dl" + QByteArray::number(i + 1) + suffix;
             QLineEdit *edit = applicationEdit(fields[i], {name.constData(), noSpace, 0,
@@ -361,39 +385,44 @@ QWidget *TAppInfoTab::createLocationsPage()
            applicationEdit(&A::ICO, {"URLIcoEdit", noSpace, 0, "The web address of the ICO icon"}));
     m_localpath = applicationEdit(&A::PATH, {"localpath", std::nullopt, 0,
                                              "The archive on this computer that uploads send"});
-    auto *localLabel = new QLabel(QStringLiteral("Full Local Path to File Archive"));
-    localLabel->setBuddy(m_localpath);
-    urls->addWidget(localLabel, 3, 0, 1, 2);
-    urls->addWidget(withBrowseButton(m_localpath, QStringLiteral("LocalPathbrowsebtn"),
-                                     &TAppInfoTab::LocalPathbrowsebtnClick),
-                    4, 0, 1, 2);
+    addRow(urls, 3, 0, QStringLiteral("Full Local Path to File Archive"),
+           withBrowseButton(m_localpath, QStringLiteral("LocalPathbrowsebtn"), &TAppInfoTab::LocalPathbrowsebtnClick));
     urls->setColumnStretch(1, 1);
-    lowerRow->addLayout(urls, 1);
+    urls->setRowStretch(4, 1);
+    lowerRow->addLayout(urls, 3);
 
     auto *attachments = new QGroupBox(QStringLiteral("Local Paths to E-Mail Attachments:"));
     attachments->setObjectName(QStringLiteral("AttachmentsGroup"));
     QGridLayout *a = grid();
-    a->setContentsMargins(6, 4, 6, 6);
-    m_IcoFileEdit = applicationEdit(&A::ICOPATH, {"IcoFileEdit", std::nullopt, 0, "An .ICO icon to attach to e-mails"});
-    m_GifFileEdit = applicationEdit(&A::GIFPATH, {"GifFileEdit", std::nullopt, 0, "A GIF icon to attach to e-mails"});
-    m_ScreenShotEdit =
-        applicationEdit(&A::SCREENPATH, {"ScreenShotEdit", std::nullopt, 0, "A screen shot to attach to e-mails"});
-    m_OtherFileEdit =
-        applicationEdit(&A::OTHERPATH, {"OtherFileEdit", std::nullopt, 0, "Another file to attach to e-mails"});
-    addRow(a, 0, 0, QStringLiteral(".Ico Icon:"),
-           withBrowseButton(m_IcoFileEdit, QStringLiteral("IciFileBrowse"), &TAppInfoTab::IciFileBrowseClick));
-    addRow(a, 1, 0, QStringLiteral("Gif Icon:"),
-           withBrowseButton(m_GifFileEdit, QStringLiteral("GifFileBrowse"), &TAppInfoTab::GifFileBrowseClick));
-    addRow(a, 2, 0, QStringLiteral("Screen Shot:"),
-           withBrowseButton(m_ScreenShotEdit, QStringLiteral("ScreenShotBrowse"), &TAppInfoTab::ScreenShotBrowseClick));
-    addRow(a, 3, 0, QStringLiteral("Other File:"),
-           withBrowseButton(m_OtherFileEdit, QStringLiteral("OtherFileBrowse"), &TAppInfoTab::OtherFileBrowseClick));
+    a->setContentsMargins(6, 2, 6, 4);
+    // Each field is made right before its browse button, so Tab visits them in turn.
+    auto attachment = [this, a](int row, const QString &caption, QLineEdit *edit, const QString &browseName,
+                                void (TAppInfoTab::*handler)()) {
+        addRow(a, row, 0, caption, withBrowseButton(edit, browseName, handler));
+        return edit;
+    };
+    m_IcoFileEdit = attachment(0, QStringLiteral(".Ico Icon:"),
+                               applicationEdit(&A::ICOPATH, {"IcoFileEdit", std::nullopt, 0,
+                                                             "An .ICO icon to attach to e-mails"}),
+                               QStringLiteral("IciFileBrowse"), &TAppInfoTab::IciFileBrowseClick);
+    m_GifFileEdit = attachment(1, QStringLiteral("Gif Icon:"),
+                               applicationEdit(&A::GIFPATH, {"GifFileEdit", std::nullopt, 0,
+                                                             "A GIF icon to attach to e-mails"}),
+                               QStringLiteral("GifFileBrowse"), &TAppInfoTab::GifFileBrowseClick);
+    m_ScreenShotEdit = attachment(2, QStringLiteral("Screen Shot:"),
+                                  applicationEdit(&A::SCREENPATH, {"ScreenShotEdit", std::nullopt, 0,
+                                                                   "A screen shot to attach to e-mails"}),
+                                  QStringLiteral("ScreenShotBrowse"), &TAppInfoTab::ScreenShotBrowseClick);
+    m_OtherFileEdit = attachment(3, QStringLiteral("Other File:"),
+                                 applicationEdit(&A::OTHERPATH, {"OtherFileEdit", std::nullopt, 0,
+                                                                 "Another file to attach to e-mails"}),
+                                 QStringLiteral("OtherFileBrowse"), &TAppInfoTab::OtherFileBrowseClick);
     attachments->setLayout(a);
-    lowerRow->addWidget(attachments, 1);
+    lowerRow->addWidget(attachments, 2);
     layout->addLayout(lowerRow);
 
     layout->addStretch();
-    layout->addWidget(applicationButtons(true, 2));
+    layout->addWidget(applicationButtons(2));
     return page;
 }
 
@@ -424,7 +453,7 @@ QWidget *TAppInfoTab::createDescriptionPage()
     layout->addWidget(notesLabel);
     layout->addWidget(m_NotesToReviewer, 2);
 
-    layout->addWidget(applicationButtons(true, 3));
+    layout->addWidget(applicationButtons(3));
     return page;
 }
 
@@ -435,37 +464,13 @@ QWidget *TAppInfoTab::createCompanyPage()
     page->setObjectName(QStringLiteral("CompanySheet"));
     QVBoxLayout *layout = pageLayout(page);
     QGridLayout *g = grid(8);
+    g->setVerticalSpacing(8);
 
     m_compname = new QComboBox;
     m_compname->setObjectName(QStringLiteral("compname"));
     m_compname->setToolTip(QStringLiteral("Choose the company to show; \"New Company\" adds one"));
     TypedKeyFilter::install(m_compname, KeyFilter::NoKeyPress);
     connect(m_compname, &QComboBox::activated, this, &TAppInfoTab::compnameChange);
-    addRow(g, 0, 0, QStringLiteral("Company Name:"), m_compname, 3);
-
-    const KeyFilter noSpace = KeyFilter::NoSpaceKeyPress;
-    addRow(g, 1, 0, QStringLiteral("Contact Name:"), companyEdit(&C::CONTACT, {"conname"}));
-    addRow(g, 1, 2, QStringLiteral("Contact Title:"), companyEdit(&C::CTITLE, {"contitle"}));
-    addRow(g, 2, 0, QStringLiteral("Contact E-Mail:"), companyEdit(&C::CEMAIL, {"conmail"}));
-    addRow(g, 2, 2, QStringLiteral("Contact Phone:"), companyEdit(&C::CPHONE, {"conphone"}));
-    addRow(g, 3, 0, QStringLiteral("Contact Fax:"), companyEdit(&C::CFAX, {"confax"}));
-    addRow(g, 3, 2, QStringLiteral("Contact Address:"), companyEdit(&C::CADDR, {"conaddr"}));
-    addRow(g, 4, 0, QStringLiteral("Contact City:"), companyEdit(&C::CCITY, {"concity"}));
-    addRow(g, 4, 2, QStringLiteral("Contact State/Province:"), companyEdit(&C::CSTATE, {"constate"}));
-    addRow(g, 5, 0, QStringLiteral("Postal (Zip):"), companyEdit(&C::CZIP, {"conzip"}));
-    addRow(g, 5, 2, QStringLiteral("Contact Country:"),
-           companyEdit(&C::CCOUNTRY, {"concountry", std::nullopt, 0,
-                                      "The two-letter code of the country (US, CA, DE, ...)"}));
-    addRow(g, 6, 0, QStringLiteral("Company Home Page:"),
-           companyEdit(&C::CURL, {"pubpage", noSpace, 0, "The address of the company's web site"}));
-    addRow(g, 6, 2, QStringLiteral("Company E-Mail:"),
-           companyEdit(&C::CCMAIL, {"pubmail", noSpace, 0, "The company's sales e-mail address"}));
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    layout->addLayout(g);
-    layout->addStretch();
-
-    auto *bar = new QHBoxLayout;
     // The account lookup at the download site BHS comes with its own window;
     // until then the button is shown but does nothing.
     auto *bhs = new QPushButton(QStringLiteral("BHS ID#"));
@@ -473,7 +478,38 @@ QWidget *TAppInfoTab::createCompanyPage()
     bhs->setAutoDefault(false);
     bhs->setEnabled(false);
     bhs->setToolTip(QStringLiteral("The company's account number at Beverly Hills Software"));
-    bar->addWidget(bhs);
+    auto *selector = new QWidget;
+    auto *selectorRow = new QHBoxLayout(selector);
+    selectorRow->setContentsMargins(0, 0, 0, 0);
+    selectorRow->addWidget(m_compname, 1);
+    selectorRow->addWidget(bhs);
+    selector->setFocusProxy(m_compname);
+    addRow(g, 0, 0, QStringLiteral("Company Name:"), selector, 3);
+    g->setRowMinimumHeight(1, 8);
+
+    const KeyFilter noSpace = KeyFilter::NoSpaceKeyPress;
+    addRow(g, 2, 0, QStringLiteral("Contact Name:"), companyEdit(&C::CONTACT, {"conname"}));
+    addRow(g, 2, 2, QStringLiteral("Contact Title:"), companyEdit(&C::CTITLE, {"contitle"}));
+    addRow(g, 3, 0, QStringLiteral("Contact E-Mail:"), companyEdit(&C::CEMAIL, {"conmail"}));
+    addRow(g, 3, 2, QStringLiteral("Contact Phone:"), companyEdit(&C::CPHONE, {"conphone"}));
+    addRow(g, 4, 0, QStringLiteral("Contact Fax:"), companyEdit(&C::CFAX, {"confax"}));
+    addRow(g, 4, 2, QStringLiteral("Contact Address:"), companyEdit(&C::CADDR, {"conaddr"}));
+    addRow(g, 5, 0, QStringLiteral("Contact City:"), companyEdit(&C::CCITY, {"concity"}));
+    addRow(g, 5, 2, QStringLiteral("Contact State/Province:"), companyEdit(&C::CSTATE, {"constate"}));
+    addRow(g, 6, 0, QStringLiteral("Postal (Zip):"), companyEdit(&C::CZIP, {"conzip"}));
+    addRow(g, 6, 2, QStringLiteral("Contact Country:"),
+           companyEdit(&C::CCOUNTRY, {"concountry", std::nullopt, 0,
+                                      "The two-letter code of the country (US, CA, DE, ...)"}));
+    addRow(g, 7, 0, QStringLiteral("Company Home Page:"),
+           companyEdit(&C::CURL, {"pubpage", noSpace, 0, "The address of the company's web site"}));
+    addRow(g, 7, 2, QStringLiteral("Company E-Mail:"),
+           companyEdit(&C::CCMAIL, {"pubmail", noSpace, 0, "The company's sales e-mail address"}));
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    layout->addLayout(g);
+    layout->addStretch();
+
+    auto *bar = new QHBoxLayout;
     bar->addStretch();
     bar->addWidget(button(QStringLiteral("SaveCompanyBtn"), QStringLiteral("Save Company"),
                           &TAppInfoTab::SaveCompanyBtnClick));
@@ -481,8 +517,10 @@ QWidget *TAppInfoTab::createCompanyPage()
                           &TAppInfoTab::NewCompanyBtnClick));
     bar->addWidget(button(QStringLiteral("DeleteCompanyBtn"), QStringLiteral("Delete Company"),
                           &TAppInfoTab::DeleteCompanyBtnClick));
+    bar->addSpacing(12);
+    bar->addWidget(button(QStringLiteral("SaveAppBtn4"), QStringLiteral("Save Application"),
+                          &TAppInfoTab::SaveAppBtnClick));
     layout->addLayout(bar);
-    layout->addWidget(applicationButtons(false, 4));
     return page;
 }
 

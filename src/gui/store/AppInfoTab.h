@@ -92,8 +92,9 @@ private:
     QWidget *createLocationsPage();
     QWidget *createDescriptionPage();
     QWidget *createCompanyPage();
-    /// A row of the page's buttons, right-aligned.
-    QWidget *applicationButtons(bool withNewAndDelete, int page);
+    /// "Save Application", "New Application" and "Delete Application",
+    /// right-aligned, for the page with that number (1 to 3).
+    QWidget *applicationButtons(int page);
 
     QLineEdit *applicationEdit(QString ApplicationProfile::*field, const EditSpec &spec);
     QLineEdit *companyEdit(QString CompanyProfile::*field, const EditSpec &spec);

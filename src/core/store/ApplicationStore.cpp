@@ -3,10 +3,10 @@
 #include "CompanyStore.h"
 #include "GlobalWide.h"
 #include "Workspace.h"
-#include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
+#include "submission/SiteList.h"
 
 namespace {
 
@@ -47,11 +47,6 @@ QString ApplicationStore::longDescriptionFile(const QString &name) const
 QString ApplicationStore::notesFile(const QString &name) const
 {
     return m_global.dataDirectory() + name + QStringLiteral(".nts");
-}
-
-QString ApplicationStore::siteListFile(const QString &name) const
-{
-    return m_global.dataDirectory() + name + QStringLiteral("_SITES.dat");
 }
 
 QString ApplicationStore::nameProblem(const QString &name)
@@ -161,7 +156,7 @@ bool ApplicationStore::DeleteApplication()
     const QString name = m_workspace.application.name;
     if (name.isEmpty())
         return false;
-    DataFiles::remove(siteListFile(name));
+    SiteList::DeleteSiteListFile(m_global, name);
 
     const QStringList before = m_workspace.applicationList;
     m_workspace.applicationList.removeOne(name);

@@ -14,9 +14,9 @@ class Workspace;
 /// description) and ".nts" (notes to the reviewer) side files. Works on the
 /// current application of the workspace; loading one selects its company.
 ///
-/// The site list of an application belongs to its own store: a load asks
+/// The site list of an application is built by its own store: a load asks
 /// for it through Workspace::siteListBuildRequested, a save through
-/// Workspace::siteListBuildIfEmptyRequested; a deletion removes its file here.
+/// Workspace::siteListBuildIfEmptyRequested; a deletion removes its file.
 /// Questions are the window's; file errors are thrown as FileError.
 class ApplicationStore
 {
@@ -29,8 +29,6 @@ public:
     QString longDescriptionFile(const QString &name) const;
     /// The notes to the reviewer: the name + ".nts".
     QString notesFile(const QString &name) const;
-    /// The application's site list: the name + "_SITES.dat".
-    QString siteListFile(const QString &name) const;
 
     /// Loads the named application into the current application
     /// (`AppNameChange`): remembers it as the last loaded, reads every key

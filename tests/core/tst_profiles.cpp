@@ -40,9 +40,7 @@ class ProfilesTest : public ::testing::Test
 {
 protected:
     ProfilesTest()
-        : m_global(m_workspace, m_flags, m_root.path())
-        , m_companies(m_global)
-        , m_applications(m_global)
+        : m_global(m_workspace, m_flags, m_root.path()), m_companies(m_global), m_applications(m_global)
     {
         m_global.CreateDataDirectories();
         QObject::connect(&m_workspace, &Workspace::siteListBuildRequested, [this] { ++m_siteListBuilds; });
@@ -59,8 +57,10 @@ protected:
     void givenAcmeAndBolt()
     {
         write(QStringLiteral("companies/companies.dat"), "Acme\r\nBolt\r\n");
-        write(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Ann\r\nCPHONE=555\r\n");
-        write(QStringLiteral("companies/Bolt.dat"), "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Bob\r\nBHSID=77\r\n");
+        write(QStringLiteral("companies/Acme.dat"),
+              "[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Ann\r\nCPHONE=555\r\n");
+        write(QStringLiteral("companies/Bolt.dat"),
+              "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Bob\r\nBHSID=77\r\n");
         ASSERT_TRUE(m_companies.LoadCompanyList());
         m_companies.LoadCompany(QStringLiteral("Acme"));
     }
@@ -90,7 +90,8 @@ TEST_F(ProfilesTest, NewCompaniesTakeTheirSortedPlaceWithAFileOfEmptyFields)
               (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("Zeta"),
                            QString::fromUtf8("\xC3\xA9lan")}));
     // The list file in the ANSI code page, CR LF after every entry.
-    EXPECT_EQ(read(QStringLiteral("companies/companies.dat")), QByteArray("Alpha\r\nbeta\r\nZeta\r\n\xE9lan\r\n"));
+    EXPECT_EQ(read(QStringLiteral("companies/companies.dat")),
+              QByteArray("Alpha\r\nbeta\r\nZeta\r\n\xE9lan\r\n"));
 
     // The last one added is shown, with empty fields, saved, unchanged.
     EXPECT_EQ(m_workspace.company.CONAME, QStringLiteral("beta"));
@@ -176,10 +177,11 @@ TEST_F(ProfilesTest, SavingACompanyWritesTheFourteenKeysInOrder)
     m_workspace.companyChanged = true;
     m_companies.SaveCompany();
     EXPECT_FALSE(m_workspace.companyChanged);
-    EXPECT_EQ(read(QStringLiteral("companies/Acme.dat")),
-              QByteArray("[COMPANY]\r\nCONAME=Acme\r\nBHSID=v1\r\nCONTACT=v2\r\nCTITLE=v3\r\nCEMAIL=v4\r\n"
-                         "CPHONE=v5\r\nCFAX=v6\r\nCADDR=v7\r\nCCITY=v8\r\nCSTATE=v9\r\nCZIP=v10\r\nCCOUNTRY=v11\r\n"
-                         "CURL=v12\r\nCCMAIL=v13\r\n"));
+    EXPECT_EQ(
+        read(QStringLiteral("companies/Acme.dat")),
+        QByteArray("[COMPANY]\r\nCONAME=Acme\r\nBHSID=v1\r\nCONTACT=v2\r\nCTITLE=v3\r\nCEMAIL=v4\r\n"
+                   "CPHONE=v5\r\nCFAX=v6\r\nCADDR=v7\r\nCCITY=v8\r\nCSTATE=v9\r\nCZIP=v10\r\nCCOUNTRY=v11\r\n"
+                   "CURL=v12\r\nCCMAIL=v13\r\n"));
     // Saving leaves the list alone.
     EXPECT_EQ(read(QStringLiteral("companies/companies.dat")), QByteArray("Acme\r\n"));
 
@@ -230,7 +232,8 @@ TEST_F(ProfilesTest, DeletingTheOnlyCompanyEmptiesTheListAndKeepsFieldsAndFile)
     EXPECT_EQ(read(QStringLiteral("companies/companies.dat")), QByteArray());
     EXPECT_TRUE(m_workspace.company.CONAME.isEmpty()) << "the selector is empty";
     EXPECT_EQ(m_workspace.company.CONTACT, QStringLiteral("Ann"));
-    EXPECT_EQ(read(QStringLiteral("companies/Acme.dat")), QByteArray("[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Ann\r\n"));
+    EXPECT_EQ(read(QStringLiteral("companies/Acme.dat")),
+              QByteArray("[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Ann\r\n"));
 
     // With no company shown there is nothing to delete.
     const auto before = snapshot(m_root);
@@ -269,17 +272,19 @@ namespace {
 
 /// The application file a new application "Tool2" gets while Acme is the
 /// company and the choices shown are those of the application before.
-const QByteArray NewTool2File = "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nFILENAME=\r\nNAME=Tool2\r\n8CHAR=\r\n"
-                                "VERSION=\r\nDAY=\r\nMONTH=\r\nYEAR=\r\nPLATFORM=Windows 95\r\nDSTATUS=Author\r\n"
-                                "SIZE32=\r\nINSTSIZE32=\r\nSIZE16=\r\nINSTSIZE16=\r\nPRICE=\r\nSTATUS=Shareware\r\n"
-                                "EVAL=\r\nXDATE=\r\nXDAYS=\r\ninstaller=Custom installer\r\nAPPURL=\r\nDL1_32=\r\n"
-                                "DL2_32=\r\nDL3_32=\r\nDL4_32=\r\nDL1_16=\r\nDL2_16=\r\nDL3_16=\r\nDL4_16=\r\n"
-                                "SHOT=\r\nGIF=\r\nICO=\r\nPATH=\r\nICOPATH=\r\nGIFPATH=\r\nSCREENPATH=\r\n"
-                                "OTHERPATH=\r\nSHORTDESC=\r\n";
+const QByteArray NewTool2File =
+    "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nFILENAME=\r\nNAME=Tool2\r\n8CHAR=\r\n"
+    "VERSION=\r\nDAY=\r\nMONTH=\r\nYEAR=\r\nPLATFORM=Windows 95\r\nDSTATUS=Author\r\n"
+    "SIZE32=\r\nINSTSIZE32=\r\nSIZE16=\r\nINSTSIZE16=\r\nPRICE=\r\nSTATUS=Shareware\r\n"
+    "EVAL=\r\nXDATE=\r\nXDAYS=\r\ninstaller=Custom installer\r\nAPPURL=\r\nDL1_32=\r\n"
+    "DL2_32=\r\nDL3_32=\r\nDL4_32=\r\nDL1_16=\r\nDL2_16=\r\nDL3_16=\r\nDL4_16=\r\n"
+    "SHOT=\r\nGIF=\r\nICO=\r\nPATH=\r\nICOPATH=\r\nGIFPATH=\r\nSCREENPATH=\r\n"
+    "OTHERPATH=\r\nSHORTDESC=\r\n";
 
-const QByteArray ToolFile = "[COMPANY]\r\nCONAME=acme\r\n[APPINFO]\r\nFILENAME=tool.zip\r\nNAME=Tool\r\n"
-                            "8CHAR=tool\r\nVERSION=1.0\r\nDAY=5\r\nMONTH=09\r\nYEAR=99\r\nPLATFORM=Windows 95\r\n"
-                            "DSTATUS=Author\r\nSTATUS=Shareware\r\ninstaller=Custom installer\r\nPRICE=10.00\r\n";
+const QByteArray ToolFile =
+    "[COMPANY]\r\nCONAME=acme\r\n[APPINFO]\r\nFILENAME=tool.zip\r\nNAME=Tool\r\n"
+    "8CHAR=tool\r\nVERSION=1.0\r\nDAY=5\r\nMONTH=09\r\nYEAR=99\r\nPLATFORM=Windows 95\r\n"
+    "DSTATUS=Author\r\nSTATUS=Shareware\r\ninstaller=Custom installer\r\nPRICE=10.00\r\n";
 
 } // namespace
 
@@ -406,8 +411,8 @@ TEST_F(ProfilesTest, NewApplicationRefusesDuplicatesInAnyLetterCaseAndFileNamesO
 TEST_F(ProfilesTest, DeletingAnApplicationRemovesOnlyItsSiteList)
 {
     write(QStringLiteral("data/Applications.dat"), "One\r\nTwo\r\n");
-    for (const char *file : {"data/One.dat", "data/One.lds", "data/One.nts", "data/one_sites.DAT", "data/Two.dat",
-                             "data/Two_SITES.dat"})
+    for (const char *file : {"data/One.dat", "data/One.lds", "data/One.nts", "data/one_sites.DAT",
+                             "data/Two.dat", "data/Two_SITES.dat"})
         write(QString::fromLatin1(file), "x");
     write(QStringLiteral("data/Two.dat"), "[APPINFO]\r\nVERSION=2\r\n");
     ASSERT_TRUE(m_global.LoadApplicationList());
@@ -473,22 +478,25 @@ TEST_F(ProfilesTest, SavingAnApplicationWritesEveryKeyInOrderAndTheSideFiles)
     m_applications.SaveApplicationProfile();
     EXPECT_FALSE(m_workspace.applicationChanged);
     EXPECT_EQ(m_workspace.application.CONAME, QStringLiteral("Bolt"));
-    EXPECT_EQ(read(QStringLiteral("data/Full.dat")),
-              QByteArray("; comment\r\n[APPINFO]\r\nVERSION=3\r\nEXTRA=kept\r\nFILENAME=1\r\nNAME=Full\r\n8CHAR=2\r\n"
-                         "DAY=4\r\nMONTH=5\r\nYEAR=6\r\nPLATFORM=7\r\nDSTATUS=8\r\nSIZE32=9\r\nINSTSIZE32=10\r\n"
-                         "SIZE16=11\r\nINSTSIZE16=12\r\nPRICE=13\r\nSTATUS=14\r\nEVAL=15\r\nXDATE=16\r\nXDAYS=17\r\n"
-                         "installer=18\r\nAPPURL=19\r\nDL1_32=20\r\nDL2_32=21\r\nDL3_32=22\r\nDL4_32=23\r\n"
-                         "DL1_16=24\r\nDL2_16=25\r\nDL3_16=26\r\nDL4_16=27\r\nSHOT=28\r\nGIF=29\r\nICO=30\r\n"
-                         "PATH=31\r\nICOPATH=32\r\nGIFPATH=33\r\nSCREENPATH=34\r\nOTHERPATH=35\r\nSHORTDESC=36\r\n"
-                         "[COMPANY]\r\nCONAME=Bolt\r\n"));
+    EXPECT_EQ(
+        read(QStringLiteral("data/Full.dat")),
+        QByteArray(
+            "; comment\r\n[APPINFO]\r\nVERSION=3\r\nEXTRA=kept\r\nFILENAME=1\r\nNAME=Full\r\n8CHAR=2\r\n"
+            "DAY=4\r\nMONTH=5\r\nYEAR=6\r\nPLATFORM=7\r\nDSTATUS=8\r\nSIZE32=9\r\nINSTSIZE32=10\r\n"
+            "SIZE16=11\r\nINSTSIZE16=12\r\nPRICE=13\r\nSTATUS=14\r\nEVAL=15\r\nXDATE=16\r\nXDAYS=17\r\n"
+            "installer=18\r\nAPPURL=19\r\nDL1_32=20\r\nDL2_32=21\r\nDL3_32=22\r\nDL4_32=23\r\n"
+            "DL1_16=24\r\nDL2_16=25\r\nDL3_16=26\r\nDL4_16=27\r\nSHOT=28\r\nGIF=29\r\nICO=30\r\n"
+            "PATH=31\r\nICOPATH=32\r\nGIFPATH=33\r\nSCREENPATH=34\r\nOTHERPATH=35\r\nSHORTDESC=36\r\n"
+            "[COMPANY]\r\nCONAME=Bolt\r\n"));
     EXPECT_EQ(read(QStringLiteral("data/Full.lds")), QByteArray("line 1\r\nline 2"));
     EXPECT_EQ(read(QStringLiteral("data/Full.nts")), QByteArray("note"));
 
     // A new file holds its two sections in order.
     m_workspace.application.name = QStringLiteral("Fresh");
     m_applications.SaveApplicationProfile();
-    EXPECT_TRUE(read(QStringLiteral("data/Fresh.dat"))
-                    .startsWith("[COMPANY]\r\nCONAME=Bolt\r\n[APPINFO]\r\nFILENAME=1\r\nNAME=Fresh\r\n8CHAR=2\r\n"));
+    EXPECT_TRUE(
+        read(QStringLiteral("data/Fresh.dat"))
+            .startsWith("[COMPANY]\r\nCONAME=Bolt\r\n[APPINFO]\r\nFILENAME=1\r\nNAME=Fresh\r\n8CHAR=2\r\n"));
     EXPECT_FALSE(read(QStringLiteral("data/Fresh.dat")).contains("not stored"));
 
     // Without a name nothing is written.
@@ -575,10 +583,17 @@ TEST(ApplicationRules, LongReleaseDate)
         const char *day, *month, *year, *expected;
     };
     const Case cases[] = {
-        {"7", "13", "80", "7-1980"},     {"", "2", "79", "Feb-2079"},  {"", "", "", ""},
-        {"5", "09", "99", "5-Sep-1999"}, {"05", "1", "03", "05-Jan-2003"}, {"", "12", "", "Dec-"},
-        {"31", "0", "", "31-"},          {"", "", "100", ""},          {"", "", "0", "200"},
-        {"1", "x", "9y", "1-"},          {"", " 3", "", "Mar-"},
+        {"7", "13", "80", "7-1980"},
+        {"", "2", "79", "Feb-2079"},
+        {"", "", "", ""},
+        {"5", "09", "99", "5-Sep-1999"},
+        {"05", "1", "03", "05-Jan-2003"},
+        {"", "12", "", "Dec-"},
+        {"31", "0", "", "31-"},
+        {"", "", "100", ""},
+        {"", "", "0", "200"},
+        {"1", "x", "9y", "1-"},
+        {"", " 3", "", "Mar-"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.day) + "/" + c.month + "/" + c.year);
@@ -597,8 +612,10 @@ TEST(ApplicationRules, EightCharacterNameCheck)
         const char *after;
     };
     const Case cases[] = {
-        {"My App", true, ""},  {"MyApp1", false, "myapp1"}, {"my_app", false, "my_app"}, {"a.b", true, ""},
-        {"a/b", true, ""},     {"(ab", true, ""},           {"ab)", true, ""},            {"", false, ""},
+        {"My App", true, ""},        {"MyApp1", false, "myapp1"},
+        {"my_app", false, "my_app"}, {"a.b", true, ""},
+        {"a/b", true, ""},           {"(ab", true, ""},
+        {"ab)", true, ""},           {"", false, ""},
         {"AB-C!", false, "ab-c!"},
     };
     for (const Case &c : cases) {
@@ -607,7 +624,8 @@ TEST(ApplicationRules, EightCharacterNameCheck)
         EXPECT_EQ(check.refused, c.refused);
         EXPECT_EQ(check.text, QString::fromLatin1(c.after));
     }
-    EXPECT_EQ(ApplicationStore::Char8Message, QStringLiteral("You can only have alpha-numeric values in this field."));
+    EXPECT_EQ(ApplicationStore::Char8Message,
+              QStringLiteral("You can only have alpha-numeric values in this field."));
 }
 
 TEST(ApplicationRules, KeyFilters)

@@ -52,8 +52,7 @@ private slots:
 
 private:
     TAppInfoTab *tab() const { return m_window->appInfoTab(); }
-    template <class T>
-    T *control(const char *name) const
+    template <class T> T *control(const char *name) const
     {
         T *widget = tab()->findChild<T *>(QString::fromLatin1(name));
         if (!widget)
@@ -76,11 +75,13 @@ void TestAppInfo::init()
     m_root->writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Ann\r\n");
     m_root->writeBytes(QStringLiteral("companies/Bolt.dat"), "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Bob\r\n");
     m_root->writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\nGadget\r\n");
-    m_root->writeBytes(QStringLiteral("data/Tool.dat"), "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nVERSION=1.0\r\n"
-                                                        "PLATFORM=Windows 95\r\nSTATUS=Shareware\r\n");
+    m_root->writeBytes(QStringLiteral("data/Tool.dat"),
+                       "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nVERSION=1.0\r\n"
+                       "PLATFORM=Windows 95\r\nSTATUS=Shareware\r\n");
     m_root->writeBytes(QStringLiteral("data/Tool.lds"), "Tool does\r\nthings");
-    m_root->writeBytes(QStringLiteral("data/Gadget.dat"), "[COMPANY]\r\nCONAME=bolt\r\n[APPINFO]\r\nVERSION=2.5\r\n"
-                                                          "DAY=5\r\nMONTH=09\r\nYEAR=99\r\nPLATFORM=OS/2\r\n");
+    m_root->writeBytes(QStringLiteral("data/Gadget.dat"),
+                       "[COMPANY]\r\nCONAME=bolt\r\n[APPINFO]\r\nVERSION=2.5\r\n"
+                       "DAY=5\r\nMONTH=09\r\nYEAR=99\r\nPLATFORM=OS/2\r\n");
 
     m_flags = std::make_unique<MemoryFlagStore>();
     m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
@@ -110,19 +111,45 @@ void TestAppInfo::typedCharactersAreFiltered_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("beeps");
 
-    QTest::newRow("32-bit size: digits only, others beep") << "bytesize32" << "12a3." << "123" << 2;
-    QTest::newRow("16-bit installed size") << "instsize16" << "9 9" << "99" << 1;
-    QTest::newRow("month: digits, at most 2") << "month" << "1x23" << "12" << 1;
-    QTest::newRow("year") << "year" << "$9" << "9" << 1;
-    QTest::newRow("price: letters pass, dollar dropped silently") << "price" << "a$1.50" << "a1.50" << 0;
-    QTest::newRow("short description: no dollar") << "shortdesc" << "Costs $5" << "Costs 5" << 0;
-    QTest::newRow("download address: no blank") << "dl3_16" << "http://x y" << "http://xy" << 0;
-    QTest::newRow("screen shot address") << "screenshot" << "a b" << "ab" << 0;
-    QTest::newRow("company home page: no blank") << "pubpage" << "www. a.com" << "www.a.com" << 0;
-    QTest::newRow("company e-mail: no blank") << "pubmail" << "s @a" << "s@a" << 0;
-    QTest::newRow("contact e-mail is free") << "conmail" << "a $b" << "a $b" << 0;
-    QTest::newRow("version is free") << "version" << "1.0 $beta" << "1.0 $beta" << 0;
-    QTest::newRow("8-character name: at most 8") << "char8name" << "abcdefghij" << "abcdefgh" << 0;
+    QTest::newRow("32-bit size: digits only, others beep") << "bytesize32"
+                                                           << "12a3."
+                                                           << "123" << 2;
+    QTest::newRow("16-bit installed size") << "instsize16"
+                                           << "9 9"
+                                           << "99" << 1;
+    QTest::newRow("month: digits, at most 2") << "month"
+                                              << "1x23"
+                                              << "12" << 1;
+    QTest::newRow("year") << "year"
+                          << "$9"
+                          << "9" << 1;
+    QTest::newRow("price: letters pass, dollar dropped silently") << "price"
+                                                                  << "a$1.50"
+                                                                  << "a1.50" << 0;
+    QTest::newRow("short description: no dollar") << "shortdesc"
+                                                  << "Costs $5"
+                                                  << "Costs 5" << 0;
+    QTest::newRow("download address: no blank") << "dl3_16"
+                                                << "http://x y"
+                                                << "http://xy" << 0;
+    QTest::newRow("screen shot address") << "screenshot"
+                                         << "a b"
+                                         << "ab" << 0;
+    QTest::newRow("company home page: no blank") << "pubpage"
+                                                 << "www. a.com"
+                                                 << "www.a.com" << 0;
+    QTest::newRow("company e-mail: no blank") << "pubmail"
+                                              << "s @a"
+                                              << "s@a" << 0;
+    QTest::newRow("contact e-mail is free") << "conmail"
+                                            << "a $b"
+                                            << "a $b" << 0;
+    QTest::newRow("version is free") << "version"
+                                     << "1.0 $beta"
+                                     << "1.0 $beta" << 0;
+    QTest::newRow("8-character name: at most 8") << "char8name"
+                                                 << "abcdefghij"
+                                                 << "abcdefgh" << 0;
 }
 
 void TestAppInfo::typedCharactersAreFiltered()
@@ -142,10 +169,11 @@ void TestAppInfo::typedCharactersAreFiltered()
     QCOMPARE(DialogScript::beeps() - beepsBefore, beeps);
 
     // The workspace holds what is shown, and the record is marked changed.
-    const bool isCompanyField = name.startsWith(QLatin1String("pub")) || name.startsWith(QLatin1String("con"));
+    const bool isCompanyField =
+        name.startsWith(QLatin1String("pub")) || name.startsWith(QLatin1String("con"));
     if (isCompanyField) {
-        QVERIFY(m_workspace->company.CURL == shown || m_workspace->company.CCMAIL == shown
-                || m_workspace->company.CEMAIL == shown);
+        QVERIFY(m_workspace->company.CURL == shown || m_workspace->company.CCMAIL == shown ||
+                m_workspace->company.CEMAIL == shown);
         QVERIFY(m_workspace->companyChanged);
         QVERIFY(!m_workspace->applicationChanged);
     } else {
@@ -380,12 +408,26 @@ void TestAppInfo::browseButtonsFillTheirFields_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("filter");
 
-    QTest::newRow("archive") << "LocalPathbrowsebtn" << "localpath" << "Select your program"
+    QTest::newRow("archive") << "LocalPathbrowsebtn"
+                             << "localpath"
+                             << "Select your program"
                              << "Programs (*.ZIP *.EXE *.zip *.exe)";
-    QTest::newRow("icon") << "IciFileBrowse" << "IcoFileEdit" << "Select Icon File" << "Icons (*.ICO *.ico)";
-    QTest::newRow("gif") << "GifFileBrowse" << "GifFileEdit" << "Select Gif File" << "Gifs (*.GIF *.gif)";
-    QTest::newRow("screen shot") << "ScreenShotBrowse" << "ScreenShotEdit" << "Select File" << "ScreenShots (*.*)";
-    QTest::newRow("other") << "OtherFileBrowse" << "OtherFileEdit" << "Select File" << "Files (*.*)";
+    QTest::newRow("icon") << "IciFileBrowse"
+                          << "IcoFileEdit"
+                          << "Select Icon File"
+                          << "Icons (*.ICO *.ico)";
+    QTest::newRow("gif") << "GifFileBrowse"
+                         << "GifFileEdit"
+                         << "Select Gif File"
+                         << "Gifs (*.GIF *.gif)";
+    QTest::newRow("screen shot") << "ScreenShotBrowse"
+                                 << "ScreenShotEdit"
+                                 << "Select File"
+                                 << "ScreenShots (*.*)";
+    QTest::newRow("other") << "OtherFileBrowse"
+                           << "OtherFileEdit"
+                           << "Select File"
+                           << "Files (*.*)";
 }
 
 void TestAppInfo::browseButtonsFillTheirFields()
@@ -418,8 +460,8 @@ void TestAppInfo::pagesFitTheWindow()
     const QString shots = qEnvironmentVariable("SENDORA_SCREENSHOT_DIR");
     QTabWidget *pages = tab()->pages();
     QCOMPARE(pages->count(), 4);
-    const QStringList captions{QStringLiteral("General"), QStringLiteral("Locations"), QStringLiteral("Description"),
-                               QStringLiteral("Company Information")};
+    const QStringList captions{QStringLiteral("General"), QStringLiteral("Locations"),
+                               QStringLiteral("Description"), QStringLiteral("Company Information")};
     if (!shots.isEmpty()) {
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
@@ -434,17 +476,22 @@ void TestAppInfo::pagesFitTheWindow()
         QApplication::processEvents();
         const QRect area = page->rect();
         for (QWidget *w : page->findChildren<QWidget *>()) {
-            if (!w->isVisible() || !qobject_cast<QWidget *>(w->parent()) || w->parent()->inherits("QComboBox"))
+            if (!w->isVisible() || !qobject_cast<QWidget *>(w->parent()) ||
+                w->parent()->inherits("QComboBox"))
                 continue;
             const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
-            const QString what = captions.at(i) + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
-                               + w->objectName() + QLatin1Char(' ')
-                               + (qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : QString());
+            const QString what = captions.at(i) + QLatin1Char('/') +
+                                 QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                                 w->objectName() + QLatin1Char(' ') +
+                                 (qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : QString());
             QVERIFY2(area.contains(r), qPrintable(what + QStringLiteral(" lies outside its page")));
-            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QPushButton *>(w))
-                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what + QStringLiteral(" is squeezed")));
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                qobject_cast<QPushButton *>(w))
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(),
+                         qPrintable(what + QStringLiteral(" is squeezed")));
             if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
-                QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(what + QStringLiteral(" is cut")));
+                QVERIFY2(label->width() >= label->minimumSizeHint().width(),
+                         qPrintable(what + QStringLiteral(" is cut")));
         }
     }
     // The buttons of every page are there; the account lookup is not wired yet.

@@ -26,13 +26,10 @@ QString readSideFile(const QString &path)
 
 } // namespace
 
-const QString ApplicationStore::Char8Message = QStringLiteral("You can only have alpha-numeric values in this field.");
+const QString ApplicationStore::Char8Message =
+    QStringLiteral("You can only have alpha-numeric values in this field.");
 
-ApplicationStore::ApplicationStore(TGWide &global)
-    : m_global(global)
-    , m_workspace(global.workspace())
-{
-}
+ApplicationStore::ApplicationStore(TGWide &global) : m_global(global), m_workspace(global.workspace()) {}
 
 QString ApplicationStore::applicationFile(const QString &name) const
 {
@@ -56,9 +53,10 @@ QString ApplicationStore::nameProblem(const QString &name)
     if (ProfileNames::sameName(name, QStringLiteral("Applications")))
         return QStringLiteral("\"%1\" is the name of the program's application list file.").arg(name);
     if (name.endsWith(QLatin1String("_SITES"), Qt::CaseInsensitive))
-        return QStringLiteral("An application name cannot end in \"_SITES\": the program names site list files so.");
-    return ProfileNames::fileNameProblem(
-        name, {QStringLiteral(".dat"), QStringLiteral(".lds"), QStringLiteral(".nts"), QStringLiteral("_SITES.dat")});
+        return QStringLiteral(
+            "An application name cannot end in \"_SITES\": the program names site list files so.");
+    return ProfileNames::fileNameProblem(name, {QStringLiteral(".dat"), QStringLiteral(".lds"),
+                                                QStringLiteral(".nts"), QStringLiteral("_SITES.dat")});
 }
 
 void ApplicationStore::LoadApplication(const QString &name)
@@ -270,7 +268,8 @@ const QStringList &ApplicationStore::statusChoices()
 
 const QStringList &ApplicationStore::installerChoices()
 {
-    static const QStringList list = {QStringLiteral("No Install Feature"), QStringLiteral("Install Feature Only"),
-                                     QStringLiteral("Uninstall Feature Only"), QStringLiteral("Install/Uninstall")};
+    static const QStringList list = {
+        QStringLiteral("No Install Feature"), QStringLiteral("Install Feature Only"),
+        QStringLiteral("Uninstall Feature Only"), QStringLiteral("Install/Uninstall")};
     return list;
 }

@@ -16,11 +16,7 @@ const QString Section = QStringLiteral("COMPANY");
 class AddingState
 {
 public:
-    explicit AddingState(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
+    explicit AddingState(bool &flag) : m_flag(flag) { m_flag = true; }
     ~AddingState() { m_flag = false; }
 
 private:
@@ -29,11 +25,7 @@ private:
 
 } // namespace
 
-CompanyStore::CompanyStore(TGWide &global)
-    : m_global(global)
-    , m_workspace(global.workspace())
-{
-}
+CompanyStore::CompanyStore(TGWide &global) : m_global(global), m_workspace(global.workspace()) {}
 
 QString CompanyStore::listFile() const
 {
@@ -49,9 +41,10 @@ qsizetype CompanyStore::sortedPosition(const QStringList &list, const QString &n
 {
     // After every entry that sorts before or equal, so a name takes its place
     // behind names that differ only in letter case.
-    const auto it = std::upper_bound(list.cbegin(), list.cend(), name, [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    const auto it =
+        std::upper_bound(list.cbegin(), list.cend(), name, [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
     return it - list.cbegin();
 }
 

@@ -6,7 +6,8 @@
 /// Text that is pasted or read from a file is not filtered.
 namespace KeyFilters {
 
-enum class KeyFilter {
+enum class KeyFilter
+{
     /// The size fields: digits only; any other character is dropped with a beep.
     bytesize32KeyPress,
     /// Day, month and year: the same rule.
@@ -21,7 +22,12 @@ enum class KeyFilter {
     NoKeyPress,
 };
 
-enum class Verdict { Accept, Drop, DropWithBeep };
+enum class Verdict
+{
+    Accept,
+    Drop,
+    DropWithBeep
+};
 
 /// The verdict on one typed character. Control characters (backspace, and
 /// those of shortcuts such as copy and paste) are not typed text and pass.

@@ -54,7 +54,8 @@ QString fileNameProblem(const QString &name, const QStringList &suffixes)
         if (c == u'/')
             return QStringLiteral("The name cannot contain a slash (/), as it becomes part of a file name.");
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("The name cannot contain a control character, as it becomes part of a file name.");
+            return QStringLiteral(
+                "The name cannot contain a control character, as it becomes part of a file name.");
     }
     // The lists are stored in Windows-1252: a character outside it would come
     // back as "?" and no longer find the profile's files.

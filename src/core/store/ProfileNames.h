@@ -12,7 +12,8 @@ namespace ProfileNames {
 /// What became of a name offered for a new company or application.
 struct NewNameResult
 {
-    enum Kind {
+    enum Kind
+    {
         /// Added to the list and saved.
         Created,
         /// Nothing left after the leading blanks: nothing changed.

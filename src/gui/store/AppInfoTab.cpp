@@ -67,11 +67,8 @@ QGridLayout *grid(int horizontalSpacing = 6)
 } // namespace
 
 TAppInfoTab::TAppInfoTab(TGWide &global, QWidget *parent)
-    : QWidget(parent)
-    , m_global(global)
-    , m_workspace(global.workspace())
-    , m_companies(global)
-    , m_applications(global)
+    : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global),
+      m_applications(global)
 {
     setObjectName(QStringLiteral("AppInfoTab"));
     auto *layout = new QVBoxLayout(this);
@@ -179,7 +176,8 @@ QPlainTextEdit *TAppInfoTab::textEdit(const char *objectName, QString Applicatio
     return edit;
 }
 
-QPushButton *TAppInfoTab::button(const QString &objectName, const QString &text, void (TAppInfoTab::*handler)())
+QPushButton *TAppInfoTab::button(const QString &objectName, const QString &text,
+                                 void (TAppInfoTab::*handler)())
 {
     auto *b = new QPushButton(text);
     b->setObjectName(objectName);
@@ -188,7 +186,8 @@ QPushButton *TAppInfoTab::button(const QString &objectName, const QString &text,
     return b;
 }
 
-QWidget *TAppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectName, void (TAppInfoTab::*handler)())
+QWidget *TAppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectName,
+                                       void (TAppInfoTab::*handler)())
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -256,15 +255,18 @@ QWidget *TAppInfoTab::createGeneralPage()
     QLineEdit *filename = applicationEdit(
         &A::FILENAME, {"filename", std::nullopt, 16, "The file name of the archive, at most 16 characters"});
     g->addWidget(captioned(QStringLiteral("Application Archive Filename:"), filename, 1), 1, 0, 1, 2);
-    m_char8name = applicationEdit(&A::CHAR8, {"char8name", std::nullopt, 8,
-                                             "Letters and digits only, at most 8: the name of uploads to sites "
-                                             "that want 8+3 file names"});
+    m_char8name =
+        applicationEdit(&A::CHAR8, {"char8name", std::nullopt, 8,
+                                    "Letters and digits only, at most 8: the name of uploads to sites "
+                                    "that want 8+3 file names"});
     connect(m_char8name, &QLineEdit::editingFinished, this, &TAppInfoTab::char8nameExit);
     addRow(g, 1, 2, QStringLiteral("8 Character Name:"), m_char8name);
 
-    m_month = applicationEdit(&A::MONTH, {"month", KeyFilter::monthKeyPress, 2, "The month of the release, 1 to 12"});
+    m_month = applicationEdit(&A::MONTH,
+                              {"month", KeyFilter::monthKeyPress, 2, "The month of the release, 1 to 12"});
     m_day = applicationEdit(&A::DAY, {"day", KeyFilter::monthKeyPress, 2, "The day of the release"});
-    m_year = applicationEdit(&A::YEAR, {"year", KeyFilter::monthKeyPress, 2, "The last two digits of the year"});
+    m_year =
+        applicationEdit(&A::YEAR, {"year", KeyFilter::monthKeyPress, 2, "The last two digits of the year"});
     m_ldatel = new QLabel;
     m_ldatel->setObjectName(QStringLiteral("ldatel"));
     m_ldatel->setToolTip(QStringLiteral("The release date as sites are sent it"));
@@ -310,10 +312,12 @@ QWidget *TAppInfoTab::createGeneralPage()
     addRow(g, 6, 2, QStringLiteral("Installed Size:"),
            applicationEdit(&A::INSTSIZE16, {"instsize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
 
-    addRow(g, 7, 0, QStringLiteral("Price: $"),
-           applicationEdit(&A::PRICE, {"price", KeyFilter::priceKeyPress, 0,
-                                       "The price in US dollars, without the dollar sign; 0.00 for freeware"}));
-    addRow(g, 7, 2, QStringLiteral("Status"), choiceBox("status", &A::STATUS, ApplicationStore::statusChoices()));
+    addRow(
+        g, 7, 0, QStringLiteral("Price: $"),
+        applicationEdit(&A::PRICE, {"price", KeyFilter::priceKeyPress, 0,
+                                    "The price in US dollars, without the dollar sign; 0.00 for freeware"}));
+    addRow(g, 7, 2, QStringLiteral("Status"),
+           choiceBox("status", &A::STATUS, ApplicationStore::statusChoices()));
 
     addRow(g, 8, 0, QStringLiteral("Evaluation Period"), applicationEdit(&A::EVAL, {"eval"}));
     auto *expires = new QWidget;
@@ -328,8 +332,9 @@ QWidget *TAppInfoTab::createGeneralPage()
     expiredate->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00-Mmm-0000")) + 24);
     g->addWidget(captioned(QStringLiteral("Expiration Date (day-month-year):"), expiredate, 0), 9, 0, 1, 4);
 
-    m_specreq = applicationEdit(&A::specialRequirements,
-                                {"specreq", std::nullopt, 0, "What the program needs to run; kept for this session only"});
+    m_specreq = applicationEdit(
+        &A::specialRequirements,
+        {"specreq", std::nullopt, 0, "What the program needs to run; kept for this session only"});
     addRow(g, 10, 0, QStringLiteral("Special Requirements:"), m_specreq, 3);
 
     g->setColumnStretch(1, 1);
@@ -361,8 +366,8 @@ QWidget *TAppInfoTab::createLocationsPage()
         g->setContentsMargins(6, 2, 6, 4);
         for (int i = 0; i < 4; ++i) {
             const QByteArray name = "dl" + QByteArray::number(i + 1) + suffix;
-            QLineEdit *edit = applicationEdit(fields[i], {name.constData(), noSpace, 0,
-                                                          "An address the archive can be downloaded from"});
+            QLineEdit *edit = applicationEdit(
+                fields[i], {name.constData(), noSpace, 0, "An address the archive can be downloaded from"});
             addRow(g, i, 0, QStringLiteral("URL#%1:").arg(i + 1), edit);
         }
         box->setLayout(g);
@@ -383,10 +388,11 @@ QWidget *TAppInfoTab::createLocationsPage()
            applicationEdit(&A::GIF, {"URLGifEdit", noSpace, 0, "The web address of the GIF icon"}));
     addRow(urls, 2, 0, QStringLiteral("URL Location of .ICO Icon"),
            applicationEdit(&A::ICO, {"URLIcoEdit", noSpace, 0, "The web address of the ICO icon"}));
-    m_localpath = applicationEdit(&A::PATH, {"localpath", std::nullopt, 0,
-                                             "The archive on this computer that uploads send"});
+    m_localpath = applicationEdit(
+        &A::PATH, {"localpath", std::nullopt, 0, "The archive on this computer that uploads send"});
     addRow(urls, 3, 0, QStringLiteral("Full Local Path to File Archive"),
-           withBrowseButton(m_localpath, QStringLiteral("LocalPathbrowsebtn"), &TAppInfoTab::LocalPathbrowsebtnClick));
+           withBrowseButton(m_localpath, QStringLiteral("LocalPathbrowsebtn"),
+                            &TAppInfoTab::LocalPathbrowsebtnClick));
     urls->setColumnStretch(1, 1);
     urls->setRowStretch(4, 1);
     lowerRow->addLayout(urls, 3);
@@ -401,14 +407,14 @@ QWidget *TAppInfoTab::createLocationsPage()
         addRow(a, row, 0, caption, withBrowseButton(edit, browseName, handler));
         return edit;
     };
-    m_IcoFileEdit = attachment(0, QStringLiteral(".Ico Icon:"),
-                               applicationEdit(&A::ICOPATH, {"IcoFileEdit", std::nullopt, 0,
-                                                             "An .ICO icon to attach to e-mails"}),
-                               QStringLiteral("IciFileBrowse"), &TAppInfoTab::IciFileBrowseClick);
-    m_GifFileEdit = attachment(1, QStringLiteral("Gif Icon:"),
-                               applicationEdit(&A::GIFPATH, {"GifFileEdit", std::nullopt, 0,
-                                                             "A GIF icon to attach to e-mails"}),
-                               QStringLiteral("GifFileBrowse"), &TAppInfoTab::GifFileBrowseClick);
+    m_IcoFileEdit = attachment(
+        0, QStringLiteral(".Ico Icon:"),
+        applicationEdit(&A::ICOPATH, {"IcoFileEdit", std::nullopt, 0, "An .ICO icon to attach to e-mails"}),
+        QStringLiteral("IciFileBrowse"), &TAppInfoTab::IciFileBrowseClick);
+    m_GifFileEdit = attachment(
+        1, QStringLiteral("Gif Icon:"),
+        applicationEdit(&A::GIFPATH, {"GifFileEdit", std::nullopt, 0, "A GIF icon to attach to e-mails"}),
+        QStringLiteral("GifFileBrowse"), &TAppInfoTab::GifFileBrowseClick);
     m_ScreenShotEdit = attachment(2, QStringLiteral("Screen Shot:"),
                                   applicationEdit(&A::SCREENPATH, {"ScreenShotEdit", std::nullopt, 0,
                                                                    "A screen shot to attach to e-mails"}),
@@ -435,7 +441,8 @@ QWidget *TAppInfoTab::createDescriptionPage()
     QGridLayout *top = grid();
     addRow(top, 0, 0, QStringLiteral("Short Description:"),
            applicationEdit(&ApplicationProfile::SHORTDESC,
-                           {"shortdesc", KeyFilter::NoDollarKeyPress, 46, "One line about the application, at most 46 characters"}));
+                           {"shortdesc", KeyFilter::NoDollarKeyPress, 46,
+                            "One line about the application, at most 46 characters"}));
     layout->addLayout(top);
 
     m_longdesc = textEdit("longdesc", &ApplicationProfile::longDescription);
@@ -446,9 +453,10 @@ QWidget *TAppInfoTab::createDescriptionPage()
     layout->addWidget(m_longdesc, 3);
 
     m_NotesToReviewer = textEdit("NotesToReviewer", &ApplicationProfile::notesToReviewer);
-    m_NotesToReviewer->setToolTip(QStringLiteral("Notes for the site's reviewer; wrapped to 72 columns when submitted"));
-    auto *notesLabel =
-        new QLabel(QStringLiteral("Notes to reviewer if applicable.  (Reg code offer, Version Update Changes, etc.)"));
+    m_NotesToReviewer->setToolTip(
+        QStringLiteral("Notes for the site's reviewer; wrapped to 72 columns when submitted"));
+    auto *notesLabel = new QLabel(
+        QStringLiteral("Notes to reviewer if applicable.  (Reg code offer, Version Update Changes, etc.)"));
     notesLabel->setBuddy(m_NotesToReviewer);
     layout->addWidget(notesLabel);
     layout->addWidget(m_NotesToReviewer, 2);
@@ -560,7 +568,8 @@ void TAppInfoTab::refreshApplication()
     const ApplicationProfile &app = m_workspace.application;
     {
         const QSignalBlocker blocker(m_AppName);
-        m_AppName->setCurrentIndex(app.name.isEmpty() ? -1 : int(m_workspace.applicationList.indexOf(app.name)));
+        m_AppName->setCurrentIndex(app.name.isEmpty() ? -1
+                                                      : int(m_workspace.applicationList.indexOf(app.name)));
     }
     for (const ApplicationEdit &e : std::as_const(m_applicationEdits)) {
         const QSignalBlocker blocker(e.edit);
@@ -650,9 +659,9 @@ void TAppInfoTab::DeleteAppBtnClick()
 {
     if (m_workspace.application.name.isEmpty())
         return;
-    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Application ?"),
-                                Dialogs::Buttons::YesNo)
-        != Dialogs::Answer::Yes)
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation,
+                                QStringLiteral("Delete This Application ?"),
+                                Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::WaitCursorOn();
     Dialogs::Guarded([this] { m_applications.DeleteApplication(); });
@@ -700,8 +709,7 @@ void TAppInfoTab::DeleteCompanyBtnClick()
     if (m_workspace.company.CONAME.isEmpty())
         return;
     if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company ?"),
-                                Dialogs::Buttons::YesNo)
-        != Dialogs::Answer::Yes)
+                                Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::WaitCursorOn();
     Dialogs::Guarded([this] { m_companies.DeleteCompany(); });
@@ -723,8 +731,8 @@ void TAppInfoTab::char8nameExit()
     if (m_char8name->text() != check.text)
         m_char8name->setText(check.text);
     if (check.refused) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, ApplicationStore::Char8Message, Dialogs::Buttons::Ok,
-                                false);
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, ApplicationStore::Char8Message,
+                                Dialogs::Buttons::Ok, false);
         m_char8name->setFocus(Qt::OtherFocusReason);
     }
     m_checkingChar8 = false;
@@ -746,12 +754,14 @@ void TAppInfoTab::LocalPathbrowsebtnClick()
 
 void TAppInfoTab::IciFileBrowseClick()
 {
-    browse(m_IcoFileEdit, QStringLiteral("Select Icon File"), QStringLiteral("Icons|*.ICO"), QStringLiteral("ICO"));
+    browse(m_IcoFileEdit, QStringLiteral("Select Icon File"), QStringLiteral("Icons|*.ICO"),
+           QStringLiteral("ICO"));
 }
 
 void TAppInfoTab::GifFileBrowseClick()
 {
-    browse(m_GifFileEdit, QStringLiteral("Select Gif File"), QStringLiteral("Gifs|*.GIF"), QStringLiteral("GIF"));
+    browse(m_GifFileEdit, QStringLiteral("Select Gif File"), QStringLiteral("Gifs|*.GIF"),
+           QStringLiteral("GIF"));
 }
 
 void TAppInfoTab::ScreenShotBrowseClick()

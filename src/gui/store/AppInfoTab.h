@@ -99,7 +99,8 @@ private:
     QLineEdit *applicationEdit(QString ApplicationProfile::*field, const EditSpec &spec);
     QLineEdit *companyEdit(QString CompanyProfile::*field, const EditSpec &spec);
     QLineEdit *lineEdit(const EditSpec &spec);
-    QComboBox *choiceBox(const char *objectName, QString ApplicationProfile::*field, const QStringList &choices);
+    QComboBox *choiceBox(const char *objectName, QString ApplicationProfile::*field,
+                         const QStringList &choices);
     QPlainTextEdit *textEdit(const char *objectName, QString ApplicationProfile::*field);
     QPushButton *button(const QString &objectName, const QString &text, void (TAppInfoTab::*handler)());
     QWidget *withBrowseButton(QLineEdit *edit, const QString &objectName, void (TAppInfoTab::*handler)());
@@ -107,7 +108,8 @@ private:
     static QLabel *addRow(QGridLayout *grid, int row, int column, const QString &caption, QWidget *field,
                           int fieldSpan = 1);
 
-    void browse(QLineEdit *edit, const QString &title, const QString &filter, const QString &defaultExtension);
+    void browse(QLineEdit *edit, const QString &title, const QString &filter,
+                const QString &defaultExtension);
 
     void refreshCompanyList();
     void refreshCompany();

@@ -6,8 +6,7 @@
 #include <QWidget>
 
 TypedKeyFilter::TypedKeyFilter(QWidget *widget, KeyFilters::KeyFilter filter)
-    : QObject(widget)
-    , m_filter(filter)
+    : QObject(widget), m_filter(filter)
 {
 }
 

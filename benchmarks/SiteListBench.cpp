@@ -33,9 +33,9 @@ struct EngineTree
             IniFile ini(global->engineBuilder()->settingsFile(name));
             SiteEngine::writeSettings(ini, engine, global->fieldTranslations());
             ini.save();
-            saved.append(TextFiles::joinFields(
-                {name, QStringLiteral("Update"), QStringLiteral("Utilities"), QStringLiteral("N/A"),
-                 QStringLiteral("5/3/99"), QStringLiteral("Y")}));
+            saved.append(TextFiles::joinFields({name, QStringLiteral("Update"), QStringLiteral("Utilities"),
+                                                QStringLiteral("N/A"), QStringLiteral("5/3/99"),
+                                                QStringLiteral("Y")}));
         }
         TextFiles::writeList(global->engineBuilder()->makerListFile(), names);
         global->engineBuilder()->LoadSiteLists();

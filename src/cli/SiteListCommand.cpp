@@ -71,7 +71,8 @@ int sitelist(CommandContext &c)
 
 const Command::Registration registration{
     {QStringLiteral("sitelist"),
-     QStringLiteral("sitelist --app NAME  Load an application, build and save its site list, print its entries"),
+     QStringLiteral(
+         "sitelist --app NAME  Load an application, build and save its site list, print its entries"),
      sitelist}};
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "submission/SubmissionRun.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,7 @@ QString q(const char *text)
 /// Counts the emissions of a signal (the core tests link no QtTest).
 struct SignalCount
 {
-    template<typename Sender, typename Signal>
-    SignalCount(Sender *sender, Signal signal)
+    template <typename Sender, typename Signal> SignalCount(Sender *sender, Signal signal)
     {
         QObject::connect(sender, signal, [this] { ++n; });
     }
@@ -87,7 +87,10 @@ protected:
         DataFiles::invalidateCache();
         m_global->engineBuilder()->LoadSiteLists();
     }
-    void savedList(const QByteArray &bytes) { m_root.writeBytes(QStringLiteral("data/Tool_SITES.dat"), bytes); }
+    void savedList(const QByteArray &bytes)
+    {
+        m_root.writeBytes(QStringLiteral("data/Tool_SITES.dat"), bytes);
+    }
     QByteArray savedBytes() const { return m_root.readBytes(QStringLiteral("data/Tool_SITES.dat")); }
     void build()
     {
@@ -122,8 +125,8 @@ TEST_F(SiteListTest, BuildTakesTypeAndSwitchesFromEachSettingsFile)
         {"Odd", "SITE_TYPE=7\nSITE_SYSTEM=0\nUSE_CAT2=5\n", "All 16-32", "N/A", "NOT SET!", "NNNN"},
         {"Hex", "SITE_TYPE=0x1\nSITE_SYSTEM=0X2\n", "Free 16", "N/A", "N/A", "NNNN"},
         {"Junk", "SITE_TYPE=abc\nSITE_SYSTEM=\n", "All 16-32", "N/A", "N/A", "NNNN"},
-        {"Switches", "USE_HTTP_POST=1\nUSE_FTP_UPLOAD=1\nUSE_ZIP_FILE=0\nUSE_EMAIL=1\n", "All 16-32", "N/A", "N/A",
-         "YYNY"},
+        {"Switches", "USE_HTTP_POST=1\nUSE_FTP_UPLOAD=1\nUSE_ZIP_FILE=0\nUSE_EMAIL=1\n", "All 16-32", "N/A",
+         "N/A", "YYNY"},
     };
     QByteArray names;
     for (const Case &c : cases) {
@@ -135,10 +138,12 @@ TEST_F(SiteListTest, BuildTakesTypeAndSwitchesFromEachSettingsFile)
     app().STATUS = QStringLiteral("Freeware");
     build();
 
-    ASSERT_EQ(list().count(), int(std::size(cases))) << "a listed name without its settings file gets no entry";
+    ASSERT_EQ(list().count(), int(std::size(cases)))
+        << "a listed name without its settings file gets no entry";
     for (int r = 0; r < list().count(); ++r) {
         const SiteListEntry &e = row(r);
-        const auto it = std::find_if(std::begin(cases), std::end(cases), [&](const Case &c) { return e.Site == q(c.name); });
+        const auto it = std::find_if(std::begin(cases), std::end(cases),
+                                     [&](const Case &c) { return e.Site == q(c.name); });
         ASSERT_NE(it, std::end(cases)) << e.Site.toStdString();
         SCOPED_TRACE(it->name);
         EXPECT_EQ(e.Type, q(it->type));
@@ -176,15 +181,25 @@ TEST(SiteListMerge, SavedLinesFollowTheirRules)
         return e;
     };
     const Case cases[] = {
-        {"saved N/A does not overwrite a used category", both, {line("Simtel|Update|Utilities|N/A|5/3/99|N")},
+        {"saved N/A does not overwrite a used category",
+         both,
+         {line("Simtel|Update|Utilities|N/A|5/3/99|N")},
          expect(both, "Update", "Utilities", "NOT SET!", "5/3/99", "N")},
-        {"the entry's N/A is never overwritten", none, {line("Plain|New|Games|Tools|Unknown|Y")},
+        {"the entry's N/A is never overwritten",
+         none,
+         {line("Plain|New|Games|Tools|Unknown|Y")},
          expect(none, "New", "N/A", "N/A", "Unknown", "Y")},
-        {"a line of the site name only empties the rest", both, {line("Simtel")},
+        {"a line of the site name only empties the rest",
+         both,
+         {line("Simtel")},
          expect(both, "", "", "", "", "")},
-        {"a short line empties what it lacks", both, {line("Simtel|Update|Games")},
+        {"a short line empties what it lacks",
+         both,
+         {line("Simtel|Update|Games")},
          expect(both, "Update", "Games", "", "", "")},
-        {"the later line wins", both, {line("Simtel|Update|A|B|1/1/01|N"), line("Simtel|New|C|D|2/2/02|Y")},
+        {"the later line wins",
+         both,
+         {line("Simtel|Update|A|B|1/1/01|N"), line("Simtel|New|C|D|2/2/02|Y")},
          expect(both, "New", "C", "D", "2/2/02", "Y")},
         {"names compare exactly", both, {line("simtel|Update|A|B|1/1/01|N")}, both},
         {"a line of an unknown site is ignored", both, {line("Gone|Update|A|B|1/1/01|N")}, both},
@@ -260,8 +275,8 @@ TEST_F(SiteListTest, BuildSetsIncompatibleEntriesToNoAndSavesTheList)
     EXPECT_EQ(row(1).P, QStringLiteral("N")) << "a 32-bit site cannot take a Windows 3.1 application";
     EXPECT_EQ(row(2).P, QStringLiteral("Y"));
     EXPECT_EQ(savedBytes(), AnsiText::encode(line("FreeOnly|New|N/A|N/A|Unknown|Y\r\n"
-                                                 "New32|New|N/A|N/A|Unknown|N\r\n"
-                                                 "Old16|Update|N/A|N/A|1/2/03|Y\r\n")));
+                                                  "New32|New|N/A|N/A|Unknown|N\r\n"
+                                                  "Old16|Update|N/A|N/A|1/2/03|Y\r\n")));
     EXPECT_FALSE(list().changed());
 
     // Turning the post flag on again is refused and changes nothing.
@@ -279,7 +294,8 @@ TEST_F(SiteListTest, ALineOfAVanishedEngineIsDroppedAtTheNextSave)
     engine("Gone");
     makerList("Gone\r\nKeep\r\n");
     build();
-    EXPECT_EQ(savedBytes(), AnsiText::encode(line("Gone|New|N/A|N/A|Unknown|Y\r\nKeep|New|N/A|N/A|Unknown|Y\r\n")));
+    EXPECT_EQ(savedBytes(),
+              AnsiText::encode(line("Gone|New|N/A|N/A|Unknown|Y\r\nKeep|New|N/A|N/A|Unknown|Y\r\n")));
 
     m_global->engineBuilder()->SelectSite(QStringLiteral("Gone"));
     m_global->engineBuilder()->DeleteSite();
@@ -294,7 +310,9 @@ TEST_F(SiteListTest, AnAccentedCategoryRoundTripsByteForByte)
     engine("Latino", "USE_CAT1=1\nUSE_CAT2=1\n");
     makerList("Latino\r\n");
     m_root.writeBytes(QStringLiteral("cat/Latino Cat1.cat"), "10\">Espa\xF1ol\r\n11\">Portugu\xEAs\r\n");
-    const QByteArray saved = "Latino\xB1Update\xB1" "Espa\xF1ol\xB1" "Caf\xE9\xB1Unknown\xB1Y\r\n";
+    const QByteArray saved = "Latino\xB1Update\xB1"
+                             "Espa\xF1ol\xB1"
+                             "Caf\xE9\xB1Unknown\xB1Y\r\n";
     savedList(saved);
     build();
 
@@ -308,7 +326,8 @@ TEST_F(SiteListTest, AnAccentedCategoryRoundTripsByteForByte)
     EXPECT_EQ(editor.category1.index, 0);
     list().ChooseCategory(0, 1, q("Português"));
     list().SaveSiteList(global(), app().name);
-    EXPECT_EQ(savedBytes(), QByteArray("Latino\xB1Update\xB1Portugu\xEAs\xB1" "Caf\xE9\xB1Unknown\xB1Y\r\n"));
+    EXPECT_EQ(savedBytes(), QByteArray("Latino\xB1Update\xB1Portugu\xEAs\xB1"
+                                       "Caf\xE9\xB1Unknown\xB1Y\r\n"));
 }
 
 TEST_F(SiteListTest, EntryEditorShowsTheEntryAndItsCategoryFiles)
@@ -327,7 +346,8 @@ TEST_F(SiteListTest, EntryEditorShowsTheEntryAndItsCategoryFiles)
     EXPECT_FALSE(cats.submitNew);
     EXPECT_FALSE(cats.post);
     EXPECT_TRUE(cats.category1.enabled);
-    EXPECT_EQ(cats.category1.items, (QStringList{QStringLiteral("Games"), QStringLiteral("Utilities"), QStringLiteral("x")}));
+    EXPECT_EQ(cats.category1.items,
+              (QStringList{QStringLiteral("Games"), QStringLiteral("Utilities"), QStringLiteral("x")}));
     EXPECT_EQ(cats.category1.index, 1);
     EXPECT_TRUE(cats.category2.enabled);
     EXPECT_EQ(cats.category2.index, 0) << "a category not in the file shows the first item";
@@ -435,7 +455,8 @@ TEST(SiteListPopup, CaptionsFollowTheEntryAndTheItemsToggleIt)
     list.ToggleLastPostDate(0);
     EXPECT_EQ(list.at(0).P, QStringLiteral("N"));
     EXPECT_EQ(list.at(0).Submit, QStringLiteral("Update"));
-    EXPECT_EQ(list.at(0).LastPost, QStringLiteral("5/3/99")) << "today in the system's short date format";
+    // Today in the system's short date format ("5/3/99" for en_US).
+    EXPECT_EQ(list.at(0).LastPost, QLocale::system().toString(QDate(1999, 5, 3), QLocale::ShortFormat));
     EXPECT_TRUE(list.changed());
 
     captions = SiteList::popupCaptions(list.at(0));
@@ -467,7 +488,7 @@ TEST(SiteListStepping, WrapsAroundAtBothEnds)
         int expected;
     };
     const Case cases[] = {
-        {2, 3, false, 0}, {0, 3, true, 2}, {1, 3, false, 2}, {1, 3, true, 0},
+        {2, 3, false, 0}, {0, 3, true, 2},  {1, 3, false, 2},   {1, 3, true, 0},
         {0, 1, true, 0},  {0, 1, false, 0}, {-1, 3, false, -1}, {0, 0, true, -1},
     };
     for (const Case &c : cases) {
@@ -527,7 +548,8 @@ TEST_F(SiteListTest, NothingIsWrittenWithoutEntriesOrName)
     app().name.clear();
     build();
     EXPECT_EQ(list().count(), 1);
-    EXPECT_TRUE(QDir(m_root.file(QStringLiteral("data"))).entryList({QStringLiteral("*_SITES.dat")}).isEmpty());
+    EXPECT_TRUE(
+        QDir(m_root.file(QStringLiteral("data"))).entryList({QStringLiteral("*_SITES.dat")}).isEmpty());
 
     // A new application keeps the entries until it is loaded; the first save writes them under its name.
     list().SaveSiteList(global(), QStringLiteral("Fresh"));
@@ -547,7 +569,8 @@ TEST_F(SiteListTest, AFailedSaveStillEndsTheBuild)
         build();
         FAIL() << "the save should have failed";
     } catch (const FileError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file ")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(rebuilt.count(), 1);
     EXPECT_FALSE(list().building());
@@ -644,7 +667,8 @@ TEST_F(SiteListTest, AddedSavedAndDeletedEnginesRebuildTheList)
     EXPECT_EQ(row(0).Site, QStringLiteral("Added"));
     EXPECT_EQ(row(0).P, QStringLiteral("Y"));
     EXPECT_EQ(row(1).P, QStringLiteral("N"));
-    EXPECT_EQ(savedBytes(), AnsiText::encode(line("Added|New|N/A|N/A|Unknown|Y\r\nExisting|New|N/A|N/A|Unknown|N\r\n")));
+    EXPECT_EQ(savedBytes(),
+              AnsiText::encode(line("Added|New|N/A|N/A|Unknown|Y\r\nExisting|New|N/A|N/A|Unknown|N\r\n")));
     EXPECT_FALSE(EngineEdits::AddSite(global(), QStringLiteral("   ")));
 
     // Saving an engine shows its new switches; unsaved list changes are replaced.

@@ -22,12 +22,15 @@ protected:
     {
         m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Beta\r\nAlpha\r\n");
         m_root.writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nSITE_TYPE=1\r\nUSE_CAT1=1\r\n");
-        m_root.writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nUSE_ZIP_FILE=1\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Beta.ini"),
+                          "[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nUSE_ZIP_FILE=1\r\n");
         m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Other\r\nTool\r\n");
         m_root.writeBytes(QStringLiteral("data/Tool.dat"),
                           "[APPINFO]\r\nPLATFORM=Windows 95\r\nSTATUS=Shareware\r\n");
         m_root.writeBytes(QStringLiteral("data/Tool_SITES.dat"),
-                          "Alpha\xB1Update\xB1" "Espa\xF1ol\xB1N/A\xB1" "5/3/99\xB1Y\r\nGone\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1Y\r\n");
+                          "Alpha\xB1Update\xB1"
+                          "Espa\xF1ol\xB1N/A\xB1"
+                          "5/3/99\xB1Y\r\nGone\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1Y\r\n");
     }
 
     CliResult run(const QStringList &arguments)
@@ -39,13 +42,15 @@ protected:
         env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(SENDORA_CLI_PATH),
-                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} + arguments);
+                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} +
+                          arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
         }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
     }
 
     QTemporaryDir m_home;
@@ -63,7 +68,9 @@ TEST_F(CliSiteListTest, PrintsTheBuiltListAndSavesItsFile)
                                             "Beta\tAll 16-32\tNew\tN/A\tN/A\tN\tY\tY\tN\tUnknown\tY\n"));
     // A freeware-only site is stopped for shareware, and the vanished site's line is gone.
     EXPECT_EQ(m_root.readBytes(QStringLiteral("data/Tool_SITES.dat")),
-              QByteArray("Alpha\xB1Update\xB1" "Espa\xF1ol\xB1N/A\xB1" "5/3/99\xB1N\r\n"
+              QByteArray("Alpha\xB1Update\xB1"
+                         "Espa\xF1ol\xB1N/A\xB1"
+                         "5/3/99\xB1N\r\n"
                          "Beta\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1Y\r\n"));
 }
 
@@ -75,6 +82,7 @@ TEST_F(CliSiteListTest, RefusesAMissingOrUnknownApplication)
 
     result = run({QStringLiteral("--app=Nothing")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("no application named Nothing"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("no application named Nothing")))
+        << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty());
 }

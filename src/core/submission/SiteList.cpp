@@ -60,9 +60,7 @@ void fillSelector(SiteEntryEditor::CategorySelector &selector, const QString &ch
 } // namespace
 
 SiteList::SiteList(const ApplicationProfile &application, QObject *parent)
-    : QObject(parent)
-    , m_application(application)
-    , m_today([] { return QDate::currentDate(); })
+    : QObject(parent), m_application(application), m_today([] { return QDate::currentDate(); })
 {
 }
 
@@ -137,9 +135,12 @@ void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList 
 
     for (const QString &line : lines) {
         const QStringList fields = TextFiles::splitFields(line);
-        const auto field = [&fields](int index) { return index < fields.size() ? fields.at(index) : QString(); };
+        const auto field = [&fields](int index) {
+            return index < fields.size() ? fields.at(index) : QString();
+        };
         const QString na = SiteListEntry::notApplicable();
-        for (auto it = rowsOfSite.constFind(field(0)); it != rowsOfSite.constEnd() && it.key() == field(0); ++it) {
+        for (auto it = rowsOfSite.constFind(field(0)); it != rowsOfSite.constEnd() && it.key() == field(0);
+             ++it) {
             SiteListEntry &entry = entries[it.value()];
             entry.Submit = field(1);
             if (entry.Category1 != na && field(2) != na)
@@ -193,8 +194,8 @@ bool SiteList::SiteAcceptsApplication(const SiteListEntry &entry, const Applicat
         return false;
     if (system == QLatin1String("16") && application.PLATFORM != windows31)
         return false;
-    if (kind == QLatin1String("Free") && application.STATUS != QLatin1String("Freeware")
-        && application.STATUS != QLatin1String("Public Domain"))
+    if (kind == QLatin1String("Free") && application.STATUS != QLatin1String("Freeware") &&
+        application.STATUS != QLatin1String("Public Domain"))
         return false;
     return true;
 }
@@ -236,8 +237,9 @@ SiteEntryEditor SiteList::entryEditor(const TGWide &global, int row) const
 
 QString SiteList::postRefusedText()
 {
-    return QStringLiteral("Cannot change post to yes. Applications \"Platform\" or \"Status\" is not compatable "
-                          "with engines settings!");
+    return QStringLiteral(
+        "Cannot change post to yes. Applications \"Platform\" or \"Status\" is not compatable "
+        "with engines settings!");
 }
 
 SiteList::PostChange SiteList::applyPostFlag(int row, bool on)
@@ -390,7 +392,7 @@ void SiteList::ToggleLastPostDate(int row)
         return;
     SiteListEntry &entry = m_entries[row];
     entry.LastPost = entry.LastPost != SiteListEntry::unknownDate() ? SiteListEntry::unknownDate()
-                                                                     : shortDateText(m_today());
+                                                                    : shortDateText(m_today());
     m_changed = true;
     emit entryChanged(row);
 }

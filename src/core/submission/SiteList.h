@@ -39,9 +39,9 @@ struct SiteEntryEditor
 /// The three changing captions of the list's pop-up menu for one entry.
 struct SitePopupCaptions
 {
-    QString toPost;          // SG_PopUp_ToPost
-    QString asPost;          // SG_PopUp_AsPost
-    QString changePostDate;  // SG_PopUp_ChangePostDate
+    QString toPost;         // SG_PopUp_ToPost
+    QString asPost;         // SG_PopUp_AsPost
+    QString changePostDate; // SG_PopUp_ChangePostDate
 };
 
 /// The entries that will be posted, as the submission run counts them.
@@ -136,7 +136,12 @@ public:
 
     /// The text of the post refusal.
     static QString postRefusedText();
-    enum class PostChange { Set, Cleared, Refused };
+    enum class PostChange
+    {
+        Set,
+        Cleared,
+        Refused
+    };
     /// The post check box toggled to `on`: refused (flag unchanged, no changed
     /// mark) when the site does not accept the application; otherwise sets P
     /// and the changed mark. Refreshes the tally either way.
@@ -150,7 +155,14 @@ public:
 
     // --- The all-entries buttons.
 
-    enum class AllEntries { New, Post, Update, NoPost, FtpOnly };
+    enum class AllEntries
+    {
+        New,
+        Post,
+        Update,
+        NoPost,
+        FtpOnly
+    };
     static QString allEntriesCaption(AllEntries action);
     /// The confirmation question of a button.
     static QString allEntriesQuestion(AllEntries action);

@@ -1,8 +1,6 @@
 #include "SubmissionRun.h"
 
-SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent)
-    : QObject(parent)
-    , m_siteList(siteList)
+SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent) : QObject(parent), m_siteList(siteList)
 {
     connect(&m_siteList, &SiteList::postFlagsChanged, this, &SubmissionRun::VerifyRun);
 }

@@ -14,6 +14,7 @@
 #include "store/SettingsFrm.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/SitesTab.h"
 
 #include <QAction>
 #include <QLayout>
@@ -43,6 +44,23 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_pageControl->setCurrentWidget(m_appInfoPage);
     m_appInfoTab = new TAppInfoTab(global, m_appInfoPage);
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
+    m_sitesTab = new TSitesTab(global, m_sitesPage);
+    m_sitesPage->layout()->addWidget(m_sitesTab);
+    connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
+    m_shownTab = m_pageControl->currentIndex();
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_changingTabInCode) {
+            m_shownTab = index;
+            return;
+        }
+        if (!PageControl1Changing()) {
+            // Back to the tab shown before, without running the rules again.
+            showPage(m_pageControl->widget(m_shownTab));
+            return;
+        }
+        m_shownTab = index;
+        PageControl1Change();
+    });
 
     // The window has a fixed client area; the menu bar sits above it.
     m_pageControl->setFixedSize(ClientWidth, ClientHeight);
@@ -120,6 +138,56 @@ void TMainFrm::showEvent(QShowEvent *event)
         m_placed = true;
         WindowPlacement::centreOnScreen(this);
         LoadSettings();
+        m_sitesTab->applyGridLines();
+        // The counters and the entry shown follow the list as loaded.
+        m_workspace.run.VerifyRun();
+        m_sitesTab->ShowSiteEntry();
+    }
+}
+
+void TMainFrm::showPage(QWidget *page)
+{
+    const bool before = m_changingTabInCode;
+    m_changingTabInCode = true;
+    m_pageControl->setCurrentWidget(page);
+    m_changingTabInCode = before;
+}
+
+bool TMainFrm::PageControl1Changing()
+{
+    if (!m_workspace.run.Posting)
+        return true;
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Tab Change Not Allowed While Posting!"));
+    return false;
+}
+
+void TMainFrm::PageControl1Change()
+{
+    QWidget *chosen = m_pageControl->currentWidget();
+    const auto askForCompany = [this] {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
+                                QStringLiteral("You have not entered your company info. Please do so now!"));
+        showPage(m_appInfoPage);
+        m_appInfoTab->showCompanyPage();
+        m_appInfoTab->NewCompanyBtnClick();
+    };
+    if (chosen == m_appInfoPage) {
+        if (m_workspace.companyList.isEmpty())
+            askForCompany();
+    } else if (chosen == m_sitesPage) {
+        if (m_workspace.companyList.isEmpty()) {
+            askForCompany();
+        } else if (m_workspace.application.name.isEmpty()) {
+            Dialogs::ShowMessageBox(
+                Dialogs::MessageKind::Error,
+                QStringLiteral("You have not entered or selected an application yet. Please do so now!"));
+            showPage(m_appInfoPage);
+        } else if (!m_workspace.siteList.isEmpty()) {
+            m_workspace.run.VerifyRun();
+            m_sitesTab->focusList();
+        }
+    } else if (chosen == m_submitPage) {
+        m_workspace.run.VerifyRun();
     }
 }
 

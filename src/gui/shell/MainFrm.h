@@ -9,6 +9,7 @@ class QAction;
 class QMenu;
 class QTabWidget;
 class TAppInfoTab;
+class TSitesTab;
 class TGWide;
 class Workspace;
 
@@ -32,6 +33,8 @@ public:
     /// The App Info tab's content: the application and company pages.
     TAppInfoTab *appInfoTab() const { return m_appInfoTab; }
     QWidget *sitesPage() const { return m_sitesPage; }
+    /// The Sites tab's content: the site list with its editor and buttons.
+    TSitesTab *sitesTab() const { return m_sitesTab; }
     QWidget *submitPage() const { return m_submitPage; }
     QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
 
@@ -72,6 +75,14 @@ public:
     static constexpr int ClientWidth = 596;
     static constexpr int ClientHeight = 407;
 
+    /// Shows a tab page from the program's own code: the rules for the user's
+    /// change of tabs (PageControl1Change) do not run.
+    void showPage(QWidget *page);
+    /// Before the user's change of tabs: refused while a run is posting.
+    bool PageControl1Changing();
+    /// After the user's change of tabs: the rules for the tab chosen.
+    void PageControl1Change();
+
 signals:
     /// The about box was closed with its "&D" button: the engine checker should open.
     void engineCheckerRequested();
@@ -91,6 +102,10 @@ private:
     QTabWidget *m_pageControl;
     QWidget *m_appInfoPage = nullptr;
     TAppInfoTab *m_appInfoTab = nullptr;
+    TSitesTab *m_sitesTab = nullptr;
+    // The tab shown before the current one, to go back to when a change is refused.
+    int m_shownTab = 0;
+    bool m_changingTabInCode = false;
     QWidget *m_sitesPage = nullptr;
     QWidget *m_submitPage = nullptr;
     QWidget *m_siteBuilderPage = nullptr;

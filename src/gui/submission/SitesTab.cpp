@@ -1,0 +1,550 @@
+#include "SitesTab.h"
+
+#include "SiteListModel.h"
+#include "shell/Dialogs.h"
+
+#include "store/GlobalWide.h"
+#include "store/SettingsStore.h"
+#include "store/Workspace.h"
+#include "submission/SubmissionRun.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *counterLabel(const QString &objectName)
+{
+    auto *label = new QLabel(QStringLiteral("0"));
+    label->setObjectName(objectName);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(42);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
+    : QWidget(parent), m_global(global), m_workspace(global.workspace()),
+      m_siteList(global.workspace().siteList)
+{
+    setObjectName(QStringLiteral("SitesTab"));
+
+    m_model = new SiteListModel(m_siteList, this);
+    m_SiteGrid = new QTableView(this);
+    m_SiteGrid->setObjectName(QStringLiteral("SiteGrid"));
+    m_SiteGrid->setModel(m_model);
+    m_SiteGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_SiteGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_SiteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_SiteGrid->setAlternatingRowColors(true);
+    m_SiteGrid->setWordWrap(false);
+    m_SiteGrid->setTextElideMode(Qt::ElideRight);
+    m_SiteGrid->setShowGrid(false);
+    m_SiteGrid->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The columns keep their fixed pixel widths; a slightly smaller face lets
+    // the usual values ("Update", "Free 16-32") fit them.
+    QFont gridFont = m_SiteGrid->font();
+    gridFont.setPointSizeF(gridFont.pointSizeF() - 1);
+    m_SiteGrid->setFont(gridFont);
+    m_SiteGrid->horizontalHeader()->setFont(gridFont);
+    m_SiteGrid->verticalHeader()->hide();
+    m_SiteGrid->verticalHeader()->setDefaultSectionSize(m_SiteGrid->fontMetrics().height() + 4);
+    m_SiteGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = m_SiteGrid->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setMinimumSectionSize(16);
+    const auto &columns = SiteListEntry::columns();
+    for (int c = 0; c < int(columns.size()); ++c)
+        header->resizeSection(c, columns[size_t(c)].width);
+    m_SiteGrid->installEventFilter(this);
+    m_SiteGrid->viewport()->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(createCounters());
+    layout->addWidget(m_SiteGrid, 1);
+    layout->addWidget(createEditor());
+    layout->addWidget(createButtons());
+    createPopupMenu();
+
+    connect(m_SiteGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TSitesTab::SiteGridChange);
+    connect(m_SiteGrid, &QTableView::doubleClicked, this, &TSitesTab::AppSiteGoUrlBtnClick);
+    connect(&m_siteList, &SiteList::rebuilt, this, &TSitesTab::siteListRebuilt);
+    // The entry shown follows changes made elsewhere (pop-up menu, the run).
+    connect(&m_siteList, &SiteList::entryChanged, this, [this](int row) {
+        if (row == selectedRow() && !m_siteList.building())
+            ShowSiteEntry();
+    });
+    connect(&m_siteList, &SiteList::entriesChanged, this, &TSitesTab::ShowSiteEntry);
+    connect(&m_workspace.run, &SubmissionRun::countersChanged, this, &TSitesTab::showTally);
+
+    siteListRebuilt();
+    showTally();
+}
+
+QWidget *TSitesTab::createCounters()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_SiteGridCountLbl = counterLabel(QStringLiteral("SiteGridCountLbl"));
+    m_TotalToPostLbl = counterLabel(QStringLiteral("TotalToPostLbl"));
+    layout->addWidget(new QLabel(QStringLiteral("Current Available Sites:"), row));
+    layout->addWidget(m_SiteGridCountLbl);
+    layout->addSpacing(18);
+    layout->addWidget(new QLabel(QStringLiteral("Total To Post::"), row));
+    layout->addWidget(m_TotalToPostLbl);
+    layout->addStretch(1);
+    m_UseGridLinesChk = new QCheckBox(QStringLiteral("Use Grid Lines"), row);
+    m_UseGridLinesChk->setObjectName(QStringLiteral("UseGridLinesChk"));
+    layout->addWidget(m_UseGridLinesChk);
+    connect(m_UseGridLinesChk, &QCheckBox::clicked, this, &TSitesTab::UseGridLinesChkClick);
+    return row;
+}
+
+QWidget *TSitesTab::createEditor()
+{
+    auto *group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("SiteEntryGroup"));
+    m_editor = group;
+    auto *layout = new QHBoxLayout(group);
+    layout->setContentsMargins(8, 6, 6, 6);
+
+    auto *submitColumn = new QVBoxLayout;
+    submitColumn->setSpacing(2);
+    m_DoPostCheckBox = new QCheckBox(QStringLiteral("Submit to this software site as"), group);
+    m_DoPostCheckBox->setObjectName(QStringLiteral("DoPostCheckBox"));
+    m_SubmitNewRadio = new QRadioButton(QStringLiteral("a NEW first time submission"), group);
+    m_SubmitNewRadio->setObjectName(QStringLiteral("SubmitNewRadio"));
+    m_SubmitUpdateRadio = new QRadioButton(QStringLiteral("an UPDATE to an Existing Listing"), group);
+    m_SubmitUpdateRadio->setObjectName(QStringLiteral("SubmitUpdateRadio"));
+    auto *submitGroup = new QButtonGroup(group);
+    submitGroup->addButton(m_SubmitNewRadio);
+    submitGroup->addButton(m_SubmitUpdateRadio);
+    submitColumn->addWidget(m_DoPostCheckBox);
+    for (QRadioButton *radio : {m_SubmitNewRadio, m_SubmitUpdateRadio}) {
+        auto *indented = new QHBoxLayout;
+        indented->addSpacing(20);
+        indented->addWidget(radio);
+        submitColumn->addLayout(indented);
+    }
+    layout->addLayout(submitColumn);
+    layout->addSpacing(10);
+
+    auto *categories = new QGridLayout;
+    categories->setVerticalSpacing(4);
+    m_CatLabel1 = new QLabel(QStringLiteral("Primary Category:"), group);
+    m_CatLabel2 = new QLabel(QStringLiteral("Secondary Category:"), group);
+    m_CatCombo1 = new QComboBox(group);
+    m_CatCombo1->setObjectName(QStringLiteral("CatCombo1"));
+    m_CatCombo2 = new QComboBox(group);
+    m_CatCombo2->setObjectName(QStringLiteral("CatCombo2"));
+    for (QComboBox *combo : {m_CatCombo1, m_CatCombo2}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(14);
+        combo->setMaxVisibleItems(20);
+    }
+    categories->addWidget(m_CatLabel1, 0, 0);
+    categories->addWidget(m_CatCombo1, 0, 1);
+    categories->addWidget(m_CatLabel2, 1, 0);
+    categories->addWidget(m_CatCombo2, 1, 1);
+    categories->setColumnStretch(1, 1);
+    layout->addLayout(categories, 1);
+
+    auto *stepping = new QVBoxLayout;
+    stepping->setSpacing(2);
+    m_SiteGridUpBtn = new QToolButton(group);
+    m_SiteGridUpBtn->setObjectName(QStringLiteral("SiteGridUpBtn"));
+    m_SiteGridUpBtn->setArrowType(Qt::UpArrow);
+    m_SiteGridUpBtn->setToolTip(QStringLiteral("Previous site"));
+    m_SiteGridDownBtn = new QToolButton(group);
+    m_SiteGridDownBtn->setObjectName(QStringLiteral("SiteGridDownBtn"));
+    m_SiteGridDownBtn->setArrowType(Qt::DownArrow);
+    m_SiteGridDownBtn->setToolTip(QStringLiteral("Next site"));
+    stepping->addWidget(m_SiteGridUpBtn);
+    stepping->addWidget(m_SiteGridDownBtn);
+    layout->addLayout(stepping);
+
+    connect(m_SubmitNewRadio, &QRadioButton::clicked, this, &TSitesTab::SubmitNewRadioClick);
+    connect(m_SubmitUpdateRadio, &QRadioButton::clicked, this, &TSitesTab::SubmitNewRadioClick);
+    connect(m_DoPostCheckBox, &QCheckBox::clicked, this, &TSitesTab::DoPostCheckBoxClick);
+    connect(m_CatCombo1, &QComboBox::activated, this, &TSitesTab::CatCombo1Change);
+    connect(m_CatCombo2, &QComboBox::activated, this, &TSitesTab::CatCombo2Change);
+    connect(m_SiteGridUpBtn, &QToolButton::clicked, this, &TSitesTab::SiteGridUpBtnClick);
+    connect(m_SiteGridDownBtn, &QToolButton::clicked, this, &TSitesTab::SiteGridDownBtnClick);
+    return group;
+}
+
+QWidget *TSitesTab::createButtons()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto add = [&](const QString &objectName, const QString &text, auto handler) {
+        auto *button = new QPushButton(text, row);
+        button->setObjectName(objectName);
+        button->setAutoDefault(false);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, handler);
+        return button;
+    };
+    add(QStringLiteral("AppSiteChangeBtn"), QStringLiteral("Save"), &TSitesTab::AppSiteChangeBtnClick)
+        ->setToolTip(QStringLiteral("Save the site list of this application"));
+    add(QStringLiteral("AppSiteGoUrlBtn"), QStringLiteral("Web"), &TSitesTab::AppSiteGoUrlBtnClick)
+        ->setToolTip(QStringLiteral("Open the selected site's web page"));
+    layout->addSpacing(8);
+    const struct
+    {
+        const char *objectName;
+        SiteList::AllEntries action;
+    } allButtons[] = {
+        {"AllToNewBtn", SiteList::AllEntries::New},       {"AllToPostBtn", SiteList::AllEntries::Post},
+        {"AllToUpdateBtn", SiteList::AllEntries::Update}, {"AllToNoPostBtn", SiteList::AllEntries::NoPost},
+        {"ftponly", SiteList::AllEntries::FtpOnly},
+    };
+    for (const auto &b : allButtons) {
+        const SiteList::AllEntries action = b.action;
+        add(QString::fromLatin1(b.objectName), SiteList::allEntriesCaption(action),
+            [this, action] { GridAllBtnsClick(action); });
+    }
+    return row;
+}
+
+void TSitesTab::createPopupMenu()
+{
+    m_SiteGridPopupMenu = new QMenu(this);
+    m_SiteGridPopupMenu->setObjectName(QStringLiteral("SiteGridPopupMenu"));
+    auto add = [this](const QString &objectName, const QString &text, void (TSitesTab::*handler)()) {
+        QAction *action = m_SiteGridPopupMenu->addAction(text);
+        action->setObjectName(objectName);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    m_SG_PopUp_ToPost = add(QStringLiteral("SG_PopUp_ToPost"), QStringLiteral("Set Post To YES"),
+                            &TSitesTab::SG_PopUp_ToPostClick);
+    m_SG_PopUp_AsPost = add(QStringLiteral("SG_PopUp_AsPost"), QStringLiteral("Set as Post NEW"),
+                            &TSitesTab::SG_PopUp_AsPostClick);
+    m_SG_PopUp_ChangePostDate =
+        add(QStringLiteral("SG_PopUp_ChangePostDate"), QStringLiteral("Set Last Post Date To NOW"),
+            &TSitesTab::SG_PopUp_ChangePostDateClick);
+    m_SiteGridPopupMenu->addSeparator();
+    m_SG_PopUp_GoToSiteBuilder =
+        add(QStringLiteral("SG_PopUp_GoToSiteBuilder"), QStringLiteral("View in Site Builder"),
+            &TSitesTab::SG_PopUp_GoToSiteBuilderClick);
+    m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Sites URL"),
+                             &TSitesTab::SG_PopUp_GoToURLClick);
+    connect(m_SiteGridPopupMenu, &QMenu::aboutToShow, this, &TSitesTab::SiteGridPopupMenuPopup);
+}
+
+// --- Selection and the editor.
+
+int TSitesTab::selectedRow() const
+{
+    const QModelIndex current = m_SiteGrid->selectionModel()->currentIndex();
+    return current.isValid() && m_siteList.isRow(current.row()) ? current.row() : -1;
+}
+
+void TSitesTab::selectRow(int row)
+{
+    if (!m_siteList.isRow(row))
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_SiteGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    m_SiteGrid->scrollTo(index);
+    focusList();
+}
+
+void TSitesTab::focusList()
+{
+    if (!m_siteList.isEmpty() && m_SiteGrid->isVisible())
+        m_SiteGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void TSitesTab::siteListRebuilt()
+{
+    m_SiteGridCountLbl->setText(QString::number(m_siteList.count()));
+    if (m_siteList.isEmpty()) {
+        clearEditor();
+        return;
+    }
+    selectRow(0);
+    ShowSiteEntry();
+}
+
+void TSitesTab::showTally()
+{
+    m_TotalToPostLbl->setText(QString::number(m_workspace.run.counts().total));
+}
+
+void TSitesTab::clearEditor()
+{
+    m_showing = true;
+    m_SubmitNewRadio->setChecked(true);
+    m_DoPostCheckBox->setChecked(false);
+    for (QComboBox *combo : {m_CatCombo1, m_CatCombo2}) {
+        combo->clear();
+        combo->setEnabled(false);
+    }
+    m_CatLabel1->setEnabled(false);
+    m_CatLabel2->setEnabled(false);
+    m_editor->setEnabled(false);
+    m_showing = false;
+}
+
+void TSitesTab::ShowSiteEntry()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        clearEditor();
+        return;
+    }
+    const SiteEntryEditor shown = m_siteList.entryEditor(m_global, row);
+    m_showing = true;
+    m_editor->setEnabled(true);
+    (shown.submitNew ? m_SubmitNewRadio : m_SubmitUpdateRadio)->setChecked(true);
+    const struct
+    {
+        QComboBox *combo;
+        QLabel *label;
+        const SiteEntryEditor::CategorySelector &selector;
+    } selectors[] = {{m_CatCombo1, m_CatLabel1, shown.category1},
+                     {m_CatCombo2, m_CatLabel2, shown.category2}};
+    for (const auto &s : selectors) {
+        s.combo->clear();
+        s.combo->addItems(s.selector.items);
+        s.combo->setCurrentIndex(s.selector.index);
+        s.combo->setEnabled(s.selector.enabled);
+        s.label->setEnabled(s.selector.enabled);
+    }
+    m_DoPostCheckBox->setChecked(shown.post);
+    m_showing = false;
+}
+
+void TSitesTab::SiteGridChange()
+{
+    if (!m_siteList.building())
+        ShowSiteEntry();
+}
+
+void TSitesTab::step(bool up)
+{
+    const int row = SiteList::steppedRow(selectedRow(), m_siteList.count(), up);
+    if (row >= 0)
+        selectRow(row);
+}
+
+void TSitesTab::SiteGridUpBtnClick()
+{
+    step(true);
+}
+
+void TSitesTab::SiteGridDownBtnClick()
+{
+    step(false);
+}
+
+void TSitesTab::SubmitNewRadioClick()
+{
+    const int row = selectedRow();
+    if (row < 0 || m_showing)
+        return;
+    m_siteList.SetSubmitType(row, m_SubmitNewRadio->isChecked());
+    focusList();
+}
+
+void TSitesTab::DoPostCheckBoxClick()
+{
+    const int row = selectedRow();
+    if (row < 0 || m_showing)
+        return;
+    if (m_siteList.SetPostFlag(row, m_DoPostCheckBox->isChecked()) == SiteList::PostChange::Refused) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, SiteList::postRefusedText());
+        m_DoPostCheckBox->setChecked(false);
+    }
+    focusList();
+}
+
+void TSitesTab::SiteGridCatChange(int which, QComboBox *combo)
+{
+    if (m_showing)
+        return;
+    m_siteList.ChooseCategory(selectedRow(), which, combo->count() > 0 ? combo->currentText() : QString());
+    focusList();
+}
+
+void TSitesTab::CatCombo1Change()
+{
+    SiteGridCatChange(1, m_CatCombo1);
+}
+
+void TSitesTab::CatCombo2Change()
+{
+    SiteGridCatChange(2, m_CatCombo2);
+}
+
+// --- Buttons.
+
+void TSitesTab::GridAllBtnsClick(SiteList::AllEntries action)
+{
+    if (m_siteList.isEmpty())
+        return;
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, SiteList::allEntriesQuestion(action),
+                                Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
+        Dialogs::WaitCursorOn();
+        m_siteList.SetAllEntries(action);
+        Dialogs::WaitCursorOff();
+    }
+    focusList();
+}
+
+void TSitesTab::AppSiteChangeBtnClick()
+{
+    if (m_siteList.isEmpty())
+        return;
+    Dialogs::Guarded([this] {
+        Dialogs::WaitCursorOn();
+        m_siteList.SaveSiteList(m_global, m_workspace.application.name);
+        Dialogs::WaitCursorOff();
+    });
+}
+
+void TSitesTab::AppSiteGoUrlBtnClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    Dialogs::Guarded([this, row] {
+        const QString address = m_siteList.SiteWebAddress(m_global, row);
+        if (address.isEmpty())
+            Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, SiteList::noUrlText(), Dialogs::Buttons::Ok,
+                                    false);
+        else
+            Dialogs::OpenWebAddress(address);
+    });
+}
+
+void TSitesTab::UseGridLinesChkClick()
+{
+    const bool on = m_UseGridLinesChk->isChecked();
+    m_SiteGrid->setShowGrid(on);
+    Dialogs::Guarded(
+        [this, on] { SettingsStore::SetUseGridLines(m_workspace.settings, m_global.settingsFile(), on); });
+}
+
+void TSitesTab::applyGridLines()
+{
+    m_UseGridLinesChk->setChecked(m_workspace.settings.UseGridLines);
+    m_SiteGrid->setShowGrid(m_workspace.settings.UseGridLines);
+}
+
+// --- The pop-up menu.
+
+void TSitesTab::SiteGridPopupMenuPopup()
+{
+    const int row = selectedRow();
+    for (QAction *action : m_SiteGridPopupMenu->actions())
+        action->setEnabled(row >= 0);
+    if (row < 0)
+        return;
+    const SitePopupCaptions captions = SiteList::popupCaptions(m_siteList.at(row));
+    m_SG_PopUp_ToPost->setText(captions.toPost);
+    m_SG_PopUp_AsPost->setText(captions.asPost);
+    m_SG_PopUp_ChangePostDate->setText(captions.changePostDate);
+}
+
+void TSitesTab::SG_PopUp_ToPostClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    Dialogs::WaitCursorOn();
+    const SiteList::PostChange result = m_siteList.TogglePost(row);
+    Dialogs::WaitCursorOff();
+    if (result == SiteList::PostChange::Refused)
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, SiteList::postRefusedText());
+    ShowSiteEntry();
+}
+
+void TSitesTab::SG_PopUp_AsPostClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    m_siteList.ToggleSubmitType(row);
+    focusList();
+}
+
+void TSitesTab::SG_PopUp_ChangePostDateClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    m_siteList.ToggleLastPostDate(row);
+    focusList();
+}
+
+void TSitesTab::SG_PopUp_GoToSiteBuilderClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    emit siteBuilderRequested();
+    try {
+        m_siteList.ViewInSiteBuilder(m_global, row);
+    } catch (...) {
+        // The Site Builder shows what could be read; nothing is reported.
+    }
+}
+
+void TSitesTab::SG_PopUp_GoToURLClick()
+{
+    AppSiteGoUrlBtnClick();
+}
+
+bool TSitesTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_SiteGrid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // SiteGridKeyDown: Enter opens the entry in the Site Builder.
+            SG_PopUp_GoToSiteBuilderClick();
+            return true;
+        }
+    }
+    if (watched == m_SiteGrid->viewport() && event->type() == QEvent::ContextMenu) {
+        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        // A right click selects the row under the pointer first.
+        const QModelIndex index = m_SiteGrid->indexAt(menuEvent->pos());
+        if (index.isValid())
+            selectRow(index.row());
+        m_SiteGridPopupMenu->popup(menuEvent->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "submission/SiteList.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+class SiteListModel;
+class TGWide;
+class Workspace;
+
+/// The "Sites" tab: the current application's site list (`SiteGrid`) with its
+/// counters, the entry editor below it, the buttons and the pop-up menu. The
+/// site list core decides everything; the handlers ask the user's questions
+/// and call it.
+class TSitesTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TSitesTab(TGWide &global, QWidget *parent = nullptr);
+
+    QTableView *SiteGrid() const { return m_SiteGrid; }
+    /// The selected entry's row, or -1.
+    int selectedRow() const;
+    /// Selects a row, focuses the list and scrolls the row into view.
+    void selectRow(int row);
+
+    /// Shows or hides the grid lines as the settings in memory say, and sets
+    /// the check box to match (when the window is first shown).
+    void applyGridLines();
+    /// The list takes the focus when it has entries (the tab was chosen).
+    void focusList();
+
+    // Handlers, named after their controls.
+    void ShowSiteEntry();
+    void SiteGridChange();
+    void SiteGridUpBtnClick();
+    void SiteGridDownBtnClick();
+    void SubmitNewRadioClick();
+    void DoPostCheckBoxClick();
+    void CatCombo1Change();
+    void CatCombo2Change();
+    void GridAllBtnsClick(SiteList::AllEntries action);
+    void SiteGridPopupMenuPopup();
+    void SG_PopUp_ToPostClick();
+    void SG_PopUp_AsPostClick();
+    void SG_PopUp_ChangePostDateClick();
+    void SG_PopUp_GoToSiteBuilderClick();
+    void SG_PopUp_GoToURLClick();
+    void AppSiteChangeBtnClick();
+    void AppSiteGoUrlBtnClick();
+    void UseGridLinesChkClick();
+
+    QMenu *SiteGridPopupMenu() const { return m_SiteGridPopupMenu; }
+
+signals:
+    /// "View in Site Builder": the Site Builder tab is to be shown.
+    void siteBuilderRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createCounters();
+    QWidget *createEditor();
+    QWidget *createButtons();
+    void createPopupMenu();
+
+    void siteListRebuilt();
+    void showTally();
+    void step(bool up);
+    void SiteGridCatChange(int which, QComboBox *combo);
+    void clearEditor();
+
+    TGWide &m_global;
+    Workspace &m_workspace;
+    SiteList &m_siteList;
+    SiteListModel *m_model = nullptr;
+    /// Set while the editor is filled, so filling it changes no entry.
+    bool m_showing = false;
+
+    QLabel *m_SiteGridCountLbl = nullptr;
+    QLabel *m_TotalToPostLbl = nullptr;
+    QCheckBox *m_UseGridLinesChk = nullptr;
+    QTableView *m_SiteGrid = nullptr;
+
+    QWidget *m_editor = nullptr;
+    QRadioButton *m_SubmitNewRadio = nullptr;
+    QRadioButton *m_SubmitUpdateRadio = nullptr;
+    QCheckBox *m_DoPostCheckBox = nullptr;
+    QLabel *m_CatLabel1 = nullptr;
+    QLabel *m_CatLabel2 = nullptr;
+    QComboBox *m_CatCombo1 = nullptr;
+    QComboBox *m_CatCombo2 = nullptr;
+    QToolButton *m_SiteGridUpBtn = nullptr;
+    QToolButton *m_SiteGridDownBtn = nullptr;
+
+    QMenu *m_SiteGridPopupMenu = nullptr;
+    QAction *m_SG_PopUp_ToPost = nullptr;
+    QAction *m_SG_PopUp_AsPost = nullptr;
+    QAction *m_SG_PopUp_ChangePostDate = nullptr;
+    QAction *m_SG_PopUp_GoToSiteBuilder = nullptr;
+    QAction *m_SG_PopUp_GoToURL = nullptr;
+};

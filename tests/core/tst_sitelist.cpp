@@ -644,6 +644,14 @@ TEST_F(SiteListTest, TheListFollowsApplicationLoadsSavesAndDeletions)
     EXPECT_EQ(row(0).P, QStringLiteral("Y"));
     EXPECT_TRUE(QFile::exists(m_root.file(QStringLiteral("data/Tool_SITES.dat"))));
 
+    // A list file that cannot be written reaches the caller of the load as the file layer's error.
+    QFile::remove(m_root.file(QStringLiteral("data/Old_SITES.dat")));
+    QDir().mkpath(m_root.file(QStringLiteral("data/Old_SITES.dat")));
+    EXPECT_THROW(store.LoadApplication(QStringLiteral("Old")), FileError);
+    EXPECT_EQ(list().count(), 1);
+    EXPECT_FALSE(list().building());
+    store.LoadApplication(QStringLiteral("Tool"));
+
     // Saving an application builds its list only when the list has no row.
     list().setEntries({});
     store.SaveApplication();

@@ -585,6 +585,21 @@ TEST_F(SiteListTest, WebAddressAndSiteBuilderLookUpTheEngine)
     build();
     EXPECT_EQ(list().SiteWebAddress(global(), 1), QStringLiteral("http://www.example.com/"));
     EXPECT_EQ(list().SiteWebAddress(global(), 0), QString());
+    // Only web pages are opened: an engine file could name a local program or file.
+    struct Case
+    {
+        const char *url;
+        bool opened;
+    };
+    const Case cases[] = {{"www.example.com", true},        {"HTTPS://example.com/x", true},
+                          {"ftp://ftp.example.com/", true}, {"file:///etc/passwd", false},
+                          {"/usr/bin/xterm", false},        {"C|/Windows/notepad.exe", false},
+                          {"javascript:alert(1)", false},   {"mailto:a@example.com", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        engine("Web", (QByteArray("SITES_WEB_URL=") + c.url + "\n").constData());
+        EXPECT_EQ(list().SiteWebAddress(global(), 1), c.opened ? q(c.url) : QString());
+    }
     QFile::remove(m_root.file(QStringLiteral("sites/Web.ini")));
     DataFiles::invalidateCache();
     EXPECT_EQ(list().SiteWebAddress(global(), 1), QString()) << "a missing settings file has no address";

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/RegionalFormats.h"
 #include "platform/TextFiles.h"
+#include "platform/WebAddress.h"
 #include "store/ApplicationProfile.h"
 #include "store/GlobalWide.h"
 
@@ -411,8 +412,13 @@ QString SiteList::SiteWebAddress(const TGWide &global, int row) const
     const TEngBuild *builder = global.engineBuilder();
     if (!isRow(row) || !builder)
         return {};
-    return IniFile::readValue(builder->settingsFile(m_entries.at(row).Site), SiteEngine::settingsSection(),
-                              QStringLiteral("SITES_WEB_URL"));
+    const QString address =
+        IniFile::readValue(builder->settingsFile(m_entries.at(row).Site), SiteEngine::settingsSection(),
+                           QStringLiteral("SITES_WEB_URL"));
+    const QString scheme = WebAddress::toUrl(address).scheme().toLower();
+    const bool webPage =
+        scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp");
+    return webPage ? address : QString();
 }
 
 QString SiteList::noUrlText()

@@ -186,7 +186,9 @@ public:
     /// when it is still listed. True when a site was selected.
     bool ViewInSiteBuilder(TGWide &global, int row) const;
     /// The site's web page (SITES_WEB_URL of its settings file); empty when
-    /// the file or the key is missing.
+    /// the file or the key is missing, and when the text names no web page
+    /// (http, https or ftp): engine files come from outside, and a local file
+    /// or another scheme would be opened by whatever program handles it.
     QString SiteWebAddress(const TGWide &global, int row) const;
     /// The message shown when a site has no web page.
     static QString noUrlText();

@@ -12,14 +12,19 @@
 namespace {
 
 // Case-folded name -> actual name, per directory. The listing is taken once
-// and kept while the directory's modification time stays the same; our own
-// writes and removals update it directly, so building a site list over a
-// thousand engines scans each directory once, not once per file.
+// and kept while the directory's modification time stays the same, so building
+// a site list over a thousand engines scans each directory once, not once per
+// file. File systems stamp times from a coarse clock: a listing taken in the
+// same tick as the last change could miss a second change in that tick, so it
+// is trusted only when it was taken well after the change it saw.
 struct DirectoryIndex
 {
     QDateTime modified;
+    QDateTime listed;
     QHash<QString, QString> names;
 };
+
+constexpr qint64 ClockTickMs = 100;
 
 QHash<QString, DirectoryIndex> &indexCache()
 {
@@ -32,10 +37,12 @@ const DirectoryIndex &directoryIndex(const QString &dir)
     auto &cache = indexCache();
     const QDateTime modified = QFileInfo(dir).lastModified();
     auto it = cache.find(dir);
-    if (it != cache.end() && it->modified == modified && modified.isValid())
+    if (it != cache.end() && modified.isValid() && it->modified == modified
+        && it->modified.msecsTo(it->listed) > ClockTickMs)
         return *it;
     DirectoryIndex index;
     index.modified = modified;
+    index.listed = QDateTime::currentDateTime();
     const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : entries) {
         const QString key = name.toCaseFolded();
@@ -100,7 +107,8 @@ bool remove(const QString &path)
 {
     const QString target = resolve(path);
     const bool removed = QFile::remove(target);
-    forgetDirectory(target);
+    if (removed)
+        forgetDirectory(target);
     return removed;
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "shell/CloseQuery.h"
+#include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
@@ -17,6 +19,7 @@
 #include "submission/SitesTab.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -137,12 +140,79 @@ void TMainFrm::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         WindowPlacement::centreOnScreen(this);
-        LoadSettings();
-        m_sitesTab->applyGridLines();
-        // The counters and the entry shown follow the list as loaded.
-        m_workspace.run.VerifyRun();
-        m_sitesTab->ShowSiteEntry();
+        FormShow();
     }
+}
+
+void TMainFrm::FormShow()
+{
+    LoadSettings();
+    m_sitesTab->applyGridLines();
+    showPage(m_appInfoPage);
+    m_appInfoTab->showCompanyPage();
+    // The engine lists are read by now, so this load builds the site list.
+    const int application =
+        FirstDisplay::applicationToSelect(m_workspace.applicationList, m_workspace.settings.LastAppLoaded);
+    if (application >= 0)
+        m_appInfoTab->AppNameChange(application);
+    FirstDisplay::MarkUnchanged(m_global);
+    m_workspace.run.VerifyRun();
+    m_sitesTab->ShowSiteEntry();
+    for (const std::function<void()> &hook : std::as_const(m_firstDisplayHooks))
+        Dialogs::Guarded(hook);
+}
+
+void TMainFrm::addFirstDisplayHook(std::function<void()> hook)
+{
+    m_firstDisplayHooks.append(std::move(hook));
+}
+
+void TMainFrm::closeEvent(QCloseEvent *event)
+{
+    // A run in progress is not closed under its feet: it ends first (its Cancel stops it).
+    if (m_workspace.run.Posting || !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TMainFrm::FormCloseQuery()
+{
+    if (m_closeForRestart)
+        return true;
+    CloseQuery::Handlers handlers;
+    handlers.ask = [](const QString &question) {
+        switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
+                                        Dialogs::Buttons::YesNoCancel)) {
+        case Dialogs::Answer::Yes:
+            return CloseQuery::Reply::Yes;
+        case Dialogs::Answer::No:
+            return CloseQuery::Reply::No;
+        default:
+            return CloseQuery::Reply::Cancel;
+        }
+    };
+    handlers.attempt = [](const std::function<void()> &save) {
+        Dialogs::WaitCursorOn();
+        const bool saved = Dialogs::Guarded(save);
+        Dialogs::WaitCursorOff();
+        return saved;
+    };
+    handlers.saveSettings = [this] { SaveSettings(); };
+    return CloseQuery::Run(m_global, handlers);
+}
+
+void TMainFrm::FormClose()
+{
+    for (const std::function<void()> &hook : std::as_const(m_closeHooks))
+        Dialogs::Guarded(hook);
+}
+
+void TMainFrm::addCloseHook(std::function<void()> hook)
+{
+    m_closeHooks.append(std::move(hook));
 }
 
 void TMainFrm::showPage(QWidget *page)

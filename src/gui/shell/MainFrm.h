@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class CredentialStore;
@@ -53,6 +55,25 @@ public:
     QAction *delmoraHomePageAction() const { return m_delmoraHomePage; }
     QAction *aboutAction() const { return m_about; }
 
+    /// First display (`FormShow`): loads the settings and the application used
+    /// last (which selects its company and builds its site list), opens on the
+    /// "App Info" tab with its "Company Information" page, marks everything
+    /// unchanged, refreshes the tally and runs the first-display hooks.
+    void FormShow();
+    /// Steps another feature adds to the first display, run in the order added.
+    void addFirstDisplayHook(std::function<void()> hook);
+
+    /// The save questions of closing (`FormCloseQuery`); true when the window may close.
+    bool FormCloseQuery();
+    /// After the close was allowed: runs the close hooks.
+    void FormClose();
+    /// Steps another feature adds to the close, run in the order added.
+    void addCloseHook(std::function<void()> hook);
+    /// Set by the data file update just before it closes the program: the
+    /// window then closes at once, without questions and without saving.
+    void setCloseForRestart(bool on) { m_closeForRestart = on; }
+    bool closeForRestart() const { return m_closeForRestart; }
+
     /// Program settings: read into the workspace when the window is first
     /// shown (hints switched by them); the last application written at close
     /// (SaveSettings throws FileError when the file cannot be written).
@@ -89,6 +110,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *addPage(const QString &objectName, const QString &caption);
@@ -98,6 +120,9 @@ private:
     TGWide &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
     bool m_placed = false;
+    bool m_closeForRestart = false;
+    QList<std::function<void()>> m_firstDisplayHooks;
+    QList<std::function<void()>> m_closeHooks;
 
     QTabWidget *m_pageControl;
     QWidget *m_appInfoPage = nullptr;

@@ -1,0 +1,326 @@
+#include "TempDataRoot.h"
+
+#include "shell/Dialogs.h"
+#include "shell/MainFrm.h"
+#include "store/AppInfoTab.h"
+#include "submission/SitesTab.h"
+
+#include "engines/EngineBuilder.h"
+#include "platform/CredentialStore.h"
+#include "platform/FlagStore.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using Answer = Dialogs::Answer;
+using Question = DialogScript::Question;
+
+/// The main window's first display and its close on a small data tree: the
+/// companies Acme and Bolt, the applications app1 (Acme) and app2 (Bolt), and
+/// the engines Alpha and Beta.
+class TestMainFrmLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void opensWithTheApplicationUsedLast_data();
+    void opensWithTheApplicationUsedLast();
+    void closeAsksForTheChangedRecordsInOrder_data();
+    void closeAsksForTheChangedRecordsInOrder();
+    void closingRightAfterChoosingAnotherApplicationAsksNothing();
+    void closeForRestartClosesAtOnce();
+    void aFailedSaveKeepsTheWindowOpen();
+    void noCloseWhilePosting();
+
+private:
+    /// Writes the tree (with `settings` as "settings.dat" unless empty), starts
+    /// up and shows the window; dialogs are scripted from then on.
+    void openWindow(const QByteArray &settings = {});
+    template <class T> T *control(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QByteArray read(const char *relative) const { return m_root->readBytes(QString::fromLatin1(relative)); }
+    /// The texts of the questions asked so far.
+    static QStringList askedTexts();
+
+    std::unique_ptr<TempDataRoot> m_root;
+    std::unique_ptr<MemoryFlagStore> m_flags;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<TMainFrm> m_window;
+    /// What the first-display hook saw, and how often the close hook ran.
+    QString m_applicationAtHook;
+    int m_firstDisplayHookRuns = 0;
+    int m_closeHookRuns = 0;
+};
+
+namespace {
+
+const QByteArray NoSettings;
+const QString CompanyQuestion = QStringLiteral("Would you like to save Changed Company Info?");
+
+} // namespace
+
+void TestMainFrmLifecycle::openWindow(const QByteArray &settings)
+{
+    m_root = std::make_unique<TempDataRoot>();
+    if (!settings.isEmpty())
+        m_root->writeBytes(QStringLiteral("settings.dat"), settings);
+    m_root->writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\nBolt\r\n");
+    m_root->writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Ann\r\n");
+    m_root->writeBytes(QStringLiteral("companies/Bolt.dat"), "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Bob\r\n");
+    m_root->writeBytes(QStringLiteral("data/Applications.dat"), "app1\r\napp2\r\n");
+    m_root->writeBytes(QStringLiteral("data/app1.dat"),
+                       "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nVERSION=1.0\r\n");
+    m_root->writeBytes(QStringLiteral("data/app2.dat"),
+                       "[COMPANY]\r\nCONAME=Bolt\r\n[APPINFO]\r\nVERSION=2.0\r\n");
+    m_root->writeBytes(QStringLiteral("sites/Sites.dat"), "Alpha\r\nBeta\r\n");
+    m_root->writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n");
+    m_root->writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_EMAIL=1\r\n");
+
+    m_flags = std::make_unique<MemoryFlagStore>();
+    m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
+    m_workspace = std::make_unique<Workspace>();
+    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
+    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    m_window->setCredentialStore(std::make_unique<MemoryCredentialStore>());
+    m_firstDisplayHookRuns = m_closeHookRuns = 0;
+    m_applicationAtHook.clear();
+    m_window->addFirstDisplayHook([this] {
+        ++m_firstDisplayHookRuns;
+        m_applicationAtHook = m_workspace->application.name;
+    });
+    m_window->addCloseHook([this] { ++m_closeHookRuns; });
+    QVERIFY(m_global->StartUp());
+
+    DialogScript::begin();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(DialogScript::asked().size(), 0);
+}
+
+void TestMainFrmLifecycle::cleanup()
+{
+    if (DialogScript::active()) {
+        QCOMPARE(DialogScript::unanswered(), 0);
+        QCOMPARE(DialogScript::pendingReplies(), 0);
+        DialogScript::end();
+    }
+    m_window.reset();
+    m_global.reset();
+    m_workspace.reset();
+    m_root.reset();
+}
+
+QStringList TestMainFrmLifecycle::askedTexts()
+{
+    QStringList texts;
+    for (const Question &question : DialogScript::asked())
+        texts.append(question.text);
+    return texts;
+}
+
+void TestMainFrmLifecycle::opensWithTheApplicationUsedLast_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("version");
+
+    QTest::newRow("used last, in other letter case")
+        << QByteArray("[SETTINGS]\r\nLastAppLoaded=APP2\r\n") << "app2"
+        << "Bolt"
+        << "2.0";
+    QTest::newRow("nothing used last") << QByteArray("[SETTINGS]\r\nLastAppLoaded=\r\n") << "app1"
+                                       << "Acme"
+                                       << "1.0";
+    QTest::newRow("used last but gone") << QByteArray("[SETTINGS]\r\nLastAppLoaded=app3\r\n") << "app1"
+                                        << "Acme"
+                                        << "1.0";
+    QTest::newRow("no settings file") << NoSettings << "app1"
+                                      << "Acme"
+                                      << "1.0";
+}
+
+void TestMainFrmLifecycle::opensWithTheApplicationUsedLast()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, application);
+    QFETCH(QString, company);
+    QFETCH(QString, version);
+
+    openWindow(settings);
+    QCOMPARE(m_workspace->application.name, application);
+    QCOMPARE(m_workspace->company.CONAME, company);
+    QCOMPARE(m_workspace->settings.LastAppLoaded, application);
+
+    // The App Info tab shows the loaded application and its company, on the
+    // "Company Information" page.
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->appInfoPage());
+    QCOMPARE(m_window->appInfoTab()->pages()->currentWidget(), m_window->appInfoTab()->companyPage());
+    QCOMPARE(control<QComboBox>("AppName")->currentText(), application);
+    QCOMPARE(control<QLineEdit>("version")->text(), version);
+    QCOMPARE(control<QComboBox>("compname")->currentText(), company);
+
+    // The engine lists were read before the load, so the site list and the tally follow it.
+    QAbstractItemModel *grid = m_window->sitesTab()->SiteGrid()->model();
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("Beta"));
+    QCOMPARE(m_workspace->run.sitesToPost(), 2);
+    QVERIFY(QFile::exists(m_root->file(QStringLiteral("data/%1_SITES.dat").arg(application))));
+
+    // Nothing reads changed, and the hook ran once, after the load.
+    QVERIFY(!m_workspace->companyChanged);
+    QVERIFY(!m_workspace->applicationChanged);
+    QVERIFY(!m_workspace->siteList.changed());
+    QVERIFY(m_global->engineBuilder()->EngineSaved());
+    QCOMPARE(m_firstDisplayHookRuns, 1);
+    QCOMPARE(m_applicationAtHook, application);
+
+    // Showing the window again (restored from the task bar) is no new first display.
+    m_window->hide();
+    m_window->show();
+    QCOMPARE(m_firstDisplayHookRuns, 1);
+}
+
+void TestMainFrmLifecycle::closeAsksForTheChangedRecordsInOrder_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("companySaved");
+
+    QTest::newRow("Cancel at the first") << QList<Answer>{Answer::Cancel} << 1 << false << false;
+    QTest::newRow("No, No") << QList<Answer>{Answer::No, Answer::No} << 2 << true << false;
+    QTest::newRow("Yes, No") << QList<Answer>{Answer::Yes, Answer::No} << 2 << true << true;
+    QTest::newRow("No, Cancel") << QList<Answer>{Answer::No, Answer::Cancel} << 2 << false << false;
+}
+
+void TestMainFrmLifecycle::closeAsksForTheChangedRecordsInOrder()
+{
+    QFETCH(QList<Answer>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, closes);
+    QFETCH(bool, companySaved);
+
+    openWindow("[SETTINGS]\r\nUseGridLines=1\r\n");
+    control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
+    control<QLineEdit>("version")->setText(QStringLiteral("1.1"));
+    for (Answer answer : answers)
+        DialogScript::answerMessage(answer);
+
+    QCOMPARE(m_window->close(), closes);
+    QCOMPARE(m_window->isVisible(), !closes);
+    QCOMPARE(askedTexts(), (QStringList{CompanyQuestion, QStringLiteral("Would you like to save app1?")}.mid(
+                               0, questions)));
+    for (const Question &question : DialogScript::asked()) {
+        QCOMPARE(question.messageKind, Dialogs::MessageKind::Confirmation);
+        QCOMPARE(question.buttons, Dialogs::Buttons::YesNoCancel);
+    }
+    QCOMPARE(DialogScript::beeps(), questions);
+    QCOMPARE(m_closeHookRuns, closes ? 1 : 0);
+
+    QCOMPARE(read("companies/Acme.dat").contains("CONTACT=Zed"), companySaved);
+    QVERIFY(!read("data/app1.dat").contains("1.1"));
+    // The last application is written only when the close goes on; the other keys stay.
+    const QByteArray written = read("settings.dat");
+    QCOMPARE(written.contains("LastAppLoaded=app1"), closes);
+    QVERIFY(written.contains("UseGridLines=1"));
+}
+
+void TestMainFrmLifecycle::closingRightAfterChoosingAnotherApplicationAsksNothing()
+{
+    openWindow();
+    auto *appName = control<QComboBox>("AppName");
+    QTest::keyClick(appName, Qt::Key_Down);
+    QCOMPARE(m_workspace->application.name, QStringLiteral("app2"));
+    QCOMPARE(control<QComboBox>("compname")->currentText(), QStringLiteral("Bolt"));
+
+    m_window->exitAction()->trigger();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(DialogScript::asked().size(), 0);
+    QVERIFY(read("settings.dat").contains("LastAppLoaded=app2\r\n"));
+}
+
+void TestMainFrmLifecycle::closeForRestartClosesAtOnce()
+{
+    openWindow();
+    control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
+    m_global->engineBuilder()->setEngineSaved(false);
+    QVERIFY(!m_window->closeForRestart());
+    m_window->setCloseForRestart(true);
+
+    QVERIFY(m_window->close());
+    QCOMPARE(DialogScript::asked().size(), 0);
+    QVERIFY(!read("companies/Acme.dat").contains("Zed"));
+    QVERIFY(!QFile::exists(m_root->file(QStringLiteral("settings.dat"))));
+    QCOMPARE(m_closeHookRuns, 1);
+}
+
+void TestMainFrmLifecycle::aFailedSaveKeepsTheWindowOpen()
+{
+    openWindow();
+    control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
+    control<QLineEdit>("version")->setText(QStringLiteral("1.1"));
+    // A directory where the company file should be: its save cannot write.
+    const QString companyFile = m_root->file(QStringLiteral("companies/Acme.dat"));
+    QVERIFY(QFile::remove(companyFile));
+    QVERIFY(QDir().mkpath(companyFile));
+    DialogScript::answerMessage(Answer::Yes);
+    DialogScript::answerMessage(Answer::Ok); // the error
+
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(DialogScript::asked().size(), 2);
+    QCOMPARE(DialogScript::asked()[0].text, CompanyQuestion);
+    QCOMPARE(DialogScript::asked()[1].messageKind, Dialogs::MessageKind::Error);
+    QVERIFY(DialogScript::asked()[1].text.contains(QStringLiteral("Acme.dat")));
+    QVERIFY(m_workspace->companyChanged);
+    QVERIFY(!QFile::exists(m_root->file(QStringLiteral("settings.dat"))));
+    QCOMPARE(m_closeHookRuns, 0);
+
+    // Once the file can be written the user's edit is still there to save.
+    QVERIFY(QDir(companyFile).removeRecursively());
+    DialogScript::answerMessage(Answer::Yes);
+    DialogScript::answerMessage(Answer::Yes);
+    QVERIFY(m_window->close());
+    QVERIFY(read("companies/Acme.dat").contains("CONTACT=Zed\r\n"));
+    QVERIFY(read("data/app1.dat").contains("VERSION=1.1\r\n"));
+    QCOMPARE(m_closeHookRuns, 1);
+}
+
+void TestMainFrmLifecycle::noCloseWhilePosting()
+{
+    openWindow();
+    control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
+    m_workspace->run.Posting = true;
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(DialogScript::asked().size(), 0);
+    QCOMPARE(m_closeHookRuns, 0);
+
+    m_workspace->run.Posting = false;
+    DialogScript::answerMessage(Answer::No);
+    QVERIFY(m_window->close());
+    QCOMPARE(askedTexts(), QStringList{CompanyQuestion});
+}
+
+QTEST_MAIN(TestMainFrmLifecycle)
+
+#include "tst_mainfrm_lifecycle.moc"

@@ -204,7 +204,7 @@ QWidget *TSitesTab::createButtons()
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(3);
     auto add = [&](const QString &objectName, const QString &text, auto handler) {
         auto *button = new QPushButton(text, row);
         button->setObjectName(objectName);
@@ -217,7 +217,7 @@ QWidget *TSitesTab::createButtons()
         ->setToolTip(QStringLiteral("Save the site list of this application"));
     add(QStringLiteral("AppSiteGoUrlBtn"), QStringLiteral("Web"), &TSitesTab::AppSiteGoUrlBtnClick)
         ->setToolTip(QStringLiteral("Open the selected site's web page"));
-    layout->addSpacing(8);
+    layout->addSpacing(3);
     const struct
     {
         const char *objectName;

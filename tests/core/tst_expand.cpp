@@ -357,7 +357,7 @@ TEST_F(ExpandTest, FileListLinePadsTheNameToSixteenCharacters)
     }
 }
 
-TEST_F(ExpandTest, DatesAndTimesUseTheRegionalFormsAndReadTheClockEachTime)
+TEST_F(ExpandTest, DatesAndTimesUseTheRegionalFormsAndReadTheClockOncePerExpansion)
 {
     if (QLocale::system().name() == QLatin1String("en_US")) {
         EXPECT_EQ(run(s("%CURDATE%")), s("3/5/07"));
@@ -367,6 +367,18 @@ TEST_F(ExpandTest, DatesAndTimesUseTheRegionalFormsAndReadTheClockEachTime)
     EXPECT_EQ(run(s("%CURDATE_YEAR%-%CURDATE_MONTH%-%CURDATE_DAY% %CURTIME_HRS%:%CURTIME_MIN%")), s("2007-3-5 16:9"));
     m_now = QDateTime(QDate(2024, 12, 31), QTime(0, 0, 5));
     EXPECT_EQ(run(s("%CURDATE_DAY%.%CURDATE_MONTH% %CURTIME_HRS%:%CURTIME_MIN%")), s("31.12 0:0"));
+
+    // One template shows one moment: the clock is read once per expansion.
+    int readings = 0;
+    m_expander.setClock([&] {
+        ++readings;
+        return m_now.addSecs(readings * 60);
+    });
+    EXPECT_EQ(run(s("%CURTIME_MIN% %CURTIME_MIN% %CURDATE%")).left(4), s("1 1 "));
+    EXPECT_EQ(run(s("%CURTIME_MIN%")), s("2"));
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(run(s("%APPNAME%")), QString());
+    EXPECT_EQ(readings, 2) << "no clock reading without a date variable";
 }
 
 // --- Text helpers

@@ -19,6 +19,12 @@ void ScriptExpander::setClock(std::function<QDateTime()> clock)
 
 QString ScriptExpander::ExpandVariable(QStringView name, ExpandMode mode)
 {
+    std::optional<QDateTime> clockReading;
+    return expandVariable(name, mode, clockReading);
+}
+
+QString ScriptExpander::expandVariable(QStringView name, ExpandMode mode, std::optional<QDateTime> &clockReading)
+{
     m_error = false;
     const ScriptVariable *variable = ScriptVariables::find(name);
     if (!variable) {
@@ -26,7 +32,7 @@ QString ScriptExpander::ExpandVariable(QStringView name, ExpandMode mode)
         m_errorText = name.toString();
         return {};
     }
-    VariableContext context{m_company, m_application, m_engine, m_translations, m_entrySource, m_clock, mode, false, {}};
+    VariableContext context{m_company, m_application, m_engine, m_translations, m_entrySource, m_clock, clockReading, mode, false, {}};
     QString value = variable->value(context);
     if (context.error) {
         m_error = true;
@@ -49,6 +55,7 @@ QString ScriptExpander::ExpandScript(const QString &text, ExpandMode mode)
     const qsizetype n = all.size();
     QString out;
     out.reserve(n + n / 4);
+    std::optional<QDateTime> clockReading;
     qsizetype pos = 0; // start of the rest; `next` is its first "%"
     for (;;) {
         if (next > pos) {
@@ -66,7 +73,7 @@ QString ScriptExpander::ExpandScript(const QString &text, ExpandMode mode)
             m_error = true; // no closing "%": ScriptErrorText stays empty
             return text;
         }
-        const QString value = ExpandVariable(all.sliced(nameStart, close - nameStart), mode);
+        const QString value = expandVariable(all.sliced(nameStart, close - nameStart), mode, clockReading);
         if (m_error)
             return text;
         out += value;

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 struct ApplicationProfile;
 struct CompanyProfile;
@@ -24,8 +25,10 @@ enum class ExpandMode {
 /// Replaces the variables of a template (`%APPNAME%` and the others of
 /// ScriptVariables) by the values current at the moment of the call: the
 /// company and application as edited, the current engine and its field
-/// translations, the site list entry being processed, and the clock. Nothing
-/// is cached between calls; the only state is the error of the last expansion.
+/// translations, the site list entry being processed, and the clock (read once
+/// per expansion, by its first date or time variable, so one template shows
+/// one moment). Nothing is cached between calls; the only state is the error
+/// of the last expansion.
 class ScriptExpander
 {
 public:
@@ -51,6 +54,8 @@ public:
     void setClock(std::function<QDateTime()> clock);
 
 private:
+    QString expandVariable(QStringView name, ExpandMode mode, std::optional<QDateTime> &clockReading);
+
     const CompanyProfile &m_company;
     const ApplicationProfile &m_application;
     const SiteEngine &m_engine;

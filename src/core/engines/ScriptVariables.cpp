@@ -9,7 +9,7 @@
 #include "store/ApplicationProfile.h"
 #include "store/CompanyProfile.h"
 
-#include <QHash>
+#include <algorithm>
 
 namespace {
 
@@ -165,13 +165,13 @@ const std::array<ScriptVariable, ScriptVariables::Count> table = {{
      [](C &c) { return categoryValue(c, c.engine.USE_CAT1, c.engine.Categories1, &SiteEntryView::Category1); }},
     {u"SITECAT2", u"Data for Site category #2",
      [](C &c) { return categoryValue(c, c.engine.USE_CAT2, c.engine.Categories2, &SiteEntryView::Category2); }},
-    {u"CURDATE", u"Current Date", [](C &c) { return RegionalFormats::shortDate(c.clock().date()); }},
-    {u"CURDATE_DAY", u"Current Day", [](C &c) { return QString::number(c.clock().date().day()); }},
-    {u"CURDATE_MONTH", u"Current Month Num", [](C &c) { return QString::number(c.clock().date().month()); }},
-    {u"CURDATE_YEAR", u"Current Year", [](C &c) { return QString::number(c.clock().date().year()); }},
-    {u"CURTIME", u"Current Time", [](C &c) { return RegionalFormats::longTime(c.clock().time()); }},
-    {u"CURTIME_HRS", u"Current Hours(2400)", [](C &c) { return QString::number(c.clock().time().hour()); }},
-    {u"CURTIME_MIN", u"Current Minute", [](C &c) { return QString::number(c.clock().time().minute()); }},
+    {u"CURDATE", u"Current Date", [](C &c) { return RegionalFormats::shortDate(c.now().date()); }},
+    {u"CURDATE_DAY", u"Current Day", [](C &c) { return QString::number(c.now().date().day()); }},
+    {u"CURDATE_MONTH", u"Current Month Num", [](C &c) { return QString::number(c.now().date().month()); }},
+    {u"CURDATE_YEAR", u"Current Year", [](C &c) { return QString::number(c.now().date().year()); }},
+    {u"CURTIME", u"Current Time", [](C &c) { return RegionalFormats::longTime(c.now().time()); }},
+    {u"CURTIME_HRS", u"Current Hours(2400)", [](C &c) { return QString::number(c.now().time().hour()); }},
+    {u"CURTIME_MIN", u"Current Minute", [](C &c) { return QString::number(c.now().time().minute()); }},
     {u"BHSID", u"ID# For Beverly Hills Software", [](C &c) { return c.company.BHSID; }},
     {u"FBBSDESC", u"8X3 File Name (.Zip) with Short Description", [](C &c) { return fileListLine(c); }},
 }};
@@ -197,14 +197,33 @@ const std::array<ScriptVariable, Count> &all()
 
 const ScriptVariable *find(QStringView name)
 {
-    static const QHash<QStringView, const ScriptVariable *> index = [] {
-        QHash<QStringView, const ScriptVariable *> h;
-        h.reserve(Count);
-        for (const ScriptVariable &v : table)
-            h.insert(v.name, &v);
+    // A small open-addressing table over the names: a lookup hashes the name
+    // once and compares one or two candidates, with no allocation.
+    constexpr int Slots = 256;
+    const auto hash = [](QStringView text) {
+        quint32 h = 2166136261u;
+        for (const QChar c : text)
+            h = (h ^ c.unicode()) * 16777619u;
         return h;
+    };
+    static const std::array<qint8, Slots> buckets = [&] {
+        std::array<qint8, Slots> s;
+        s.fill(-1);
+        for (int i = 0; i < Count; ++i) {
+            quint32 at = hash(table[i].name) % Slots;
+            while (s[at] >= 0)
+                at = (at + 1) % Slots;
+            s[at] = qint8(i);
+        }
+        return s;
     }();
-    return index.value(name, nullptr);
+    for (quint32 at = hash(name) % Slots; buckets[at] >= 0; at = (at + 1) % Slots) {
+        const ScriptVariable &candidate = table[buckets[at]];
+        if (candidate.name.size() == name.size()
+            && std::equal(name.begin(), name.end(), candidate.name.begin()))
+            return &candidate;
+    }
+    return nullptr;
 }
 
 } // namespace ScriptVariables

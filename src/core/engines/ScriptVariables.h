@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <optional>
 
 /// What a variable's value is computed from, at the moment of expansion.
 struct VariableContext
@@ -17,10 +18,20 @@ struct VariableContext
     /// The entry a run is processing; null outside a run.
     const SiteEntrySource *entry;
     const std::function<QDateTime()> &clock;
+    /// The clock as read by the first date or time variable of this
+    /// expansion, so one template shows one moment.
+    std::optional<QDateTime> &clockReading;
     ExpandMode mode;
     /// Set by a value that cannot be given (a category without a value).
     bool error = false;
     QString errorText;
+
+    QDateTime now()
+    {
+        if (!clockReading)
+            clockReading = clock();
+        return *clockReading;
+    }
 };
 
 /// One variable of the templates, as the expander, the Site Builder's

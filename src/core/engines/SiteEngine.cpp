@@ -125,12 +125,14 @@ void readKeys(const IniFile &ini, SiteEngine &engine, FieldTranslations *transla
         switch (key.kind) {
         case SettingKey::Integer: {
             const IntegerRule &rule = ruleFor(key.integer);
-            const int value = ini.readInteger(section, name, rule.fallback);
+            // An absent key and a value that is no number both give the
+            // fallback; one lookup serves both cases.
+            const int value = IniFile::parseInteger(ini.readString(section, name), rule.fallback);
             engine.*key.integer = value >= rule.lowest && value <= rule.highest ? value : rule.fallback;
             break;
         }
         case SettingKey::Boolean: {
-            const bool value = ini.readBool(section, name, false);
+            const bool value = IniFile::parseInteger(ini.readString(section, name), 0) != 0;
             if (isAddedTextKey(key.boolean) && value) {
                 // A 1 makes this the choice; a 0 clears only its own key.
                 engine.ADD_FILE_TO_ZIP = engine.INCLUDE_IN_ZIP = engine.ADDED_TEXT_BOTH = false;

@@ -1,0 +1,129 @@
+#include "engines/EngineBuilder.h"
+#include "engines/ScriptVariables.h"
+#include "engines/SiteEngine.h"
+#include "engines/SiteEntrySource.h"
+#include "platform/TextFiles.h"
+#include "platform/FlagStore.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+/// A started program on a temporary data root with a filled-in application.
+struct Program
+{
+    Program()
+    {
+        global = std::make_unique<TGWide>(workspace, flags, dir.path());
+        global->StartUp();
+        ApplicationProfile &a = workspace.application;
+        a.name = QStringLiteral("Tool");
+        a.VERSION = QStringLiteral("2.1");
+        a.PLATFORM = QStringLiteral("Windows 95");
+        a.STATUS = QStringLiteral("Shareware");
+        a.SIZE32 = QStringLiteral("1500000");
+        a.CHAR8 = QStringLiteral("tool");
+        a.SHORTDESC = QStringLiteral("A tool for everything");
+        a.longDescription = QStringLiteral("Line one of the long description.\r\nLine two.");
+        workspace.company.CONAME = QStringLiteral("Acme Software");
+        workspace.company.CEMAIL = QStringLiteral("ann@acme.example");
+    }
+    TEngBuild &engines() { return *global->engineBuilder(); }
+
+    QTemporaryDir dir;
+    MemoryFlagStore flags;
+    Workspace workspace;
+    std::unique_ptr<TGWide> global;
+};
+
+// A 100 KB template with about a thousand variables spread over the table,
+// expanded in run mode (categories from the entry, sizes in megabytes).
+void BM_ExpandScript(benchmark::State &state)
+{
+    Program program;
+    TEngBuild &engines = program.engines();
+    engines.SelectSite(QStringLiteral("Bench"));
+    SiteEngine &engine = engines.engine();
+    engine.BYTE_FORMAT = SiteEngine::Megabytes;
+    engine.USE_CAT1 = engine.USE_CAT2 = true;
+    for (int i = 0; i < 40; ++i)
+        engine.Categories1.append(QStringLiteral("c%1\">Category %1").arg(i));
+    engine.Categories2 = engine.Categories1;
+    FixedSiteEntry entry({QStringLiteral("Bench"), QStringLiteral("New"), QStringLiteral("Category 31"),
+                          QStringLiteral("Category 7")});
+    engines.setSiteEntrySource(&entry);
+
+    const auto &variables = ScriptVariables::all();
+    QString text;
+    int count = 0;
+    while (text.size() < 100 * 1024) {
+        text += QStringLiteral("field%1=").arg(count);
+        text += variables[count % variables.size()].token();
+        text += QStringLiteral("&some plain text between the variables, as forms have them ");
+        ++count;
+    }
+    for (auto _ : state) {
+        const QString out = engines.ExpandScript(text, ExpandMode::Run);
+        if (engines.ScriptError())
+            state.SkipWithError("expansion failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["variables"] = count;
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_ExpandScript)->Unit(benchmark::kMicrosecond);
+
+// Selecting every one of 1,000 engines, each with its settings file, two
+// category files and five scripts.
+void BM_SelectEverySite(benchmark::State &state)
+{
+    Program program;
+    TEngBuild &engines = program.engines();
+    const int sites = int(state.range(0));
+    // One engine saved by the program, its files copied for every site.
+    engines.SelectSite(QStringLiteral("Model"));
+    SiteEngine &e = engines.engine();
+    e.USE_CAT1 = true;
+    e.FTP_SERVER = QStringLiteral("ftp.site.example");
+    e.Categories1 = QStringList{QStringLiteral("1\">Utilities"), QStringLiteral("2\">Games")};
+    e.Categories2 = e.Categories1;
+    e.HTTP_NEW = e.HTTP_UPDATE = QStringLiteral("name=%APPNAME%\r\nversion=%APPVERSION%");
+    e.FTP_NEW = e.EMAIL_NEW = e.EMAIL_UPDATE = QStringLiteral("%APPNAME% %APPVERSION%\r\n%APPLONGDESC%");
+    engines.SaveSite();
+    const QString files[] = {
+        engines.settingsFile(QStringLiteral("Model")),
+        engines.categoryFile(QStringLiteral("Model"), 1),
+        engines.categoryFile(QStringLiteral("Model"), 2),
+        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::HttpNew),
+        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::HttpUpdate),
+        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::FtpNew),
+        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::EmailNew),
+        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::EmailUpdate),
+    };
+    QStringList names;
+    for (int i = 0; i < sites; ++i) {
+        const QString name = QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0'));
+        names.append(name);
+        for (const QString &file : files) {
+            QString target = file;
+            target.replace(QStringLiteral("Model"), name);
+            QFile::copy(file, target);
+        }
+    }
+    TextFiles::writeList(engines.makerListFile(), names);
+    engines.LoadSiteLists();
+    for (auto _ : state) {
+        for (const QString &name : engines.allSites())
+            engines.SelectSite(name);
+        benchmark::DoNotOptimize(engines.engine().FTP_SERVER.data());
+    }
+    state.SetItemsProcessed(state.iterations() * sites);
+}
+BENCHMARK(BM_SelectEverySite)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace

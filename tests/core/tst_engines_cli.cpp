@@ -1,0 +1,153 @@
+#include "TempDataRoot.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+/// sendora-cli expand and sites over a small data root, with a private home
+/// for the per-user flag.
+class EnginesCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Tucows\r\na/b\r\nSimtel\r\n");
+        m_root.writeBytes(QStringLiteral("sites/User_Sites.dat"), "My Site\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Tucows.ini"),
+                          "[SETTINGS]\r\nUSE_CAT1=1\r\nBYTE_FORMAT=3\r\nMUF_Shareware=SW\r\n");
+        m_root.writeBytes(QStringLiteral("cat/Tucows Cat1.cat"), "util\">Utilities\r\ngames\">Games\r\n");
+        m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Other\r\nTool\r\n");
+        m_root.writeBytes(QStringLiteral("data/Tool.dat"), "[COMPANY]\r\nCONAME=Bolt\r\n[APPINFO]\r\n"
+                                                           "VERSION=2.1\r\nSTATUS=Shareware\r\nSIZE32=1500000\r\n");
+        m_root.writeBytes(QStringLiteral("data/Tool.lds"), "Line one\r\nLine two");
+        m_root.writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\nBolt\r\n");
+        m_root.writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Al\r\n");
+        m_root.writeBytes(QStringLiteral("companies/Bolt.dat"), "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Ren\xE9\r\n");
+    }
+
+    CliResult run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
+        env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(SENDORA_CLI_PATH), QStringList{QStringLiteral("--data-root"), m_root.path()} +
+                                                            arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    CliResult expand(const QStringList &arguments)
+    {
+        return run(QStringList{QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"),
+                               QStringLiteral("--site"), QStringLiteral("Tucows")} +
+                   arguments);
+    }
+
+    QTemporaryDir m_home;
+    TempDataRoot m_root;
+};
+
+} // namespace
+
+TEST_F(EnginesCliTest, SitesPrintsTheAllSitesList)
+{
+    const CliResult result = run({QStringLiteral("sites")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("My Site\nSimtel\nTucows\n"));
+    EXPECT_EQ(run({QStringLiteral("sites"), QStringLiteral("extra")}).exitCode, 2);
+}
+
+TEST_F(EnginesCliTest, ExpandPrintsExactlyTheExpandedTextInUtf8)
+{
+    const CliResult result =
+        expand({QStringLiteral("--category1"), QStringLiteral("Games"), QStringLiteral("--text"),
+                QStringLiteral("%APPNAME% %APPVERSION% %APPSTATUS% %APPSIZE32% [%SITECAT1%] %CONTNAME%\r\n"
+                               "%APPLONGDESC%")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // The application's own company, not the first of the list; no line end added.
+    EXPECT_EQ(result.out, QByteArray("Tool 2.1 SW 1.42 [games] Ren\xC3\xA9\r\nLine one\r\nLine two"));
+    EXPECT_TRUE(result.err.isEmpty());
+    // Expanding changes nothing in the data tree.
+    EXPECT_EQ(QDir(m_root.file(QStringLiteral("data"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Applications.dat"), QStringLiteral("Tool.dat"), QStringLiteral("Tool.lds")}));
+}
+
+TEST_F(EnginesCliTest, ExpandReadsATemplateFileAsTheEngineFilesAreWritten)
+{
+    m_root.writeBytes(QStringLiteral("template.scp"), "Caf\xE9 %CONTNAME%\r\n%SITENAME%\r\n");
+    const CliResult result =
+        expand({QStringLiteral("--check"), QStringLiteral("--file"), m_root.file(QStringLiteral("template.scp"))});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("Caf\xC3\xA9 Ren\xC3\xA9\r\nTucows\r\n"));
+}
+
+TEST_F(EnginesCliTest, CategoriesFollowTheMode)
+{
+    const QStringList text{QStringLiteral("--text"), QStringLiteral("%SITECAT1%")};
+    EXPECT_EQ(expand(QStringList{QStringLiteral("--check")} + text).out, QByteArray("util"));
+    EXPECT_EQ(expand(QStringList{QStringLiteral("--category1"), QStringLiteral("Utilities")} + text).out,
+              QByteArray("util"));
+    // Run mode without a chosen category has no value to give.
+    const CliResult none = expand(text);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, QStringLiteral("Script Error! -> [%UNKNOWN%]\n"));
+    EXPECT_TRUE(none.out.isEmpty());
+}
+
+TEST_F(EnginesCliTest, ExpandReportsScriptErrorsAndRefusesBadCalls)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *err; // the whole standard error, or null to check only the code
+    };
+    const QString t = QStringLiteral("--text");
+    const Case cases[] = {
+        {{t, QStringLiteral("a %bad% b")}, 1, "Script Error! -> [bad]\n"},
+        {{t, QStringLiteral("50% off")}, 1, "Script Error! -> []\n"},
+        {{t, QStringLiteral("x"), QStringLiteral("--file"), QStringLiteral("y")}, 2, nullptr},
+        {{}, 2, nullptr},
+        {{t, QStringLiteral("x"), QStringLiteral("--new"), QStringLiteral("--update")}, 2, nullptr},
+        {{t, QStringLiteral("x"), QStringLiteral("--verbose")}, 2, nullptr},
+        {{t}, 2, nullptr},
+        {{QStringLiteral("--file"), QStringLiteral("/nonexistent/template")}, 1, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CliResult result = expand(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+        if (c.err) {
+            EXPECT_EQ(result.err, QString::fromUtf8(c.err));
+        }
+    }
+
+    const CliResult noSite = run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"),
+                                  QStringLiteral("--site"), QStringLiteral("Nowhere"), t, QStringLiteral("x")});
+    EXPECT_EQ(noSite.exitCode, 1);
+    const CliResult noApp = run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Nothing"),
+                                 QStringLiteral("--site"), QStringLiteral("Tucows"), t, QStringLiteral("x")});
+    EXPECT_EQ(noApp.exitCode, 1);
+    const CliResult missingSite =
+        run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"), t, QStringLiteral("x")});
+    EXPECT_EQ(missingSite.exitCode, 2);
+}

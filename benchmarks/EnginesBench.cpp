@@ -2,8 +2,8 @@
 #include "engines/ScriptVariables.h"
 #include "engines/SiteEngine.h"
 #include "engines/SiteEntrySource.h"
-#include "platform/TextFiles.h"
 #include "platform/FlagStore.h"
+#include "platform/TextFiles.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 

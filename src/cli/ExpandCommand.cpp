@@ -73,7 +73,8 @@ std::optional<Options> parse(QStringList args, QString &problem)
         } else if (option == QLatin1String("--check")) {
             o.check = true;
         } else if (option == QLatin1String("--new") || option == QLatin1String("--update")) {
-            const QString submit = option == QLatin1String("--new") ? QStringLiteral("New") : QStringLiteral("Update");
+            const QString submit =
+                option == QLatin1String("--new") ? QStringLiteral("New") : QStringLiteral("Update");
             if (o.submit && *o.submit != submit) {
                 problem = QStringLiteral("--new and --update exclude each other");
                 return std::nullopt;

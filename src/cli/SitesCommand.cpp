@@ -30,6 +30,7 @@ int sites(CommandContext &c)
 
 const Command::Registration registration{
     {QStringLiteral("sites"),
-     QStringLiteral("sites  Print the all-sites list (the maker's and the user's sites), one name a line"), sites}};
+     QStringLiteral("sites  Print the all-sites list (the maker's and the user's sites), one name a line"),
+     sites}};
 
 } // namespace

@@ -29,8 +29,7 @@ QStringList list(std::initializer_list<const char *> items)
 class EnginesTest : public ::testing::Test
 {
 protected:
-    EnginesTest()
-        : m_global(m_workspace, m_flags, m_root.path())
+    EnginesTest() : m_global(m_workspace, m_flags, m_root.path())
     {
         m_global.StartUp();
         m_engines = m_global.engineBuilder();
@@ -121,7 +120,8 @@ const QByteArray NewSiteSettings = "[SETTINGS]\r\n"
 
 TEST_F(EnginesTest, ListsLeaveOutNamesThatCannotNameFilesAndStaySorted)
 {
-    write(QStringLiteral("sites/Sites.dat"), "Zeta\r\nTucows\r\n..\\x\r\na/b\r\nc:d\r\n.\r\n..\r\n\r\nAlpha\nbad\x01name\r\n");
+    write(QStringLiteral("sites/Sites.dat"),
+          "Zeta\r\nTucows\r\n..\\x\r\na/b\r\nc:d\r\n.\r\n..\r\n\r\nAlpha\nbad\x01name\r\n");
     write(QStringLiteral("sites/User_Sites.dat"), "Mid\r\nzeta\r\n");
     reloadLists();
 
@@ -153,10 +153,10 @@ TEST_F(EnginesTest, AddSiteRefusesUnusableNamesWithoutAMessage)
     write(QStringLiteral("sites/Sites.dat"), "Tucows\r\n");
     reloadLists();
     const QString refused[] = {
-        QStringLiteral("a:b"),   QStringLiteral("   "),         QString(),
-        QStringLiteral("a/b"),   QStringLiteral("a\\b"),        QStringLiteral(" . "),
-        QStringLiteral(".."),    QStringLiteral("tab\there"),   QStringView(u"nul\0x", 5).toString(),
-        QString(300, u'x'),      QStringLiteral("\u4e2d\u6587"),
+        QStringLiteral("a:b"), QStringLiteral("   "),          QString(),
+        QStringLiteral("a/b"), QStringLiteral("a\\b"),         QStringLiteral(" . "),
+        QStringLiteral(".."),  QStringLiteral("tab\there"),    QStringView(u"nul\0x", 5).toString(),
+        QString(300, u'x'),    QStringLiteral("\u4e2d\u6587"),
     };
     for (const QString &name : refused) {
         SCOPED_TRACE(name.toStdString());
@@ -202,8 +202,8 @@ TEST_F(EnginesTest, NewSiteIsListedSavedAndHasANewSitesSettingsFileOnly)
     EXPECT_EQ(m_engines->engine().Name, QStringLiteral("My Site"));
     m_engines->SaveSite();
     EXPECT_EQ(read(QStringLiteral("sites/My Site.ini")), NewSiteSettings);
-    const QStringList others = QDir(m_root.file(QStringLiteral("sites"))).entryList(QDir::Files)
-                               + QDir(m_root.file(QStringLiteral("cat"))).entryList(QDir::Files);
+    const QStringList others = QDir(m_root.file(QStringLiteral("sites"))).entryList(QDir::Files) +
+                               QDir(m_root.file(QStringLiteral("cat"))).entryList(QDir::Files);
     EXPECT_EQ(others, list({"My Site.ini", "Sites.dat", "User_Sites.dat"}));
 }
 
@@ -385,8 +385,9 @@ TEST_F(EnginesTest, SavingReplacesValuesInPlaceKeepsOtherLinesAndMapsChoices)
     m_engines->SaveEngineSettings();
 
     const QByteArray saved = read(QStringLiteral("sites/S.ini"));
-    EXPECT_TRUE(saved.startsWith("; maker's note\r\n[SETTINGS]\r\nFTP_SERVER=ftp.new.example\r\nEXTRA=kept\r\n"
-                                 "BYTE_FORMAT=1\r\nSITES_WEB_URL=\r\n"))
+    EXPECT_TRUE(
+        saved.startsWith("; maker's note\r\n[SETTINGS]\r\nFTP_SERVER=ftp.new.example\r\nEXTRA=kept\r\n"
+                         "BYTE_FORMAT=1\r\nSITES_WEB_URL=\r\n"))
         << saved.left(120).toStdString();
     EXPECT_TRUE(saved.endsWith("EMAIL_SUBJECT_UPDATE=\r\n[OTHER]\r\nA=1\r\n"));
     EXPECT_TRUE(saved.contains("\r\nSITE_TYPE=2\r\nSITE_SYSTEM=1\r\n"));
@@ -448,7 +449,8 @@ TEST_F(EnginesTest, AFailedSaveStopsWithTheFileLayersMessageKeepingWhatWasWritte
         m_engines->SaveSite();
         ADD_FAILURE() << "no error";
     } catch (const FileError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + m_root.file(QStringLiteral("sites/S.ini")));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Unable to write to ") + m_root.file(QStringLiteral("sites/S.ini")));
     }
     EXPECT_FALSE(exists(QStringLiteral("cat/S Cat1.cat"))) << "the rest of the save is not done";
 
@@ -458,7 +460,8 @@ TEST_F(EnginesTest, AFailedSaveStopsWithTheFileLayersMessageKeepingWhatWasWritte
         m_engines->SaveSite();
         ADD_FAILURE() << "no error";
     } catch (const FileError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot create file ") + m_root.file(QStringLiteral("cat/S Cat1.cat")));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Cannot create file ") + m_root.file(QStringLiteral("cat/S Cat1.cat")));
     }
     EXPECT_TRUE(exists(QStringLiteral("sites/S.ini"))) << "what was written before stays written";
     EXPECT_FALSE(exists(QStringLiteral("sites/S FTP_NEW.scp")));
@@ -480,7 +483,8 @@ TEST_F(EnginesTest, NoFileIsTouchedWhileNoSiteIsSelected)
 
 TEST_F(EnginesTest, ReadSiteSettingsReadsAnotherSiteWithoutSelectingIt)
 {
-    write(QStringLiteral("sites/Other.ini"), "[SETTINGS]\r\nSITE_TYPE=1\r\nUSE_HTTP_POST=1\r\nMUF_User=U\r\n");
+    write(QStringLiteral("sites/Other.ini"),
+          "[SETTINGS]\r\nSITE_TYPE=1\r\nUSE_HTTP_POST=1\r\nMUF_User=U\r\n");
     m_engines->SelectSite(QStringLiteral("Current"));
     const auto other = m_engines->ReadSiteSettings(QStringLiteral("other"));
     ASSERT_TRUE(other.has_value());
@@ -496,8 +500,10 @@ TEST_F(EnginesTest, ReadSiteSettingsReadsAnotherSiteWithoutSelectingIt)
 TEST_F(EnginesTest, DefaultScriptsLiveInTheDataDirectory)
 {
     EXPECT_FALSE(m_engines->ReadDefaultScript(TEngBuild::DefaultScript::Ftp).has_value());
-    m_engines->WriteDefaultScript(TEngBuild::DefaultScript::EmailNew, QStringLiteral("Hello %CONTNAME%\nBye"));
-    EXPECT_EQ(read(QStringLiteral("data/EMAIL_DEF_SCRIPT_NEW.SCP")), QByteArray("Hello %CONTNAME%\r\nBye\r\n"));
+    m_engines->WriteDefaultScript(TEngBuild::DefaultScript::EmailNew,
+                                  QStringLiteral("Hello %CONTNAME%\nBye"));
+    EXPECT_EQ(read(QStringLiteral("data/EMAIL_DEF_SCRIPT_NEW.SCP")),
+              QByteArray("Hello %CONTNAME%\r\nBye\r\n"));
     write(QStringLiteral("data/ftp_def_script.scp"), "x\r\n");
     EXPECT_EQ(m_engines->ReadDefaultScript(TEngBuild::DefaultScript::Ftp), QStringLiteral("x"));
 }
@@ -511,12 +517,8 @@ TEST(CategoryLine, DividesAtTheFirstPair)
         const char *value;
     };
     const Case cases[] = {
-        {"12\">Utilities", "Utilities", "12"},
-        {"\">x", "x", "\">x"},
-        {"12\">", "12\">", "12"},
-        {"Games", "Games", "Games"},
-        {"a\">b\">c", "b\">c", "a"},
-        {"", "", ""},
+        {"12\">Utilities", "Utilities", "12"}, {"\">x", "x", "\">x"},       {"12\">", "12\">", "12"},
+        {"Games", "Games", "Games"},           {"a\">b\">c", "b\">c", "a"}, {"", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

@@ -28,12 +28,14 @@ protected:
                           "[SETTINGS]\r\nUSE_CAT1=1\r\nBYTE_FORMAT=3\r\nMUF_Shareware=SW\r\n");
         m_root.writeBytes(QStringLiteral("cat/Tucows Cat1.cat"), "util\">Utilities\r\ngames\">Games\r\n");
         m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Other\r\nTool\r\n");
-        m_root.writeBytes(QStringLiteral("data/Tool.dat"), "[COMPANY]\r\nCONAME=Bolt\r\n[APPINFO]\r\n"
-                                                           "VERSION=2.1\r\nSTATUS=Shareware\r\nSIZE32=1500000\r\n");
+        m_root.writeBytes(QStringLiteral("data/Tool.dat"),
+                          "[COMPANY]\r\nCONAME=Bolt\r\n[APPINFO]\r\n"
+                          "VERSION=2.1\r\nSTATUS=Shareware\r\nSIZE32=1500000\r\n");
         m_root.writeBytes(QStringLiteral("data/Tool.lds"), "Line one\r\nLine two");
         m_root.writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\nBolt\r\n");
         m_root.writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\nCONTACT=Al\r\n");
-        m_root.writeBytes(QStringLiteral("companies/Bolt.dat"), "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Ren\xE9\r\n");
+        m_root.writeBytes(QStringLiteral("companies/Bolt.dat"),
+                          "[COMPANY]\r\nCONAME=Bolt\r\nCONTACT=Ren\xE9\r\n");
     }
 
     CliResult run(const QStringList &arguments)
@@ -44,8 +46,8 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
         env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(SENDORA_CLI_PATH), QStringList{QStringLiteral("--data-root"), m_root.path()} +
-                                                            arguments);
+        process.start(QStringLiteral(SENDORA_CLI_PATH),
+                      QStringList{QStringLiteral("--data-root"), m_root.path()} + arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
@@ -87,14 +89,15 @@ TEST_F(EnginesCliTest, ExpandPrintsExactlyTheExpandedTextInUtf8)
     EXPECT_TRUE(result.err.isEmpty());
     // Expanding changes nothing in the data tree.
     EXPECT_EQ(QDir(m_root.file(QStringLiteral("data"))).entryList(QDir::Files),
-              (QStringList{QStringLiteral("Applications.dat"), QStringLiteral("Tool.dat"), QStringLiteral("Tool.lds")}));
+              (QStringList{QStringLiteral("Applications.dat"), QStringLiteral("Tool.dat"),
+                           QStringLiteral("Tool.lds")}));
 }
 
 TEST_F(EnginesCliTest, ExpandReadsATemplateFileAsTheEngineFilesAreWritten)
 {
     m_root.writeBytes(QStringLiteral("template.scp"), "Caf\xE9 %CONTNAME%\r\n%SITENAME%\r\n");
-    const CliResult result =
-        expand({QStringLiteral("--check"), QStringLiteral("--file"), m_root.file(QStringLiteral("template.scp"))});
+    const CliResult result = expand(
+        {QStringLiteral("--check"), QStringLiteral("--file"), m_root.file(QStringLiteral("template.scp"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, QByteArray("Caf\xC3\xA9 Ren\xC3\xA9\r\nTucows\r\n"));
 }
@@ -141,13 +144,14 @@ TEST_F(EnginesCliTest, ExpandReportsScriptErrorsAndRefusesBadCalls)
         }
     }
 
-    const CliResult noSite = run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"),
-                                  QStringLiteral("--site"), QStringLiteral("Nowhere"), t, QStringLiteral("x")});
+    const CliResult noSite =
+        run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"),
+             QStringLiteral("--site"), QStringLiteral("Nowhere"), t, QStringLiteral("x")});
     EXPECT_EQ(noSite.exitCode, 1);
     const CliResult noApp = run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Nothing"),
                                  QStringLiteral("--site"), QStringLiteral("Tucows"), t, QStringLiteral("x")});
     EXPECT_EQ(noApp.exitCode, 1);
-    const CliResult missingSite =
-        run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"), t, QStringLiteral("x")});
+    const CliResult missingSite = run(
+        {QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"), t, QStringLiteral("x")});
     EXPECT_EQ(missingSite.exitCode, 2);
 }

@@ -29,8 +29,7 @@ QString s(const char *text)
 class ExpandTest : public ::testing::Test
 {
 protected:
-    ExpandTest()
-        : m_expander(m_company, m_application, m_engine, m_translations)
+    ExpandTest() : m_expander(m_company, m_application, m_engine, m_translations)
     {
         m_expander.setSiteEntrySource(&m_entry);
         m_expander.setClock([this] { return m_now; });
@@ -129,35 +128,64 @@ TEST_F(ExpandTest, EveryVariableReadsItsOwnField)
     m_engine.Categories2 = QStringList{s("v2\">Shown 2")};
 
     const std::pair<const char *, const char *> expected[] = {
-        {"COMPNAME", "c_CONAME"},       {"COMPURL", "c_CURL"},
-        {"COMPMAIL", "c_CCMAIL"},       {"CONTNAME", "c_CONTACT"},
-        {"CONTTITLE", "c_CTITLE"},      {"CONTEMAIL", "c_CEMAIL"},
-        {"CONTPHONE", "c_CPHONE"},      {"CONTFAX", "c_CFAX"},
-        {"CONTADDR", "c_CADDR"},        {"CONTCITY", "c_CCITY"},
-        {"CONTSTATE", "c_CSTATE"},      {"CONTZIP", "c_CZIP"},
-        {"CONTCOUNTRY", "c_CCOUNTRY"},  {"APPNAME", "a_name"},
-        {"8PLUS3", "a_8CHAR"},          {"APPFILENAME", "a_FILENAME"},
-        {"APPVERSION", "a_VERSION"},    {"APPMONTH", "a_MONTH"},
-        {"APPDAY", "a_DAY"},            {"APPYEAR", "a_YEAR"},
-        {"APPPLAT", "a_PLATFORM"},      {"APPSUBMITBY", "a_DSTATUS"},
-        {"APPSIZE32", "a_SIZE32"},      {"APPINSTSIZE32", "a_INSTSIZE32"},
-        {"APPSIZE16", "a_SIZE16"},      {"APPINSTSIZE16", "a_INSTSIZE16"},
-        {"APPLOCALPATH", "a_PATH"},     {"APPPRICE", "a_PRICE"},
-        {"APPSTATUS", "a_STATUS"},      {"APPEVAL", "a_EVAL"},
-        {"APPEXPDATE", "a_XDATE"},      {"APPEXPAFTER", "a_XDAYS"},
-        {"APPREQ", "a_req"},            {"APPINSTALL", "a_installer"},
-        {"APPURL", "a_APPURL"},         {"APP32DL1", "a_DL1_32"},
-        {"APP32DL2", "a_DL2_32"},       {"APP32DL3", "a_DL3_32"},
-        {"APP32DL4", "a_DL4_32"},       {"APP16DL1", "a_DL1_16"},
-        {"APP16DL2", "a_DL2_16"},       {"APP16DL3", "a_DL3_16"},
-        {"APP16DL4", "a_DL4_16"},       {"APPSCREEN", "a_SHOT"},
-        {"APPICONGIF", "a_GIF"},        {"APPICONICO", "a_ICO"},
-        {"APPSHORTDESC", "a_SHORTDESC"}, {"APPLONGDESC", "long 1\r\nlong 2"},
-        {"APPNOTES", "note 1\r\nnote 2"}, {"SITENAME", "e_name"},
-        {"SITECAT1", "v1"},             {"SITECAT2", "v2"},
-        {"CURDATE_DAY", "5"},           {"CURDATE_MONTH", "3"},
-        {"CURDATE_YEAR", "2007"},       {"CURTIME_HRS", "16"},
-        {"CURTIME_MIN", "9"},           {"BHSID", "c_BHSID"},
+        {"COMPNAME", "c_CONAME"},
+        {"COMPURL", "c_CURL"},
+        {"COMPMAIL", "c_CCMAIL"},
+        {"CONTNAME", "c_CONTACT"},
+        {"CONTTITLE", "c_CTITLE"},
+        {"CONTEMAIL", "c_CEMAIL"},
+        {"CONTPHONE", "c_CPHONE"},
+        {"CONTFAX", "c_CFAX"},
+        {"CONTADDR", "c_CADDR"},
+        {"CONTCITY", "c_CCITY"},
+        {"CONTSTATE", "c_CSTATE"},
+        {"CONTZIP", "c_CZIP"},
+        {"CONTCOUNTRY", "c_CCOUNTRY"},
+        {"APPNAME", "a_name"},
+        {"8PLUS3", "a_8CHAR"},
+        {"APPFILENAME", "a_FILENAME"},
+        {"APPVERSION", "a_VERSION"},
+        {"APPMONTH", "a_MONTH"},
+        {"APPDAY", "a_DAY"},
+        {"APPYEAR", "a_YEAR"},
+        {"APPPLAT", "a_PLATFORM"},
+        {"APPSUBMITBY", "a_DSTATUS"},
+        {"APPSIZE32", "a_SIZE32"},
+        {"APPINSTSIZE32", "a_INSTSIZE32"},
+        {"APPSIZE16", "a_SIZE16"},
+        {"APPINSTSIZE16", "a_INSTSIZE16"},
+        {"APPLOCALPATH", "a_PATH"},
+        {"APPPRICE", "a_PRICE"},
+        {"APPSTATUS", "a_STATUS"},
+        {"APPEVAL", "a_EVAL"},
+        {"APPEXPDATE", "a_XDATE"},
+        {"APPEXPAFTER", "a_XDAYS"},
+        {"APPREQ", "a_req"},
+        {"APPINSTALL", "a_installer"},
+        {"APPURL", "a_APPURL"},
+        {"APP32DL1", "a_DL1_32"},
+        {"APP32DL2", "a_DL2_32"},
+        {"APP32DL3", "a_DL3_32"},
+        {"APP32DL4", "a_DL4_32"},
+        {"APP16DL1", "a_DL1_16"},
+        {"APP16DL2", "a_DL2_16"},
+        {"APP16DL3", "a_DL3_16"},
+        {"APP16DL4", "a_DL4_16"},
+        {"APPSCREEN", "a_SHOT"},
+        {"APPICONGIF", "a_GIF"},
+        {"APPICONICO", "a_ICO"},
+        {"APPSHORTDESC", "a_SHORTDESC"},
+        {"APPLONGDESC", "long 1\r\nlong 2"},
+        {"APPNOTES", "note 1\r\nnote 2"},
+        {"SITENAME", "e_name"},
+        {"SITECAT1", "v1"},
+        {"SITECAT2", "v2"},
+        {"CURDATE_DAY", "5"},
+        {"CURDATE_MONTH", "3"},
+        {"CURDATE_YEAR", "2007"},
+        {"CURTIME_HRS", "16"},
+        {"CURTIME_MIN", "9"},
+        {"BHSID", "c_BHSID"},
         {"FBBSDESC", "a_8CHAR.zip     a_SHORTDESC"},
     };
     for (const auto &[name, value] : expected) {
@@ -271,7 +299,8 @@ TEST_F(ExpandTest, DownloadAddressesOf32BitFallBackTo16Bit)
     m_application.DL1_16 = s("http://x/16-1");
     m_application.DL2_32 = s("http://x/32-2");
     m_application.DL2_16 = s("http://x/16-2");
-    EXPECT_EQ(run(s("%APP32DL1%|%APP32DL2%|%APP16DL2%|%APP32DL3%")), s("http://x/16-1|http://x/32-2|http://x/16-2|"));
+    EXPECT_EQ(run(s("%APP32DL1%|%APP32DL2%|%APP16DL2%|%APP32DL3%")),
+              s("http://x/16-1|http://x/32-2|http://x/16-2|"));
 }
 
 TEST_F(ExpandTest, CategoriesInCheckModeTakeTheFirstLine)
@@ -305,7 +334,11 @@ TEST_F(ExpandTest, CategoriesInRunModeTakeTheEntrysChoice)
         {"switch off", false, {s("a\">A")}, "A", "c=%UNKNOWN%"},
         {"no lines", true, {}, "A", "c=%UNKNOWN%"},
         {"value of the matching line", true, {s("x\">Games"), s("util\">Utilities")}, "Utilities", "c=util"},
-        {"first line containing the text", true, {s("Games - Arcade"), s("Games")}, "Games", "c=Games - Arcade"},
+        {"first line containing the text",
+         true,
+         {s("Games - Arcade"), s("Games")},
+         "Games",
+         "c=Games - Arcade"},
         {"no line contains it: sent as chosen", true, {s("a\">A")}, "Other", "c=Other"},
         {"letter case counts", true, {s("u\">Utilities")}, "utilities", "c=utilities"},
         {"no category chosen", true, {s("a\">A")}, "", nullptr},
@@ -364,7 +397,8 @@ TEST_F(ExpandTest, DatesAndTimesUseTheRegionalFormsAndReadTheClockOncePerExpansi
         EXPECT_EQ(run(s("%CURTIME%")), s("4:09:34 PM"));
     }
     EXPECT_FALSE(run(s("%CURTIME%")).contains(s("UTC")));
-    EXPECT_EQ(run(s("%CURDATE_YEAR%-%CURDATE_MONTH%-%CURDATE_DAY% %CURTIME_HRS%:%CURTIME_MIN%")), s("2007-3-5 16:9"));
+    EXPECT_EQ(run(s("%CURDATE_YEAR%-%CURDATE_MONTH%-%CURDATE_DAY% %CURTIME_HRS%:%CURTIME_MIN%")),
+              s("2007-3-5 16:9"));
     m_now = QDateTime(QDate(2024, 12, 31), QTime(0, 0, 5));
     EXPECT_EQ(run(s("%CURDATE_DAY%.%CURDATE_MONTH% %CURTIME_HRS%:%CURTIME_MIN%")), s("31.12 0:0"));
 
@@ -387,18 +421,10 @@ TEST(TextHelpers, KilobytesAndMegabytesGoThroughWholeKilobytes)
 {
     const std::tuple<const char *, const char *, const char *> cases[] = {
         // bytes, KilobyteText, MegabyteText
-        {"1024", "1", "0.00"},
-        {"1025", "1", "0.00"},
-        {"2048", "2", "0.00"},
-        {"1500000", "1464", "1.42"},
-        {"2097152", "2048", "2"},
-        {"104857600", "102400", "100"},
-        {"1572864", "1536", "1.5"},
-        {"1540096", "1504", "1.46"},
-        {"2147483647", "2097151", "2047.99"},
-        {"3000000000", "1", "0.00"},
-        {"-5000", "1", "0.00"},
-        {"", "1", "0.00"},
+        {"1024", "1", "0.00"},       {"1025", "1", "0.00"},       {"2048", "2", "0.00"},
+        {"1500000", "1464", "1.42"}, {"2097152", "2048", "2"},    {"104857600", "102400", "100"},
+        {"1572864", "1536", "1.5"},  {"1540096", "1504", "1.46"}, {"2147483647", "2097151", "2047.99"},
+        {"3000000000", "1", "0.00"}, {"-5000", "1", "0.00"},      {"", "1", "0.00"},
         {"12kb", "1", "0.00"},
     };
     for (const auto &[bytes, kb, mb] : cases) {
@@ -430,7 +456,8 @@ TEST(TextHelpers, WrapText)
         QString expected;
     };
     const Case cases[] = {
-        {word200, 72, QString(72, u'w') + s("\r\n") + QString(72, u'w') + s("\r\n") + QString(56, u'w') + s("\r\n")},
+        {word200, 72,
+         QString(72, u'w') + s("\r\n") + QString(72, u'w') + s("\r\n") + QString(56, u'w') + s("\r\n")},
         {s("aaa bbb ccc"), 9, s("aaa bbb \r\nccc\r\n")},
         {s("aaa bbb"), 7, s("aaa bbb\r\n")},
         {s("aaaaaaaaaaaa bb"), 5, s("aaaaa\r\naaaaa\r\naa bb\r\n")},

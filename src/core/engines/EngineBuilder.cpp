@@ -49,8 +49,8 @@ constexpr int MaxFileNameBytes = 255;
 } // namespace
 
 TEngBuild::TEngBuild(TGWide &global)
-    : m_global(global)
-    , m_expander(global.workspace().company, global.workspace().application, m_engine, global.fieldTranslations())
+    : m_global(global), m_expander(global.workspace().company, global.workspace().application, m_engine,
+                                   global.fieldTranslations())
 {
 }
 
@@ -94,8 +94,8 @@ QString TEngBuild::settingsFile(const QString &site) const
 
 QString TEngBuild::categoryFile(const QString &site, int which) const
 {
-    return m_global.categoriesDirectory() + site + (which == 2 ? QStringLiteral(" Cat2") : QStringLiteral(" Cat1"))
-           + QStringLiteral(".cat");
+    return m_global.categoriesDirectory() + site +
+           (which == 2 ? QStringLiteral(" Cat2") : QStringLiteral(" Cat1")) + QStringLiteral(".cat");
 }
 
 QString TEngBuild::scriptSuffix(Script script)
@@ -187,7 +187,8 @@ void TEngBuild::DeleteSite()
     DataFiles::remove(settingsFile(site));
     DataFiles::remove(categoryFile(site, 1));
     DataFiles::remove(categoryFile(site, 2));
-    for (Script script : {Script::HttpNew, Script::HttpUpdate, Script::FtpNew, Script::EmailNew, Script::EmailUpdate})
+    for (Script script :
+         {Script::HttpNew, Script::HttpUpdate, Script::FtpNew, Script::EmailNew, Script::EmailUpdate})
         DataFiles::remove(scriptFile(site, script));
 
     // Every entry goes: one left behind would stand listed without its files.

@@ -85,8 +85,20 @@ public:
 
     // --- Files.
 
-    enum class Script { HttpNew, HttpUpdate, FtpNew, EmailNew, EmailUpdate };
-    enum class DefaultScript { Ftp, EmailNew, EmailUpdate };
+    enum class Script
+    {
+        HttpNew,
+        HttpUpdate,
+        FtpNew,
+        EmailNew,
+        EmailUpdate
+    };
+    enum class DefaultScript
+    {
+        Ftp,
+        EmailNew,
+        EmailUpdate
+    };
 
     QString makerListFile() const;
     QString userListFile() const;
@@ -131,7 +143,10 @@ public:
     /// expansion fails (then ScriptError is set).
     QString ExpandScript(const QString &text, ExpandMode mode) { return m_expander.ExpandScript(text, mode); }
     /// The value of one variable, named without its percent signs.
-    QString ExpandVariable(QStringView name, ExpandMode mode) { return m_expander.ExpandVariable(name, mode); }
+    QString ExpandVariable(QStringView name, ExpandMode mode)
+    {
+        return m_expander.ExpandVariable(name, mode);
+    }
     bool ScriptError() const { return m_expander.ScriptError(); }
     const QString &ScriptErrorText() const { return m_expander.ScriptErrorText(); }
 

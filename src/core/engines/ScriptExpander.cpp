@@ -4,11 +4,8 @@
 
 ScriptExpander::ScriptExpander(const CompanyProfile &company, const ApplicationProfile &application,
                                const SiteEngine &engine, const FieldTranslations &translations)
-    : m_company(company)
-    , m_application(application)
-    , m_engine(engine)
-    , m_translations(translations)
-    , m_clock(&QDateTime::currentDateTime)
+    : m_company(company), m_application(application), m_engine(engine), m_translations(translations),
+      m_clock(&QDateTime::currentDateTime)
 {
 }
 
@@ -23,7 +20,8 @@ QString ScriptExpander::ExpandVariable(QStringView name, ExpandMode mode)
     return expandVariable(name, mode, clockReading);
 }
 
-QString ScriptExpander::expandVariable(QStringView name, ExpandMode mode, std::optional<QDateTime> &clockReading)
+QString ScriptExpander::expandVariable(QStringView name, ExpandMode mode,
+                                       std::optional<QDateTime> &clockReading)
 {
     m_error = false;
     const ScriptVariable *variable = ScriptVariables::find(name);
@@ -32,7 +30,8 @@ QString ScriptExpander::expandVariable(QStringView name, ExpandMode mode, std::o
         m_errorText = name.toString();
         return {};
     }
-    VariableContext context{m_company, m_application, m_engine, m_translations, m_entrySource, m_clock, clockReading, mode, false, {}};
+    VariableContext context{m_company, m_application, m_engine, m_translations, m_entrySource,
+                            m_clock,   clockReading,  mode,     false,          {}};
     QString value = variable->value(context);
     if (context.error) {
         m_error = true;

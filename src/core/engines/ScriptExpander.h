@@ -14,7 +14,8 @@ struct SiteEngine;
 class SiteEntrySource;
 
 /// How category variables take their value.
-enum class ExpandMode {
+enum class ExpandMode
+{
     /// During a submission run: the category chosen in the site list entry
     /// being processed, honouring the engine's category switches.
     Run,
@@ -32,8 +33,8 @@ enum class ExpandMode {
 class ScriptExpander
 {
 public:
-    ScriptExpander(const CompanyProfile &company, const ApplicationProfile &application, const SiteEngine &engine,
-                   const FieldTranslations &translations);
+    ScriptExpander(const CompanyProfile &company, const ApplicationProfile &application,
+                   const SiteEngine &engine, const FieldTranslations &translations);
 
     /// Clears the error state and expands `text`. Returns the expanded text,
     /// or `text` unchanged when the expansion fails (ScriptError is then set).

@@ -29,7 +29,13 @@ QString translated(const QString &choice, const FieldTranslations &translations,
     return choice;
 }
 
-enum TranslationGroup { Platform = 0, SubmittedBy = 4, Status = 8, Install = 14 };
+enum TranslationGroup
+{
+    Platform = 0,
+    SubmittedBy = 4,
+    Status = 8,
+    Install = 14
+};
 constexpr int groupSize(TranslationGroup group)
 {
     return group == Status ? 6 : 4;
@@ -219,8 +225,8 @@ const ScriptVariable *find(QStringView name)
     }();
     for (quint32 at = hash(name) % Slots; buckets[at] >= 0; at = (at + 1) % Slots) {
         const ScriptVariable &candidate = table[buckets[at]];
-        if (candidate.name.size() == name.size()
-            && std::equal(name.begin(), name.end(), candidate.name.begin()))
+        if (candidate.name.size() == name.size() &&
+            std::equal(name.begin(), name.end(), candidate.name.begin()))
             return &candidate;
     }
     return nullptr;

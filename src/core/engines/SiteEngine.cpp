@@ -9,7 +9,13 @@ namespace {
 // kind Translations stands for the eighteen "MUF_" keys.
 struct SettingKey
 {
-    enum Kind { Integer, Boolean, Text, Translations };
+    enum Kind
+    {
+        Integer,
+        Boolean,
+        Text,
+        Translations
+    };
     const char *name;
     Kind kind;
     int SiteEngine::*integer = nullptr;
@@ -113,8 +119,8 @@ int writtenValue(int SiteEngine::*field, int value)
 
 bool isAddedTextKey(bool SiteEngine::*field)
 {
-    return field == &SiteEngine::ADD_FILE_TO_ZIP || field == &SiteEngine::INCLUDE_IN_ZIP
-           || field == &SiteEngine::ADDED_TEXT_BOTH;
+    return field == &SiteEngine::ADD_FILE_TO_ZIP || field == &SiteEngine::INCLUDE_IN_ZIP ||
+           field == &SiteEngine::ADDED_TEXT_BOTH;
 }
 
 void readKeys(const IniFile &ini, SiteEngine &engine, FieldTranslations *translations)

@@ -17,16 +17,40 @@ struct FieldTranslations;
 struct SiteEngine
 {
     /// BYTE_FORMAT: how file sizes are given to the site.
-    enum ByteFormat { Bytes = 1, Kilobytes = 2, Megabytes = 3 };
+    enum ByteFormat
+    {
+        Bytes = 1,
+        Kilobytes = 2,
+        Megabytes = 3
+    };
     /// SITE_TYPE: which distribution kinds the site takes.
-    enum SiteType { FreewareOnly = 1, FreewareAndShareware = 2 };
+    enum SiteType
+    {
+        FreewareOnly = 1,
+        FreewareAndShareware = 2
+    };
     /// SITE_SYSTEM: which platforms the site takes.
-    enum SiteSystem { Only32Bit = 1, Only16Bit = 2, Both16And32Bit = 3 };
+    enum SiteSystem
+    {
+        Only32Bit = 1,
+        Only16Bit = 2,
+        Both16And32Bit = 3
+    };
     /// HTTP_POST_TYPE: the form method.
-    enum HttpPostType { Post = 1, Get = 2 };
+    enum HttpPostType
+    {
+        Post = 1,
+        Get = 2
+    };
     /// The added text file choice held by the three keys ADD_FILE_TO_ZIP,
     /// INCLUDE_IN_ZIP and ADDED_TEXT_BOTH.
-    enum class AddedText { None, AddToUpload, IncludeInZip, Both };
+    enum class AddedText
+    {
+        None,
+        AddToUpload,
+        IncludeInZip,
+        Both
+    };
 
     /// The site name as listed; empty while no site is selected.
     QString Name;

@@ -30,10 +30,7 @@ class FixedSiteEntry : public SiteEntrySource
 {
 public:
     FixedSiteEntry() = default;
-    explicit FixedSiteEntry(SiteEntryView entry)
-        : m_entry(std::move(entry))
-    {
-    }
+    explicit FixedSiteEntry(SiteEntryView entry) : m_entry(std::move(entry)) {}
     SiteEntryView currentEntry() const override { return m_entry; }
     void setEntry(SiteEntryView entry) { m_entry = std::move(entry); }
 

@@ -1,12 +1,10 @@
 #include "Command.h"
+#include "CoreSession.h"
 
 #include "engines/EngineBuilder.h"
 #include "engines/SiteEntrySource.h"
 #include "platform/AnsiText.h"
-#include "platform/FlagStore.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
-#include "store/Workspace.h"
 #include "submission/SiteListEntry.h"
 
 #include <QFile>
@@ -33,19 +31,6 @@ struct Options
     std::optional<QString> text;
     std::optional<QString> file;
 };
-
-/// The listed name for `wanted`: the exact one, else one equal to it without
-/// regard to letter case (file names in the data tree ignore it too).
-QString findListed(const QStringList &list, const QString &wanted)
-{
-    if (list.contains(wanted))
-        return wanted;
-    for (const QString &name : list) {
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return {};
-}
 
 /// Reads the options; an empty result with `problem` set on a usage error.
 std::optional<Options> parse(QStringList args, QString &problem)
@@ -129,20 +114,18 @@ int expand(CommandContext &c)
         text = AnsiText::decode(file.readAll());
     }
 
-    Workspace workspace;
-    SettingsFlagStore flags;
-    TGWide global(workspace, flags, c.dataRoot);
-    if (!global.StartUp()) {
-        c.err << "Unable to initialize Sendora!\n";
+    CoreSession core(c.dataRoot);
+    if (!core.start(c.err))
         return ExitFailure;
-    }
-    const QString app = findListed(workspace.applicationList, options->app);
+    Workspace &workspace = core.workspace;
+    TGWide &global = core.global;
+    const QString app = listedName(workspace.applicationList, options->app);
     if (app.isEmpty()) {
         c.err << "sendora-cli expand: no application named " << options->app << '\n';
         return ExitFailure;
     }
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = findListed(engines.allSites(), options->site);
+    const QString site = listedName(engines.allSites(), options->site);
     if (site.isEmpty()) {
         c.err << "sendora-cli expand: no site named " << options->site << '\n';
         return ExitFailure;

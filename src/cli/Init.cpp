@@ -1,8 +1,5 @@
 #include "Command.h"
-
-#include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
-#include "store/Workspace.h"
+#include "CoreSession.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -16,13 +13,9 @@ int init(CommandContext &c)
               << "Usage: sendora-cli [--data-root DIR] init\n";
         return ExitUsage;
     }
-    Workspace workspace;
-    SettingsFlagStore flags;
-    TGWide global(workspace, flags, c.dataRoot);
-    if (!global.StartUp()) {
-        c.err << "Unable to initialize Sendora!\n";
+    CoreSession core(c.dataRoot);
+    if (!core.start(c.err))
         return ExitFailure;
-    }
     c.out << QDir::toNativeSeparators(QDir::cleanPath(c.dataRoot)) << '\n';
     return ExitOk;
 }

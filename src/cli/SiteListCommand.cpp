@@ -1,9 +1,7 @@
 #include "Command.h"
+#include "CoreSession.h"
 
-#include "platform/FlagStore.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
-#include "store/Workspace.h"
 #include "submission/SiteList.h"
 
 #include <QTextStream>
@@ -11,19 +9,6 @@
 namespace {
 
 const char *const Usage = "Usage: sendora-cli [--data-root DIR] sitelist --app NAME\n";
-
-/// The listed name for `wanted`: the exact one, else the last equal to it
-/// without regard to letter case (as the window picks the last application).
-QString listedName(const QStringList &list, const QString &wanted)
-{
-    if (list.contains(wanted))
-        return wanted;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        if (list.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
-            return list.at(i);
-    }
-    return {};
-}
 
 int sitelist(CommandContext &c)
 {
@@ -45,13 +30,11 @@ int sitelist(CommandContext &c)
         return ExitUsage;
     }
 
-    Workspace workspace;
-    SettingsFlagStore flags;
-    TGWide global(workspace, flags, c.dataRoot);
-    if (!global.StartUp()) {
-        c.err << "Unable to initialize Sendora!\n";
+    CoreSession core(c.dataRoot);
+    if (!core.start(c.err))
         return ExitFailure;
-    }
+    Workspace &workspace = core.workspace;
+    TGWide &global = core.global;
     const QString name = listedName(workspace.applicationList, app);
     if (name.isEmpty()) {
         c.err << "sendora-cli sitelist: no application named " << app << '\n';

@@ -1,9 +1,7 @@
 #include "Command.h"
+#include "CoreSession.h"
 
 #include "engines/EngineBuilder.h"
-#include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
-#include "store/Workspace.h"
 
 #include <QTextStream>
 
@@ -16,14 +14,10 @@ int sites(CommandContext &c)
               << "Usage: sendora-cli [--data-root DIR] sites\n";
         return ExitUsage;
     }
-    Workspace workspace;
-    SettingsFlagStore flags;
-    TGWide global(workspace, flags, c.dataRoot);
-    if (!global.StartUp()) {
-        c.err << "Unable to initialize Sendora!\n";
+    CoreSession core(c.dataRoot);
+    if (!core.start(c.err))
         return ExitFailure;
-    }
-    for (const QString &name : global.engineBuilder()->allSites())
+    for (const QString &name : core.global.engineBuilder()->allSites())
         c.out << name << '\n';
     return ExitOk;
 }

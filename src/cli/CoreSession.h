@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/FlagStore.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QStringList>
+
+class QTextStream;
+
+/// The program's core as a command sees it: the workspace, the user's flags
+/// and the global context on the chosen data root.
+class CoreSession
+{
+public:
+    explicit CoreSession(const QString &dataRoot);
+
+    /// Runs the start-up steps; on failure writes "Unable to initialize
+    /// Sendora!" to `err` and returns false.
+    bool start(QTextStream &err);
+
+    Workspace workspace;
+    SettingsFlagStore flags;
+    TGWide global;
+};
+
+/// The listed name for `wanted`: the exact one, else the last one equal to it
+/// without regard to letter case (as the window picks the application used
+/// last, and as file names in the data tree ignore letter case); empty when
+/// none is listed.
+QString listedName(const QStringList &list, const QString &wanted);

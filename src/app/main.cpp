@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 #include "shell/SplashFrm.h"
 
+#include "engines/EngineBuilder.h"
 #include "platform/FlagStore.h"
 #include "store/DataRoot.h"
 #include "store/GlobalWide.h"
@@ -77,8 +78,13 @@ int main(int argc, char *argv[])
         const QString dataRoot = DataRoot::locate(commandLine.parser.value(commandLine.dataRoot), QCoreApplication::applicationDirPath());
         global = std::make_unique<TGWide>(*workspace, flags, dataRoot);
         mainFrm = std::make_unique<TMainFrm>(*workspace, *global);
-        if (!global->StartUp())
+        if (global->StartUp()) {
+            // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
+            global->engineBuilder()->setErrorDialog(
+                [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
+        } else {
             startedUp = false;
+        }
     } catch (...) {
         startedUp = false;
         std::fprintf(stderr, "sendora: %s\n", qPrintable(Dialogs::errorText(std::current_exception())));

@@ -1,20 +1,14 @@
+#include "CliRunner.h"
 #include "TempDataRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 /// Runs sendora-cli with a private home, so the per-user flag lands in a
 /// throw-away configuration.
@@ -23,23 +17,7 @@ class CliInitTest : public ::testing::Test
 protected:
     CliResult run(const QStringList &arguments, const QString &dataRootVariable = {})
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/.local/share"));
-        env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
-        if (!dataRootVariable.isEmpty())
-            env.insert(QStringLiteral("SENDORA_DATA_ROOT"), dataRootVariable);
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(SENDORA_CLI_PATH), arguments);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromLocal8Bit(process.readAllStandardOutput()),
-                QString::fromLocal8Bit(process.readAllStandardError())};
+        return runCli(m_home.path(), arguments, dataRootVariable);
     }
     QString configFile() const { return m_home.path() + QStringLiteral("/.config/Delmora/Sendora.conf"); }
 

@@ -1,19 +1,13 @@
+#include "CliRunner.h"
 #include "TempDataRoot.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
 
 /// sendora-cli expand and sites over a small data root, with a private home
 /// for the per-user flag.
@@ -40,20 +34,7 @@ protected:
 
     CliResult run(const QStringList &arguments)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
-        env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(SENDORA_CLI_PATH),
-                      QStringList{QStringLiteral("--data-root"), m_root.path()} + arguments);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return runCli(m_home.path(), QStringList{QStringLiteral("--data-root"), m_root.path()} + arguments);
     }
 
     CliResult expand(const QStringList &arguments)
@@ -73,7 +54,7 @@ TEST_F(EnginesCliTest, SitesPrintsTheAllSitesList)
 {
     const CliResult result = run({QStringLiteral("sites")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, QByteArray("My Site\nSimtel\nTucows\n"));
+    EXPECT_EQ(result.rawOut, QByteArray("My Site\nSimtel\nTucows\n"));
     EXPECT_EQ(run({QStringLiteral("sites"), QStringLiteral("extra")}).exitCode, 2);
 }
 
@@ -85,7 +66,7 @@ TEST_F(EnginesCliTest, ExpandPrintsExactlyTheExpandedTextInUtf8)
                                "%APPLONGDESC%")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     // The application's own company, not the first of the list; no line end added.
-    EXPECT_EQ(result.out, QByteArray("Tool 2.1 SW 1.42 [games] Ren\xC3\xA9\r\nLine one\r\nLine two"));
+    EXPECT_EQ(result.rawOut, QByteArray("Tool 2.1 SW 1.42 [games] Ren\xC3\xA9\r\nLine one\r\nLine two"));
     EXPECT_TRUE(result.err.isEmpty());
     // Expanding changes nothing in the data tree.
     EXPECT_EQ(QDir(m_root.file(QStringLiteral("data"))).entryList(QDir::Files),
@@ -99,20 +80,20 @@ TEST_F(EnginesCliTest, ExpandReadsATemplateFileAsTheEngineFilesAreWritten)
     const CliResult result = expand(
         {QStringLiteral("--check"), QStringLiteral("--file"), m_root.file(QStringLiteral("template.scp"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, QByteArray("Caf\xC3\xA9 Ren\xC3\xA9\r\nTucows\r\n"));
+    EXPECT_EQ(result.rawOut, QByteArray("Caf\xC3\xA9 Ren\xC3\xA9\r\nTucows\r\n"));
 }
 
 TEST_F(EnginesCliTest, CategoriesFollowTheMode)
 {
     const QStringList text{QStringLiteral("--text"), QStringLiteral("%SITECAT1%")};
-    EXPECT_EQ(expand(QStringList{QStringLiteral("--check")} + text).out, QByteArray("util"));
-    EXPECT_EQ(expand(QStringList{QStringLiteral("--category1"), QStringLiteral("Utilities")} + text).out,
+    EXPECT_EQ(expand(QStringList{QStringLiteral("--check")} + text).rawOut, QByteArray("util"));
+    EXPECT_EQ(expand(QStringList{QStringLiteral("--category1"), QStringLiteral("Utilities")} + text).rawOut,
               QByteArray("util"));
     // Run mode without a chosen category has no value to give.
     const CliResult none = expand(text);
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.err, QStringLiteral("Script Error! -> [%UNKNOWN%]\n"));
-    EXPECT_TRUE(none.out.isEmpty());
+    EXPECT_TRUE(none.rawOut.isEmpty());
 }
 
 TEST_F(EnginesCliTest, ExpandReportsScriptErrorsAndRefusesBadCalls)
@@ -138,7 +119,7 @@ TEST_F(EnginesCliTest, ExpandReportsScriptErrorsAndRefusesBadCalls)
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const CliResult result = expand(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(result.rawOut.isEmpty());
         if (c.err) {
             EXPECT_EQ(result.err, QString::fromUtf8(c.err));
         }

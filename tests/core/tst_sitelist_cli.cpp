@@ -1,18 +1,12 @@
+#include "CliRunner.h"
 #include "TempDataRoot.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 /// sendora-cli sitelist over a small data root, with a private home for the per-user flag.
 class CliSiteListTest : public ::testing::Test
@@ -35,22 +29,8 @@ protected:
 
     CliResult run(const QStringList &arguments)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
-        env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(SENDORA_CLI_PATH),
-                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} +
-                          arguments);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runCli(m_home.path(),
+                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} + arguments);
     }
 
     QTemporaryDir m_home;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct CliResult
+{
+    int exitCode = -1; // -1 when the program crashed or hung
+    QByteArray rawOut; // standard output byte for byte
+    QString out;       // the same, read as UTF-8
+    QString err;
+};
+
+/// Runs sendora-cli with `home` as its private HOME and XDG directories, so the
+/// per-user flag lands in a throw-away configuration. SENDORA_DATA_ROOT is
+/// unset unless `dataRootVariable` is given.
+CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable = {});

@@ -486,13 +486,14 @@ TEST_F(EnginesTest, ReadSiteSettingsReadsAnotherSiteWithoutSelectingIt)
     write(QStringLiteral("sites/Other.ini"),
           "[SETTINGS]\r\nSITE_TYPE=1\r\nUSE_HTTP_POST=1\r\nMUF_User=U\r\n");
     m_engines->SelectSite(QStringLiteral("Current"));
+    const FieldTranslations before = m_global.fieldTranslations();
     const auto other = m_engines->ReadSiteSettings(QStringLiteral("other"));
     ASSERT_TRUE(other.has_value());
     EXPECT_EQ(other->SITE_TYPE, SiteEngine::FreewareOnly);
     EXPECT_TRUE(other->USE_HTTP_POST);
     EXPECT_EQ(other->addedText(), SiteEngine::AddedText::None);
     EXPECT_EQ(m_engines->engine().Name, QStringLiteral("Current"));
-    EXPECT_EQ(m_global.fieldTranslations().MUF_User, QStringLiteral("User"));
+    EXPECT_EQ(m_global.fieldTranslations(), before);
     EXPECT_FALSE(m_engines->ReadSiteSettings(QStringLiteral("Missing")).has_value());
     EXPECT_TRUE(m_engines->HasSettingsFile(QStringLiteral("OTHER")));
 }

@@ -24,6 +24,9 @@ TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
                          if (siteList.isEmpty())
                              siteList.BuildSiteList(*this);
                      });
+    // No site is selected yet: its translations are empty until one is.
+    for (const FieldTranslations::Key &key : FieldTranslations::keys())
+        (m_fieldTranslations.*key.field).clear();
 }
 
 TGWide::~TGWide() = default;

@@ -55,6 +55,7 @@ private slots:
     void useGridLinesIsStoredAtOnce();
     void sitesTabNeedsACompany();
     void sitesTabNeedsAnApplication();
+    void tabsNeedTheCompanySelectorFilled();
 
 private:
     void createWindow(bool withCompany, bool withApplication, const QByteArray &settings = {});
@@ -456,6 +457,32 @@ void TestSitesTab::sitesTabNeedsAnApplication()
     m_window->showPage(m_window->submitPage());
     clickTab(m_window->appInfoPage());
     QCOMPARE(DialogScript::asked().size(), 1);
+}
+
+void TestSitesTab::tabsNeedTheCompanySelectorFilled()
+{
+    // Companies are listed, but the application names one that was deleted:
+    // its load leaves the company selector empty.
+    DialogScript::end();
+    createWindow(true, true);
+    m_root->writeBytes(QStringLiteral("data/Tool.dat"), "[COMPANY]\r\nCONAME=Gone\r\n[APPINFO]\r\n");
+    ApplicationStore(*m_global).LoadApplication(QStringLiteral("Tool"));
+    QVERIFY(m_workspace->company.CONAME.isEmpty());
+    QVERIFY(!m_workspace->companyList.isEmpty());
+
+    for (QWidget *page : {m_window->sitesPage(), m_window->appInfoPage()}) {
+        m_window->showPage(m_window->submitPage());
+        DialogScript::begin();
+        DialogScript::answerMessage(Dialogs::Answer::Ok);
+        DialogScript::answerNameEntry(false);
+        clickTab(page);
+        QCOMPARE(DialogScript::asked().size(), 2);
+        QCOMPARE(DialogScript::asked().at(0).text,
+                 QStringLiteral("You have not entered your company info. Please do so now!"));
+        QCOMPARE(DialogScript::asked().at(1).text, QStringLiteral("New Company Name"));
+        QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->appInfoPage());
+        QCOMPARE(m_window->appInfoTab()->pages()->currentWidget(), m_window->appInfoTab()->companyPage());
+    }
 }
 
 QTEST_MAIN(TestSitesTab)

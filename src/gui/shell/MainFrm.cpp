@@ -241,11 +241,14 @@ void TMainFrm::PageControl1Change()
         m_appInfoTab->showCompanyPage();
         m_appInfoTab->NewCompanyBtnClick();
     };
+    // The selector, not the list: an application whose company is no longer
+    // listed leaves it empty too.
+    const bool noCompanyShown = m_workspace.company.CONAME.isEmpty();
     if (chosen == m_appInfoPage) {
-        if (m_workspace.companyList.isEmpty())
+        if (noCompanyShown)
             askForCompany();
     } else if (chosen == m_sitesPage) {
-        if (m_workspace.companyList.isEmpty()) {
+        if (noCompanyShown) {
             askForCompany();
         } else if (m_workspace.application.name.isEmpty()) {
             Dialogs::ShowMessageBox(

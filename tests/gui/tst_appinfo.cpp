@@ -407,27 +407,33 @@ void TestAppInfo::browseButtonsFillTheirFields_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("defaultExtension");
 
     QTest::newRow("archive") << "LocalPathbrowsebtn"
                              << "localpath"
                              << "Select your program"
-                             << "Programs (*.ZIP *.EXE *.zip *.exe)";
+                             << "Programs (*.ZIP *.EXE *.zip *.exe)"
+                             << "EXE";
     QTest::newRow("icon") << "IciFileBrowse"
                           << "IcoFileEdit"
                           << "Select Icon File"
-                          << "Icons (*.ICO *.ico)";
+                          << "Icons (*.ICO *.ico)"
+                          << "ICO";
     QTest::newRow("gif") << "GifFileBrowse"
                          << "GifFileEdit"
                          << "Select Gif File"
-                         << "Gifs (*.GIF *.gif)";
+                         << "Gifs (*.GIF *.gif)"
+                         << "GIF";
     QTest::newRow("screen shot") << "ScreenShotBrowse"
                                  << "ScreenShotEdit"
                                  << "Select File"
-                                 << "ScreenShots (*.*)";
+                                 << "ScreenShots (*)"
+                                 << "";
     QTest::newRow("other") << "OtherFileBrowse"
                            << "OtherFileEdit"
                            << "Select File"
-                           << "Files (*.*)";
+                           << "Files (*)"
+                           << "";
 }
 
 void TestAppInfo::browseButtonsFillTheirFields()
@@ -436,6 +442,7 @@ void TestAppInfo::browseButtonsFillTheirFields()
     QFETCH(QString, field);
     QFETCH(QString, title);
     QFETCH(QString, filter);
+    QFETCH(QString, defaultExtension);
 
     auto *edit = control<QLineEdit>(field.toLatin1().constData());
     edit->setText(QStringLiteral("before"));
@@ -451,6 +458,7 @@ void TestAppInfo::browseButtonsFillTheirFields()
     QCOMPARE(q.kind, Question::OpenFile);
     QCOMPARE(q.text, title);
     QCOMPARE(q.detail.split(QStringLiteral(";;")).first(), filter);
+    QCOMPARE(q.defaultExtension, defaultExtension);
 }
 
 void TestAppInfo::pagesFitTheWindow()

@@ -255,7 +255,12 @@ void TestDialogs::fileFilterInQtForm_data()
     QTest::newRow("lower case given") << QStringLiteral("Icons|*.ico")
                                       << QStringLiteral("Icons (*.ico *.ICO)");
     QTest::newRow("two filters") << QStringLiteral("Pictures|*.GIF; *.jpg|All files|*.*")
-                                 << QStringLiteral("Pictures (*.GIF *.jpg *.gif *.JPG);;All files (*.*)");
+                                 << QStringLiteral("Pictures (*.GIF *.jpg *.gif *.JPG);;All files (*)");
+    // "*.*" means every file, as on the system the filters were written for;
+    // taken literally it would hide the files whose names have no dot.
+    QTest::newRow("every file") << QStringLiteral("Files|*.*") << QStringLiteral("Files (*)");
+    QTest::newRow("every file beside others") << QStringLiteral("Any|*.ZIP;*.*")
+                                              << QStringLiteral("Any (*.ZIP * *.zip)");
     QTest::newRow("patterns only") << QStringLiteral("*.txt") << QStringLiteral("*.txt (*.txt *.TXT)");
     QTest::newRow("none") << QString() << QString();
 }

@@ -221,8 +221,13 @@ QString qtFileFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList given;
         for (const QString &pattern : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (!pattern.trimmed().isEmpty())
-                given.append(pattern.trimmed());
+            const QString trimmed = pattern.trimmed();
+            // "*.*" matches every file where the filters were written; taken
+            // literally here it would hide the names without a dot.
+            if (trimmed == QLatin1String("*.*"))
+                given.append(QStringLiteral("*"));
+            else if (!trimmed.isEmpty())
+                given.append(trimmed);
         }
         // File names on Linux differ by letter case; the patterns of the program
         // were meant without regard to it, so both spellings are offered.
@@ -239,9 +244,13 @@ QString qtFileFilter(const QString &filter)
 
 QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter, const QString &defaultExtension)
 {
+    QString suffix = defaultExtension;
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
     if (script().active) {
         DialogScript::Question q{DialogScript::Question::OpenFile, title};
         q.detail = qtFileFilter(filter);
+        q.defaultExtension = suffix;
         const auto reply = ask(q);
         return reply ? reply->text : QString();
     }
@@ -251,9 +260,6 @@ QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString 
     const QString filters = qtFileFilter(filter);
     if (!filters.isEmpty())
         dialog->setNameFilters(filters.split(QStringLiteral(";;")));
-    QString suffix = defaultExtension;
-    while (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
     dialog->setDefaultSuffix(suffix);
     QString chosen;
     if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())

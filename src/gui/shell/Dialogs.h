@@ -42,6 +42,7 @@ QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString 
                            const QString &defaultExtension = {});
 /// "Programs|*.ZIP;*.EXE" in Qt's form, each pattern also in lower and upper
 /// case: "Programs (*.ZIP *.EXE *.zip *.exe)"; several filters joined by ";;".
+/// "*.*" stands for every file, as the program's filters mean it: "*".
 QString qtFileFilter(const QString &filter);
 
 /// The wait pointer over the whole program; one WaitCursorOff ends every
@@ -78,6 +79,7 @@ struct Question
     Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
     Dialogs::Buttons buttons = Dialogs::Buttons::Ok;
     QString detail = {}; // the error dialog's instruction line as shown, the file dialog's Qt filter
+    QString defaultExtension = {}; // the file dialog's, without a leading dot
 };
 
 /// Starts scripting (clearing earlier replies and records).

@@ -2,6 +2,7 @@
 #include "engines/ScriptVariables.h"
 #include "engines/SiteEngine.h"
 #include "engines/SiteEntrySource.h"
+#include "engines/TextHelpers.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
 #include "store/GlobalWide.h"
@@ -125,5 +126,20 @@ void BM_SelectEverySite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * sites);
 }
 BENCHMARK(BM_SelectEverySite)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Wrapping a description whose line is one long word and a blank far behind
+// it: the time grows with the length of the line, not with its square.
+void BM_WrapLongWord(benchmark::State &state)
+{
+    const QString text =
+        QStringLiteral("a ") + QString(qsizetype(state.range(0)), u'w') + QStringLiteral(" end");
+    for (auto _ : state) {
+        const QString out = WrapText(text, 72);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_WrapLongWord)->RangeMultiplier(4)->Range(64 * 1024, 4 * 1024 * 1024)->Complexity(benchmark::oN);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
 
@@ -471,6 +472,26 @@ TEST(TextHelpers, WrapText)
         SCOPED_TRACE(c.text.toStdString() + " @" + std::to_string(c.width));
         EXPECT_EQ(WrapText(c.text, c.width), c.expected);
     }
+}
+
+TEST(TextHelpers, WrapTextLooksAtEachCharacterOfALongLineOnce)
+{
+    // A blank far behind a long word used to be searched for again for every
+    // piece cut off the word, which made such a line take time in the square
+    // of its length (minutes for a few megabytes).
+    const qsizetype length = 8 * 1024 * 1024;
+    const QString word(length, u'w');
+    const QString texts[] = {word + s(" end"), s("a ") + word + s(" end")};
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &text : texts) {
+        const QString wrapped = WrapText(text, 72);
+        // The word's last piece takes " end" along; "a " is a line of its own.
+        const qsizetype lines = (length + 71) / 72 + (text.startsWith(u'a') ? 1 : 0);
+        EXPECT_EQ(wrapped.count(s("\r\n")), lines);
+        EXPECT_TRUE(wrapped.endsWith(s(" end\r\n")));
+    }
+    EXPECT_LT(timer.elapsed(), 3000) << "milliseconds for two lines of 8 MB";
 }
 
 // --- Through the engine builder: the values current at the moment of the call

@@ -45,6 +45,30 @@ bool isLineBreak(QChar c)
     return c == u'\r' || c == u'\n';
 }
 
+// The first blank of a line at or after a position that only moves forward.
+// Each blank is searched for once: a blank far behind a long word is not
+// looked for again for every piece cut off that word.
+class BlankFinder
+{
+public:
+    explicit BlankFinder(QStringView line) : m_line(line) {}
+
+    /// The index of the first blank at or after `at`, or -1 when there is none.
+    qsizetype from(qsizetype at)
+    {
+        if (!m_searched || (m_blank >= 0 && m_blank < at)) {
+            m_blank = m_line.indexOf(u' ', at);
+            m_searched = true;
+        }
+        return m_blank;
+    }
+
+private:
+    QStringView m_line;
+    qsizetype m_blank = -1;
+    bool m_searched = false;
+};
+
 } // namespace
 
 QString KilobyteText(const QString &text)
@@ -134,7 +158,7 @@ QString WrapText(const QString &text, int width)
         qsizetype end = pos;
         while (end < n && !isLineBreak(all[end]))
             ++end;
-        QStringView line = all.sliced(pos, end - pos);
+        const QStringView whole = all.sliced(pos, end - pos);
         // Past the line break (CR LF, CR or LF); one at the very end starts no line.
         pos = end;
         if (end < n) {
@@ -143,17 +167,21 @@ QString WrapText(const QString &text, int width)
                 ++pos;
         }
 
-        if (line.isEmpty()) {
+        if (whole.isEmpty()) {
             out += crlf;
             continue;
         }
+        BlankFinder blanks(whole);
+        QStringView line = whole; // the rest of the line still to wrap
         while (!line.isEmpty()) {
             if (line.size() <= width) {
                 out += line;
                 out += crlf;
                 break;
             }
-            const qsizetype firstBlank = line.indexOf(u' ');
+            const qsizetype start = whole.size() - line.size();
+            const qsizetype blankAt = blanks.from(start);
+            const qsizetype firstBlank = blankAt < 0 ? -1 : blankAt - start;
             if (firstBlank < 0) {
                 // One long word: cut into pieces of exactly `width`.
                 while (!line.isEmpty()) {
@@ -174,10 +202,10 @@ QString WrapText(const QString &text, int width)
             // within `width` including that blank.
             qsizetype taken = 0;
             for (;;) {
-                const qsizetype blank = line.indexOf(u' ', taken);
-                if (blank < 0 || blank + 1 > width)
+                const qsizetype blankAt = blanks.from(start + taken);
+                if (blankAt < 0 || blankAt - start + 1 > width)
                     break;
-                taken = blank + 1;
+                taken = blankAt - start + 1;
             }
             out += line.first(taken);
             out += crlf;

@@ -1,5 +1,7 @@
 #include "CoreSession.h"
 
+#include "platform/FileError.h"
+
 #include <QTextStream>
 
 CoreSession::CoreSession(const QString &dataRoot)
@@ -9,8 +11,13 @@ CoreSession::CoreSession(const QString &dataRoot)
 
 bool CoreSession::start(QTextStream &err)
 {
-    if (global.StartUp())
-        return true;
+    try {
+        if (global.StartUp())
+            return true;
+    } catch (const FileError &e) {
+        // A file of the tree that cannot be read fails the start-up as a whole.
+        err << e.message() << '\n';
+    }
     err << "Unable to initialize Sendora!\n";
     return false;
 }

@@ -15,8 +15,9 @@ class CoreSession
 public:
     explicit CoreSession(const QString &dataRoot);
 
-    /// Runs the start-up steps; on failure writes "Unable to initialize
-    /// Sendora!" to `err` and returns false.
+    /// Runs the start-up steps; on failure (also a file of the tree that
+    /// cannot be read) writes the reason and "Unable to initialize Sendora!"
+    /// to `err` and returns false.
     bool start(QTextStream &err);
 
     Workspace workspace;

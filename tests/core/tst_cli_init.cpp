@@ -93,3 +93,17 @@ TEST_F(CliInitTest, HelpListsInit)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.out.contains(QLatin1String("\n  init ")));
 }
+
+TEST_F(CliInitTest, AFileThatCannotBeReadFailsTheStartUp)
+{
+    // The first application's profile exists but cannot be read (it is a directory).
+    m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\n");
+    ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("data/Tool.dat")));
+
+    const CliResult result = run({QStringLiteral("--data-root"), m_root.path(), QStringLiteral("init")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    // The reason, then the start-up's own message.
+    EXPECT_TRUE(result.err.contains(QLatin1String("Cannot open file "))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith(QLatin1String("Unable to initialize Sendora!\n"))) << result.err.toStdString();
+}

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -47,6 +48,7 @@ private slots:
     void postBoxRefusesAnIncompatibleSite();
     void editorFollowsTheSelectionAndSteps();
     void categoryChoiceChangesTheEntry();
+    void categorySelectorsAreWhiteOnlyWhenUsable();
     void allEntriesButtonsAskFirst_data();
     void allEntriesButtonsAskFirst();
     void popupMenuCaptionsAndItems();
@@ -253,6 +255,32 @@ void TestSitesTab::categoryChoiceChangesTheEntry()
     tab()->selectRow(0);
     tab()->selectRow(1);
     QCOMPARE(cat1->currentText(), QStringLiteral("Utilities"));
+}
+
+void TestSitesTab::categorySelectorsAreWhiteOnlyWhenUsable()
+{
+    // The share of white pixels in a selector as it is drawn.
+    const auto whiteShare = [](QWidget *widget) {
+        const QImage image = widget->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                white += c.red() >= 250 && c.green() >= 250 && c.blue() >= 250;
+            }
+        }
+        return double(white) / (image.width() * image.height());
+    };
+    clickTab(m_window->sitesPage());
+    auto *cat1 = control<QComboBox>("CatCombo1");
+    auto *cat2 = control<QComboBox>("CatCombo2");
+    tab()->selectRow(1); // Beta: a primary category file, no secondary category
+    QVERIFY(cat1->isEnabled());
+    QVERIFY(!cat2->isEnabled());
+    QVERIFY2(whiteShare(cat1) > 0.5, qPrintable(QString::number(whiteShare(cat1))));
+    QVERIFY2(whiteShare(cat2) < 0.3, qPrintable(QString::number(whiteShare(cat2))));
+    tab()->selectRow(0); // Alpha uses no category: both grey
+    QVERIFY2(whiteShare(cat1) < 0.3, qPrintable(QString::number(whiteShare(cat1))));
 }
 
 void TestSitesTab::allEntriesButtonsAskFirst_data()

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -167,6 +168,17 @@ QWidget *TSitesTab::createEditor()
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(14);
         combo->setMaxVisibleItems(20);
+        // A selector that can be used is white; one that cannot is grey, so
+        // the user sees at once which categories the site asks for.
+        QPalette palette = combo->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Button, Qt::white);
+            palette.setColor(group, QPalette::Base, Qt::white);
+        }
+        const QColor grey = palette.color(QPalette::Disabled, QPalette::Window);
+        palette.setColor(QPalette::Disabled, QPalette::Button, grey);
+        palette.setColor(QPalette::Disabled, QPalette::Base, grey);
+        combo->setPalette(palette);
     }
     categories->addWidget(m_CatLabel1, 0, 0);
     categories->addWidget(m_CatCombo1, 0, 1);

@@ -49,6 +49,7 @@ private slots:
     void browseButtonsFillTheirFields_data();
     void browseButtonsFillTheirFields();
     void pagesFitTheWindow();
+    void locationRowsLineUpWithTheAttachments();
 
 private:
     TAppInfoTab *tab() const { return m_window->appInfoTab(); }
@@ -459,6 +460,29 @@ void TestAppInfo::browseButtonsFillTheirFields()
     QCOMPARE(q.text, title);
     QCOMPARE(q.detail.split(QStringLiteral(";;")).first(), filter);
     QCOMPARE(q.defaultExtension, defaultExtension);
+}
+
+void TestAppInfo::locationRowsLineUpWithTheAttachments()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tab()->pages()->setCurrentWidget(tab()->locationsPage());
+    QApplication::processEvents();
+    // The four address rows on the left and the four attachment rows of the
+    // group beside them share their lines.
+    const char *const rows[][2] = {{"screenshot", "IcoFileEdit"},
+                                   {"URLGifEdit", "GifFileEdit"},
+                                   {"URLIcoEdit", "ScreenShotEdit"},
+                                   {"localpath", "OtherFileEdit"}};
+    QWidget *page = tab()->locationsPage();
+    const auto middle = [page](QWidget *w) { return w->mapTo(page, w->rect().center()).y(); };
+    for (const auto &[left, right] : rows) {
+        const int l = middle(control<QLineEdit>(left));
+        const int r = middle(control<QLineEdit>(right));
+        QVERIFY2(qAbs(l - r) <= 1, qPrintable(QStringLiteral("%1 at %2, %3 at %4")
+                                                  .arg(QLatin1String(left)).arg(l)
+                                                  .arg(QLatin1String(right)).arg(r)));
+    }
 }
 
 void TestAppInfo::pagesFitTheWindow()

@@ -424,6 +424,13 @@ QWidget *TAppInfoTab::createLocationsPage()
                                                                  "Another file to attach to e-mails"}),
                                  QStringLiteral("OtherFileBrowse"), &TAppInfoTab::OtherFileBrowseClick);
     attachments->setLayout(a);
+    // The address rows on the left share their lines with the attachment rows:
+    // they start where the group's first row does, each as tall as a row with
+    // a browse button.
+    const int browseRowHeight = m_localpath->parentWidget()->sizeHint().height();
+    for (int row = 0; row < 3; ++row)
+        urls->setRowMinimumHeight(row, browseRowHeight);
+    urls->setContentsMargins(0, attachments->contentsMargins().top() + a->contentsMargins().top(), 0, 0);
     lowerRow->addWidget(attachments, 2);
     layout->addLayout(lowerRow);
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -52,6 +53,7 @@ private slots:
     void allEntriesButtonsAskFirst_data();
     void allEntriesButtonsAskFirst();
     void popupMenuCaptionsAndItems();
+    void popupMenuOpensByMouseAndKeyboard();
     void webButtonAndSiteBuilder();
     void saveButtonWritesTheList();
     void useGridLinesIsStoredAtOnce();
@@ -383,6 +385,33 @@ void TestSitesTab::popupMenuCaptionsAndItems()
     trigger("SG_PopUp_ToPost");
     QCOMPARE(DialogScript::asked().last().messageKind, Dialogs::MessageKind::Error);
     QCOMPARE(cell(0, 10), QStringLiteral("N"));
+}
+
+void TestSitesTab::popupMenuOpensByMouseAndKeyboard()
+{
+    clickTab(m_window->sitesPage());
+    QTableView *grid = tab()->SiteGrid();
+    QMenu *menu = tab()->SiteGridPopupMenu();
+
+    // A right click selects the entry under the pointer and opens the menu for it.
+    const QPoint onGamma = grid->visualRect(grid->model()->index(2, 0)).center();
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, onGamma, grid->viewport()->mapToGlobal(onGamma));
+    QApplication::sendEvent(grid->viewport(), &mouse);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(tab()->selectedRow(), 2);
+    QCOMPARE(menu->findChild<QAction *>(QStringLiteral("SG_PopUp_ToPost"))->text(),
+             QStringLiteral("Set Post To NO"));
+    menu->hide();
+
+    // The menu key opens it for the selected entry, as on any list.
+    tab()->selectRow(0);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), grid->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(grid, &key);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(tab()->selectedRow(), 0);
+    QCOMPARE(menu->findChild<QAction *>(QStringLiteral("SG_PopUp_ToPost"))->text(),
+             QStringLiteral("Set Post To YES"));
+    menu->hide();
 }
 
 void TestSitesTab::webButtonAndSiteBuilder()

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *counterLabel(const QString &objectName)
@@ -556,6 +558,13 @@ bool TSitesTab::eventFilter(QObject *watched, QEvent *event)
         if (index.isValid())
             selectRow(index.row());
         m_SiteGridPopupMenu->popup(menuEvent->globalPos());
+        return true;
+    }
+    if (watched == m_SiteGrid && event->type() == QEvent::ContextMenu) {
+        // The menu key (or Shift+F10) opens the menu at the selected row.
+        const QRect rowRect = m_SiteGrid->visualRect(m_model->index(std::max(selectedRow(), 0), 0));
+        const QPoint at = rowRect.isValid() ? rowRect.bottomLeft() + QPoint(8, 0) : QPoint(8, 8);
+        m_SiteGridPopupMenu->popup(m_SiteGrid->viewport()->mapToGlobal(at));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -115,23 +115,23 @@ QLabel *TAppInfoTab::addRow(QGridLayout *grid, int row, int column, const QStrin
     return label;
 }
 
-QLineEdit *TAppInfoTab::lineEdit(const EditSpec &spec)
+QLineEdit *TAppInfoTab::lineEdit(const EditSetup &setup)
 {
     auto *edit = new QLineEdit;
-    edit->setObjectName(QString::fromLatin1(spec.objectName));
-    if (spec.filter)
-        TypedKeyFilter::install(edit, *spec.filter);
-    if (spec.maxLength > 0)
-        edit->setMaxLength(spec.maxLength);
-    if (spec.hint)
-        edit->setToolTip(QString::fromUtf8(spec.hint));
+    edit->setObjectName(QString::fromLatin1(setup.objectName));
+    if (setup.filter)
+        TypedKeyFilter::install(edit, *setup.filter);
+    if (setup.maxLength > 0)
+        edit->setMaxLength(setup.maxLength);
+    if (setup.hint)
+        edit->setToolTip(QString::fromUtf8(setup.hint));
     return edit;
 }
 
-QLineEdit *TAppInfoTab::applicationEdit(QString ApplicationProfile::*field, const EditSpec &spec)
+QLineEdit *TAppInfoTab::applicationEdit(QString ApplicationProfile::*field, const EditSetup &setup)
 {
-    QLineEdit *edit = lineEdit(spec);
-    const int maxLength = spec.maxLength;
+    QLineEdit *edit = lineEdit(setup);
+    const int maxLength = setup.maxLength;
     m_applicationEdits.append({edit, field, maxLength});
     connect(edit, &QLineEdit::textChanged, this, [this, edit, field, maxLength](const QString &text) {
         if (maxLength > 0 && text.size() <= maxLength)
@@ -141,9 +141,9 @@ QLineEdit *TAppInfoTab::applicationEdit(QString ApplicationProfile::*field, cons
     return edit;
 }
 
-QLineEdit *TAppInfoTab::companyEdit(QString CompanyProfile::*field, const EditSpec &spec)
+QLineEdit *TAppInfoTab::companyEdit(QString CompanyProfile::*field, const EditSetup &setup)
 {
-    QLineEdit *edit = lineEdit(spec);
+    QLineEdit *edit = lineEdit(setup);
     m_companyEdits.append({edit, field});
     connect(edit, &QLineEdit::textChanged, this,
             [this, field](const QString &text) { m_companies.setField(field, text); });

@@ -63,7 +63,7 @@ public:
     void OtherFileBrowseClick();
 
 private:
-    struct EditSpec
+    struct EditSetup
     {
         const char *objectName;
         std::optional<KeyFilters::KeyFilter> filter = std::nullopt;
@@ -96,9 +96,9 @@ private:
     /// right-aligned, for the page with that number (1 to 3).
     QWidget *applicationButtons(int page);
 
-    QLineEdit *applicationEdit(QString ApplicationProfile::*field, const EditSpec &spec);
-    QLineEdit *companyEdit(QString CompanyProfile::*field, const EditSpec &spec);
-    QLineEdit *lineEdit(const EditSpec &spec);
+    QLineEdit *applicationEdit(QString ApplicationProfile::*field, const EditSetup &setup);
+    QLineEdit *companyEdit(QString CompanyProfile::*field, const EditSetup &setup);
+    QLineEdit *lineEdit(const EditSetup &setup);
     QComboBox *choiceBox(const char *objectName, QString ApplicationProfile::*field,
                          const QStringList &choices);
     QPlainTextEdit *textEdit(const char *objectName, QString ApplicationProfile::*field);

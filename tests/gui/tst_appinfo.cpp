@@ -1,11 +1,9 @@
-#include "TempDataRoot.h"
+#include "MainWindowHarness.h"
 
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
 #include "store/AppInfoTab.h"
 
-#include "platform/CredentialStore.h"
-#include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -28,7 +26,7 @@ using Question = DialogScript::Question;
 /// Drives the App Info tab inside the main window on a temporary data tree
 /// with the companies Acme and Bolt and the applications Tool (Acme) and
 /// Gadget (Bolt).
-class TestAppInfo : public QObject
+class TestAppInfo : public QObject, private MainWindowHarness
 {
     Q_OBJECT
 
@@ -61,12 +59,6 @@ private:
         return widget;
     }
     QByteArray read(const char *relative) const { return m_root->readBytes(QString::fromLatin1(relative)); }
-
-    std::unique_ptr<TempDataRoot> m_root;
-    std::unique_ptr<MemoryFlagStore> m_flags;
-    std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
-    std::unique_ptr<TMainFrm> m_window;
 };
 
 void TestAppInfo::init()
@@ -84,25 +76,15 @@ void TestAppInfo::init()
                        "[COMPANY]\r\nCONAME=bolt\r\n[APPINFO]\r\nVERSION=2.5\r\n"
                        "DAY=5\r\nMONTH=09\r\nYEAR=99\r\nPLATFORM=OS/2\r\n");
 
-    m_flags = std::make_unique<MemoryFlagStore>();
-    m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
-    m_workspace = std::make_unique<Workspace>();
-    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
-    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
-    m_window->setCredentialStore(std::make_unique<MemoryCredentialStore>());
+    createMainWindow();
     QVERIFY(m_global->StartUp());
     DialogScript::begin();
 }
 
 void TestAppInfo::cleanup()
 {
-    QCOMPARE(DialogScript::unanswered(), 0);
-    QCOMPARE(DialogScript::pendingReplies(), 0);
-    DialogScript::end();
-    m_window.reset();
-    m_global.reset();
-    m_workspace.reset();
-    m_root.reset();
+    const QString left = closeMainWindow();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 void TestAppInfo::typedCharactersAreFiltered_data()

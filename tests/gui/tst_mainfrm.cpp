@@ -1,5 +1,5 @@
+#include "MainWindowHarness.h"
 #include "ModalDriver.h"
-#include "TempDataRoot.h"
 
 #include "shell/AboutForm.h"
 #include "shell/AppInfo.h"
@@ -9,7 +9,6 @@
 #include "shell/SplashFrm.h"
 
 #include "platform/FileError.h"
-#include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -27,7 +26,7 @@
 
 #include <memory>
 
-class TestMainFrm : public QObject
+class TestMainFrm : public QObject, private MainWindowHarness
 {
     Q_OBJECT
 
@@ -45,31 +44,21 @@ private slots:
     void aboutShortcut();
     void splashShowsForItsTime();
     void errorsInEventHandlersAreShownAndTheProgramGoesOn();
-
-private:
-    std::unique_ptr<TempDataRoot> m_root;
-    std::unique_ptr<MemoryFlagStore> m_flags;
-    std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
-    std::unique_ptr<TMainFrm> m_window;
 };
 
 void TestMainFrm::init()
 {
+    // An empty tree whose application lists are converted by the start-up,
+    // and the window with the credential store the program itself uses.
     m_root = std::make_unique<TempDataRoot>();
-    m_flags = std::make_unique<MemoryFlagStore>();
-    m_workspace = std::make_unique<Workspace>();
-    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
-    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    createMainWindow({.listsConverted = false, .memoryCredentials = false});
     QVERIFY(m_global->StartUp());
 }
 
 void TestMainFrm::cleanup()
 {
-    DialogScript::end();
-    m_window.reset();
-    m_global.reset();
-    m_workspace.reset();
+    const QString left = closeMainWindow();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -1,4 +1,4 @@
-#include "TempDataRoot.h"
+#include "MainWindowHarness.h"
 
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
@@ -6,8 +6,6 @@
 #include "submission/SitesTab.h"
 
 #include "engines/EngineBuilder.h"
-#include "platform/CredentialStore.h"
-#include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -28,7 +26,7 @@ using Question = DialogScript::Question;
 /// The main window's first display and its close on a small data tree: the
 /// companies Acme and Bolt, the applications app1 (Acme) and app2 (Bolt), and
 /// the engines Alpha and Beta.
-class TestMainFrmLifecycle : public QObject
+class TestMainFrmLifecycle : public QObject, private MainWindowHarness
 {
     Q_OBJECT
 
@@ -59,11 +57,6 @@ private:
     /// The texts of the questions asked so far.
     static QStringList askedTexts();
 
-    std::unique_ptr<TempDataRoot> m_root;
-    std::unique_ptr<MemoryFlagStore> m_flags;
-    std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
-    std::unique_ptr<TMainFrm> m_window;
     /// What the first-display hook saw, and how often the close hook ran.
     QString m_applicationAtHook;
     int m_firstDisplayHookRuns = 0;
@@ -94,12 +87,7 @@ void TestMainFrmLifecycle::openWindow(const QByteArray &settings)
     m_root->writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n");
     m_root->writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_EMAIL=1\r\n");
 
-    m_flags = std::make_unique<MemoryFlagStore>();
-    m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
-    m_workspace = std::make_unique<Workspace>();
-    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
-    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
-    m_window->setCredentialStore(std::make_unique<MemoryCredentialStore>());
+    createMainWindow();
     m_firstDisplayHookRuns = m_closeHookRuns = 0;
     m_applicationAtHook.clear();
     m_window->addFirstDisplayHook([this] {
@@ -117,15 +105,8 @@ void TestMainFrmLifecycle::openWindow(const QByteArray &settings)
 
 void TestMainFrmLifecycle::cleanup()
 {
-    if (DialogScript::active()) {
-        QCOMPARE(DialogScript::unanswered(), 0);
-        QCOMPARE(DialogScript::pendingReplies(), 0);
-        DialogScript::end();
-    }
-    m_window.reset();
-    m_global.reset();
-    m_workspace.reset();
-    m_root.reset();
+    const QString left = closeMainWindow();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 QStringList TestMainFrmLifecycle::askedTexts()

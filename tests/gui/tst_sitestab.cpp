@@ -1,4 +1,4 @@
-#include "TempDataRoot.h"
+#include "MainWindowHarness.h"
 
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
@@ -6,8 +6,6 @@
 #include "submission/SitesTab.h"
 
 #include "engines/EngineBuilder.h"
-#include "platform/CredentialStore.h"
-#include "platform/FlagStore.h"
 #include "platform/RegionalFormats.h"
 #include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
@@ -37,7 +35,7 @@ using Question = DialogScript::Question;
 /// Acme, the shareware application Tool for Windows 95, and the engines
 /// Alpha (freeware only), Beta (FTP with a primary category and a web page)
 /// and Gamma (e-mail).
-class TestSitesTab : public QObject
+class TestSitesTab : public QObject, private MainWindowHarness
 {
     Q_OBJECT
 
@@ -78,12 +76,6 @@ private:
     QString label(const char *name) const { return control<QLabel>(name)->text(); }
     void clickTab(QWidget *page);
     const SiteList &list() const { return m_workspace->siteList; }
-
-    std::unique_ptr<TempDataRoot> m_root;
-    std::unique_ptr<MemoryFlagStore> m_flags;
-    std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
-    std::unique_ptr<TMainFrm> m_window;
 };
 
 void TestSitesTab::init()
@@ -116,12 +108,7 @@ void TestSitesTab::createWindow(bool withCompany, bool withApplication, const QB
     m_root->writeBytes(QStringLiteral("cat/Beta Cat1.cat"), "10\">Games\r\n11\">Utilities\r\n");
     m_root->writeBytes(QStringLiteral("sites/Gamma.ini"), "[SETTINGS]\r\nSITE_SYSTEM=1\r\nUSE_EMAIL=1\r\n");
 
-    m_flags = std::make_unique<MemoryFlagStore>();
-    m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
-    m_workspace = std::make_unique<Workspace>();
-    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
-    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
-    m_window->setCredentialStore(std::make_unique<MemoryCredentialStore>());
+    createMainWindow();
     QVERIFY(m_global->StartUp());
     if (withApplication)
         ApplicationStore(*m_global).LoadApplication(QStringLiteral("Tool"));
@@ -132,15 +119,8 @@ void TestSitesTab::createWindow(bool withCompany, bool withApplication, const QB
 
 void TestSitesTab::cleanup()
 {
-    if (DialogScript::active()) {
-        QCOMPARE(DialogScript::unanswered(), 0);
-        QCOMPARE(DialogScript::pendingReplies(), 0);
-        DialogScript::end();
-    }
-    m_window.reset();
-    m_global.reset();
-    m_workspace.reset();
-    m_root.reset();
+    const QString left = closeMainWindow();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 void TestSitesTab::clickTab(QWidget *page)

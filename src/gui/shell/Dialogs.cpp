@@ -331,6 +331,14 @@ bool Guarded(const std::function<void()> &action)
     }
 }
 
+bool GuardedWithWaitCursor(const std::function<void()> &action)
+{
+    WaitCursorOn();
+    const bool done = Guarded(action);
+    WaitCursorOff();
+    return done;
+}
+
 } // namespace Dialogs
 
 namespace DialogScript {

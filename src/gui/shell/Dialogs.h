@@ -58,6 +58,9 @@ void OpenWebAddress(const QString &address);
 /// that escapes it (a FileError's message, another exception's text) in an
 /// error message box; the program goes on. Returns false when one escaped.
 bool Guarded(const std::function<void()> &action);
+/// Guarded() under the wait pointer: the longer operations of the windows
+/// (loads, saves, deletes) run this way.
+bool GuardedWithWaitCursor(const std::function<void()> &action);
 /// The text the general error handler shows for an error: a FileError's
 /// message, another exception's what().
 QString errorText(std::exception_ptr error);

@@ -194,12 +194,7 @@ bool TMainFrm::FormCloseQuery()
             return CloseQuery::Reply::Cancel;
         }
     };
-    handlers.attempt = [](const std::function<void()> &save) {
-        Dialogs::WaitCursorOn();
-        const bool saved = Dialogs::Guarded(save);
-        Dialogs::WaitCursorOff();
-        return saved;
-    };
+    handlers.attempt = &Dialogs::GuardedWithWaitCursor;
     handlers.saveSettings = [this] { SaveSettings(); };
     return CloseQuery::Run(m_global, handlers);
 }

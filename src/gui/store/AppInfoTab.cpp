@@ -613,53 +613,55 @@ void TAppInfoTab::showLongDate()
 void TAppInfoTab::compnameChange(int index)
 {
     const QString name = index < 0 ? QString() : m_compname->itemText(index);
-    Dialogs::WaitCursorOn();
-    if (!Dialogs::Guarded([&] { m_companies.LoadCompany(name); }))
+    if (!Dialogs::GuardedWithWaitCursor([&] { m_companies.LoadCompany(name); }))
         refreshCompany();
-    Dialogs::WaitCursorOff();
 }
 
 void TAppInfoTab::AppNameChange(int index)
 {
     const QString name = index < 0 ? QString() : m_AppName->itemText(index);
-    Dialogs::WaitCursorOn();
-    if (!Dialogs::Guarded([&] { m_applications.LoadApplication(name); }))
+    if (!Dialogs::GuardedWithWaitCursor([&] { m_applications.LoadApplication(name); }))
         refreshApplication();
-    Dialogs::WaitCursorOff();
 }
 
-void TAppInfoTab::SaveAppBtnClick()
+void TAppInfoTab::askForNewName(const QString &caption, const QString &duplicateLine1,
+                                const QString &duplicateLine2, const QString &refusedLine1,
+                                const std::function<NewName(const QString &)> &create)
 {
-    Dialogs::WaitCursorOn();
-    Dialogs::Guarded([this] { m_applications.SaveApplication(); });
-    Dialogs::WaitCursorOff();
-}
-
-void TAppInfoTab::NewAppBtnClick()
-{
+    // The name dialog comes back after a refusal until the user gives a name
+    // that can be added, gives none or cancels.
     for (;;) {
-        const Dialogs::NameEntry entry = Dialogs::ShowNameEntry(QStringLiteral("New Application Name"));
+        const Dialogs::NameEntry entry = Dialogs::ShowNameEntry(caption);
         if (!entry.confirmed || entry.name.isEmpty())
             return;
         NewName result;
-        Dialogs::WaitCursorOn();
-        const bool done = Dialogs::Guarded([&] { result = m_applications.NewApplication(entry.name); });
-        Dialogs::WaitCursorOff();
-        if (!done)
+        if (!Dialogs::GuardedWithWaitCursor([&] { result = create(entry.name); }))
             return;
         switch (result.kind) {
         case NewName::Duplicate:
-            Dialogs::ShowErrorDialog(QStringLiteral("APP NAME DUPLICATE"),
-                                     QStringLiteral("The App name you entered is already on the list!"));
+            Dialogs::ShowErrorDialog(duplicateLine1, duplicateLine2);
             continue;
         case NewName::Refused:
-            Dialogs::ShowErrorDialog(QStringLiteral("APP NAME NOT ALLOWED"), result.problem);
+            Dialogs::ShowErrorDialog(refusedLine1, result.problem);
             continue;
         case NewName::Created:
         case NewName::Empty:
             return;
         }
     }
+}
+
+void TAppInfoTab::SaveAppBtnClick()
+{
+    Dialogs::GuardedWithWaitCursor([this] { m_applications.SaveApplication(); });
+}
+
+void TAppInfoTab::NewAppBtnClick()
+{
+    askForNewName(QStringLiteral("New Application Name"), QStringLiteral("APP NAME DUPLICATE"),
+                  QStringLiteral("The App name you entered is already on the list!"),
+                  QStringLiteral("APP NAME NOT ALLOWED"),
+                  [this](const QString &name) { return m_applications.NewApplication(name); });
 }
 
 void TAppInfoTab::DeleteAppBtnClick()
@@ -670,45 +672,22 @@ void TAppInfoTab::DeleteAppBtnClick()
                                 QStringLiteral("Delete This Application ?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
-    Dialogs::WaitCursorOn();
-    Dialogs::Guarded([this] { m_applications.DeleteApplication(); });
-    Dialogs::WaitCursorOff();
+    Dialogs::GuardedWithWaitCursor([this] { m_applications.DeleteApplication(); });
 }
 
 void TAppInfoTab::SaveCompanyBtnClick()
 {
     if (m_workspace.company.CONAME.isEmpty())
         return;
-    Dialogs::WaitCursorOn();
-    Dialogs::Guarded([this] { m_companies.SaveCompany(); });
-    Dialogs::WaitCursorOff();
+    Dialogs::GuardedWithWaitCursor([this] { m_companies.SaveCompany(); });
 }
 
 void TAppInfoTab::NewCompanyBtnClick()
 {
-    for (;;) {
-        const Dialogs::NameEntry entry = Dialogs::ShowNameEntry(QStringLiteral("New Company Name"));
-        if (!entry.confirmed || entry.name.isEmpty())
-            return;
-        NewName result;
-        Dialogs::WaitCursorOn();
-        const bool done = Dialogs::Guarded([&] { result = m_companies.NewCompany(entry.name); });
-        Dialogs::WaitCursorOff();
-        if (!done)
-            return;
-        switch (result.kind) {
-        case NewName::Duplicate:
-            Dialogs::ShowErrorDialog(QStringLiteral("COMPANY NAME DUPLICATE"),
-                                     QStringLiteral("The company name you entered is already on the list!"));
-            continue;
-        case NewName::Refused:
-            Dialogs::ShowErrorDialog(QStringLiteral("COMPANY NAME NOT ALLOWED"), result.problem);
-            continue;
-        case NewName::Created:
-        case NewName::Empty:
-            return;
-        }
-    }
+    askForNewName(QStringLiteral("New Company Name"), QStringLiteral("COMPANY NAME DUPLICATE"),
+                  QStringLiteral("The company name you entered is already on the list!"),
+                  QStringLiteral("COMPANY NAME NOT ALLOWED"),
+                  [this](const QString &name) { return m_companies.NewCompany(name); });
 }
 
 void TAppInfoTab::DeleteCompanyBtnClick()
@@ -718,9 +697,7 @@ void TAppInfoTab::DeleteCompanyBtnClick()
     if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company ?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
-    Dialogs::WaitCursorOn();
-    Dialogs::Guarded([this] { m_companies.DeleteCompany(); });
-    Dialogs::WaitCursorOff();
+    Dialogs::GuardedWithWaitCursor([this] { m_companies.DeleteCompany(); });
 }
 
 void TAppInfoTab::yearExit()

@@ -3,10 +3,12 @@
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
 #include "store/KeyFilters.h"
+#include "store/ProfileNames.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -63,6 +65,10 @@ public:
     void OtherFileBrowseClick();
 
 private:
+    /// The new-company / new-application dialog loop around `create`.
+    void askForNewName(const QString &caption, const QString &duplicateLine1, const QString &duplicateLine2,
+                       const QString &refusedLine1,
+                       const std::function<ProfileNames::NewNameResult(const QString &)> &create);
     struct EditSetup
     {
         const char *objectName;

@@ -441,11 +441,7 @@ void TSitesTab::AppSiteChangeBtnClick()
 {
     if (m_siteList.isEmpty())
         return;
-    Dialogs::Guarded([this] {
-        Dialogs::WaitCursorOn();
-        m_siteList.SaveSiteList(m_global, m_workspace.application.name);
-        Dialogs::WaitCursorOff();
-    });
+    Dialogs::GuardedWithWaitCursor([this] { m_siteList.SaveSiteList(m_global, m_workspace.application.name); });
 }
 
 void TSitesTab::AppSiteGoUrlBtnClick()

@@ -46,6 +46,24 @@ IniFile::IniFile(const QString &path)
     }
 }
 
+IniFile IniFile::fromBytes(const QByteArray &bytes)
+{
+    IniFile ini;
+    ini.m_exists = true;
+    ini.m_lines = AnsiText::splitLines(AnsiText::decode(bytes));
+    return ini;
+}
+
+QByteArray IniFile::toBytes() const
+{
+    QString text;
+    for (const QString &line : std::as_const(m_lines)) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return AnsiText::encode(text);
+}
+
 void IniFile::rebuildIndex() const
 {
     m_keyIndex.clear();
@@ -185,12 +203,7 @@ bool IniFile::removeKey(const QString &section, const QString &key)
 
 void IniFile::save()
 {
-    QString text;
-    for (const QString &line : std::as_const(m_lines)) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    DataFiles::writeProfile(m_path, AnsiText::encode(text));
+    DataFiles::writeProfile(m_path, toBytes());
     m_exists = true;
 }
 

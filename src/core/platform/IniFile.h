@@ -21,6 +21,12 @@ public:
     /// Throws FileError "Cannot open file" when it exists but cannot be read.
     explicit IniFile(const QString &path);
 
+    /// A file held only in memory, read from `bytes` (Windows-1252, any line
+    /// ends); save() is not for it, toBytes() gives what save() would write.
+    static IniFile fromBytes(const QByteArray &bytes);
+    /// The file's text as save() writes it: CR LF line ends, Windows-1252.
+    QByteArray toBytes() const;
+
     const QString &path() const { return m_path; }
     /// True when the file existed when read (or has been saved since).
     bool exists() const { return m_exists; }
@@ -52,6 +58,7 @@ public:
                            const QString &value);
 
 private:
+    IniFile() = default;
 
     void rebuildIndex() const;
     int findKeyLine(const QString &section, const QString &key) const;

@@ -2,12 +2,17 @@
 
 #include "FileError.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,8 +42,8 @@ const DirectoryIndex &directoryIndex(const QString &dir)
     auto &cache = indexCache();
     const QDateTime modified = QFileInfo(dir).lastModified();
     auto it = cache.find(dir);
-    if (it != cache.end() && modified.isValid() && it->modified == modified
-        && it->modified.msecsTo(it->listed) > ClockTickMs)
+    if (it != cache.end() && modified.isValid() && it->modified == modified &&
+        it->modified.msecsTo(it->listed) > ClockTickMs)
         return *it;
     DirectoryIndex index;
     index.modified = modified;
@@ -59,18 +64,80 @@ void forgetDirectory(const QString &path)
     indexCache().remove(QFileInfo(path).absolutePath());
 }
 
+// The temporary file a save of `target` writes before it is renamed over the
+// target. Its name is fixed per target, so a save killed half-way leaves at
+// most one stray file, which the next save of that target reuses; it is hidden
+// so that it stays out of the way of someone looking into the data tree.
+QString temporaryFor(const QString &target)
+{
+    const QFileInfo info(target);
+    QString name = QLatin1Char('.') + info.fileName() + QStringLiteral(".saving");
+    // A name near the file system's limit gets a short name of its own that
+    // is just as fixed.
+    if (QFile::encodeName(name).size() > 255) {
+        const QByteArray digest =
+            QCryptographicHash::hash(QFile::encodeName(info.fileName()), QCryptographicHash::Sha1);
+        name = QStringLiteral(".sendora-") + QString::fromLatin1(digest.toHex().left(16)) +
+               QStringLiteral(".saving");
+    }
+    return info.absolutePath() + QLatin1Char('/') + name;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Makes the rename itself durable: the directory entry reaches the disk too.
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes the whole file beside the target, forces it to the disk, then renames
+// it over the target: a crash, a kill or a power cut leaves either the old
+// file or the new one, never half of one.
 void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &))
 {
     const QString target = DataFiles::resolve(path);
-    QSaveFile file(target);
-    // Keep going when the directory allows no temporary file beside the target?
-    // No: a direct write is exactly what can leave half a file behind.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // A data file that is a symbolic link is replaced where the link points.
+    const QFileInfo targetInfo(target);
+    const QString destination = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : target;
+    const QString temporary = temporaryFor(destination);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         throw error(target);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // An existing file keeps its permissions.
+    struct stat existing;
+    if (::stat(QFile::encodeName(destination).constData(), &existing) == 0)
+        ::fchmod(fd, existing.st_mode & 07777);
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed ||
+        ::rename(temporaryName.constData(), QFile::encodeName(destination).constData()) != 0) {
+        ::unlink(temporaryName.constData());
         throw error(target);
-    forgetDirectory(target);
+    }
+    syncDirectory(QFileInfo(destination).absolutePath());
+    forgetDirectory(destination);
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 /// to letter case, on case-sensitive file systems too: every function here
 /// finds an existing file whose name differs from the one asked for only in
 /// letter case ("sites.dat" finds "Sites.dat"). A new file is created with the
-/// name as given. Every write replaces its file atomically (written beside it,
-/// then renamed), so a file is always either the old or the new version.
+/// name as given. Every write replaces its file atomically (written beside it
+/// under a fixed hidden name, forced to the disk, then renamed), so after a
+/// crash, a kill or a power cut a file is either the old or the new version,
+/// and a killed save leaves at most one temporary that the next save reuses.
 namespace DataFiles {
 
 /// The path of the existing file that matches `path` without regard to letter

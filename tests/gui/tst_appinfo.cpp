@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+#include <vector>
 
 using Question = DialogScript::Question;
 
@@ -46,6 +48,10 @@ private slots:
     void longDateIsShownOnLeavingTheDateFields();
     void browseButtonsFillTheirFields_data();
     void browseButtonsFillTheirFields();
+    void browseStartsInAKnownFolder_data();
+    void browseStartsInAKnownFolder();
+    void generalPageFieldsLineUp();
+    void archiveFilenameShowsItsSixteenCharacters();
     void pagesFitTheWindow();
     void locationRowsLineUpWithTheAttachments();
 
@@ -444,6 +450,129 @@ void TestAppInfo::browseButtonsFillTheirFields()
     QCOMPARE(q.defaultExtension, defaultExtension);
 }
 
+void TestAppInfo::browseStartsInAKnownFolder_data()
+{
+    // "<root>" stands for the data tree, "<home>" for the home folder.
+    QTest::addColumn<QString>("value");         // the field's value when its browse button is clicked
+    QTest::addColumn<QString>("earlierChoice"); // a file chosen before through another browse button
+    QTest::addColumn<QString>("folder");        // where the dialog opens
+
+    QTest::newRow("the folder of the value") << "<root>/files/app.zip"
+                                             << "<root>/other/logo.gif"
+                                             << "<root>/files";
+    QTest::newRow("the folder of the value, the file gone") << "<root>/files/gone.zip"
+                                                            << ""
+                                                            << "<root>/files";
+    QTest::newRow("the value is a folder") << "<root>/files"
+                                           << ""
+                                           << "<root>/files";
+    QTest::newRow("the last folder: the value's folder is gone") << "<root>/gone/app.zip"
+                                                                 << "<root>/other/logo.gif"
+                                                                 << "<root>/other";
+    QTest::newRow("the last folder: an empty field") << ""
+                                                     << "<root>/other/logo.gif"
+                                                     << "<root>/other";
+    QTest::newRow("home: nothing known") << ""
+                                         << ""
+                                         << "<home>";
+    QTest::newRow("home: the last folder is gone") << ""
+                                                   << "<root>/gone/logo.gif"
+                                                   << "<home>";
+    QTest::newRow("home: a relative value is not read in the working directory") << "files/app.zip"
+                                                                                 << ""
+                                                                                 << "<home>";
+}
+
+void TestAppInfo::browseStartsInAKnownFolder()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, earlierChoice);
+    QFETCH(QString, folder);
+    const auto expand = [this](QString path) {
+        return path.replace(QLatin1String("<root>"), m_root->path())
+            .replace(QLatin1String("<home>"), QDir::homePath());
+    };
+    m_root->writeBytes(QStringLiteral("files/app.zip"), "PK");
+    m_root->writeBytes(QStringLiteral("other/logo.gif"), "GIF89a");
+    // The working directory holds what the relative value names.
+    const QString workingDirectory = QDir::currentPath();
+    QDir::setCurrent(m_root->path());
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(workingDirectory); });
+    QVERIFY(QDir::homePath() != QDir::currentPath());
+
+    if (!earlierChoice.isEmpty()) {
+        DialogScript::answerOpenFile(expand(earlierChoice));
+        QTest::mouseClick(control<QToolButton>("GifFileBrowse"), Qt::LeftButton);
+    }
+    control<QLineEdit>("localpath")->setText(expand(value));
+    DialogScript::answerOpenFile(QString());
+    QTest::mouseClick(control<QToolButton>("LocalPathbrowsebtn"), Qt::LeftButton);
+    const Question q = DialogScript::asked().last();
+    QCOMPARE(q.text, QStringLiteral("Select your program"));
+    QCOMPARE(q.folder, expand(folder));
+}
+
+void TestAppInfo::generalPageFieldsLineUp()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tab()->pages()->setCurrentWidget(tab()->generalPage());
+    QApplication::processEvents();
+    QWidget *page = tab()->generalPage();
+    const auto rect = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    // Each column of fields starts at one line, long captions included; every
+    // caption ends before its field and sits beside it.
+    const std::vector<std::vector<const char *>> columns = {
+        {"AppName", "filename", "char8name", "month", "version", "diststatus", "bytesize32", "bytesize16",
+         "price", "eval", "expiredate", "specreq"},
+        {"platforms", "installer", "instsize32", "instsize16", "status", "expireafter"}};
+    for (const auto &column : columns) {
+        const int left = rect(control<QWidget>(column.front())).left();
+        for (const char *name : column) {
+            const QRect field = rect(control<QWidget>(name));
+            QVERIFY2(field.left() == left, qPrintable(QStringLiteral("%1 starts at %2, not %3")
+                                                          .arg(QLatin1String(name))
+                                                          .arg(field.left())
+                                                          .arg(left)));
+            QLabel *caption = nullptr;
+            for (QLabel *label : page->findChildren<QLabel *>()) {
+                if (label->buddy() && label->buddy()->objectName() == QLatin1String(name))
+                    caption = label;
+            }
+            QVERIFY2(caption, name);
+            const QRect c = rect(caption);
+            QVERIFY2(c.right() < field.left() && c.top() < field.center().y() &&
+                         field.center().y() < c.bottom(),
+                     qPrintable(QLatin1String(name) + QStringLiteral(": ") + caption->text()));
+        }
+    }
+}
+
+void TestAppInfo::archiveFilenameShowsItsSixteenCharacters()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tab()->pages()->setCurrentWidget(tab()->generalPage());
+    auto *filename = control<QLineEdit>("filename");
+    QCOMPARE(filename->maxLength(), 16);
+    // Where the cursor is drawn, after the field has scrolled to keep it in view.
+    const auto cursorX = [filename] {
+        filename->repaint();
+        return filename->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    filename->clear();
+    const int start = cursorX();
+    // 'W' is the widest letter; a seventeenth is not taken.
+    const QString widest(16, u'W');
+    QTest::keyClicks(filename, widest + QLatin1Char('W'));
+    QCOMPARE(filename->text(), widest);
+    QCOMPARE(filename->cursorPosition(), 16);
+    const int end = cursorX();
+    // Unscrolled, the cursor stands the text's width after the start.
+    QCOMPARE(end - start, QFontMetrics(filename->font()).horizontalAdvance(widest));
+    QVERIFY(end < filename->width());
+}
+
 void TestAppInfo::locationRowsLineUpWithTheAttachments()
 {
     m_window->show();
@@ -462,8 +591,10 @@ void TestAppInfo::locationRowsLineUpWithTheAttachments()
         const int l = middle(control<QLineEdit>(left));
         const int r = middle(control<QLineEdit>(right));
         QVERIFY2(qAbs(l - r) <= 1, qPrintable(QStringLiteral("%1 at %2, %3 at %4")
-                                                  .arg(QLatin1String(left)).arg(l)
-                                                  .arg(QLatin1String(right)).arg(r)));
+                                                  .arg(QLatin1String(left))
+                                                  .arg(l)
+                                                  .arg(QLatin1String(right))
+                                                  .arg(r)));
     }
 }
 
@@ -503,9 +634,12 @@ void TestAppInfo::pagesFitTheWindow()
                 qobject_cast<QPushButton *>(w))
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(),
                          qPrintable(what + QStringLiteral(" is squeezed")));
-            if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
                 QVERIFY2(label->width() >= label->minimumSizeHint().width(),
                          qPrintable(what + QStringLiteral(" is cut")));
+                QVERIFY2(label->height() >= label->minimumSizeHint().height(),
+                         qPrintable(what + QStringLiteral(" is cut at the bottom")));
+            }
         }
     }
     // The buttons of every page are there; the account lookup is not wired yet.

@@ -9,6 +9,7 @@
 #include "platform/FileError.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,8 +93,8 @@ void TestDialogs::errorDialogShowsItsThreeLines()
             auto *ok = form->findChild<QPushButton *>(QStringLiteral("OkBtn"));
             okIsDefault = ok->isDefault() && ok->text() == QLatin1String("&Ok");
             // The instruction stands beside the button, on its left.
-            rightAligned = rightAligned && instructionLbl->geometry().right() < ok->geometry().left()
-                           && instructionLbl->geometry().bottom() > ok->geometry().top();
+            rightAligned = rightAligned && instructionLbl->geometry().right() < ok->geometry().left() &&
+                           instructionLbl->geometry().bottom() > ok->geometry().top();
             QTest::mouseClick(ok, Qt::LeftButton);
         },
         &timedOut);
@@ -137,14 +138,14 @@ void TestDialogs::nameEntryResult_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("cancel with a name typed") << QStringLiteral("New Company Name") << QStringLiteral("Acme")
                                               << QStringLiteral("cancel") << false << QString();
-    QTest::newRow("escape with a name typed") << QString() << QStringLiteral("Acme") << QStringLiteral("escape") << false
-                                              << QString();
-    QTest::newRow("ok with an empty field") << QStringLiteral("New Application Name") << QString()
-                                            << QStringLiteral("ok") << true << QString();
-    QTest::newRow("ok with a name") << QString() << QStringLiteral("  Acme Tools ") << QStringLiteral("ok") << true
-                                    << QStringLiteral("  Acme Tools ");
-    QTest::newRow("enter with a name") << QString() << QStringLiteral("Bolt") << QStringLiteral("enter") << true
-                                       << QStringLiteral("Bolt");
+    QTest::newRow("escape with a name typed")
+        << QString() << QStringLiteral("Acme") << QStringLiteral("escape") << false << QString();
+    QTest::newRow("ok with an empty field")
+        << QStringLiteral("New Application Name") << QString() << QStringLiteral("ok") << true << QString();
+    QTest::newRow("ok with a name") << QString() << QStringLiteral("  Acme Tools ") << QStringLiteral("ok")
+                                    << true << QStringLiteral("  Acme Tools ");
+    QTest::newRow("enter with a name")
+        << QString() << QStringLiteral("Bolt") << QStringLiteral("enter") << true << QStringLiteral("Bolt");
 }
 
 void TestDialogs::nameEntryResult()
@@ -173,7 +174,8 @@ void TestDialogs::nameEntryResult()
                 QTest::mouseClick(form->OkBtn(), Qt::LeftButton);
         },
         &timedOut);
-    const Dialogs::NameEntry result = caption.isEmpty() ? Dialogs::ShowNameEntry() : Dialogs::ShowNameEntry(caption);
+    const Dialogs::NameEntry result =
+        caption.isEmpty() ? Dialogs::ShowNameEntry() : Dialogs::ShowNameEntry(caption);
 
     QVERIFY(!timedOut);
     QCOMPARE(title, caption.isEmpty() ? QStringLiteral("New Site Name:") : caption);
@@ -189,16 +191,16 @@ void TestDialogs::messageBoxAnswers_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("press"); // a standard button, or 0 for Escape
     QTest::addColumn<Answer>("answer");
-    QTest::newRow("plain") << MessageKind::Plain << Buttons::Ok << int(QMessageBox::NoIcon) << int(QMessageBox::Ok)
-                           << Answer::Ok;
+    QTest::newRow("plain") << MessageKind::Plain << Buttons::Ok << int(QMessageBox::NoIcon)
+                           << int(QMessageBox::Ok) << Answer::Ok;
     QTest::newRow("information") << MessageKind::Information << Buttons::Ok << int(QMessageBox::Information)
                                  << int(QMessageBox::Ok) << Answer::Ok;
     QTest::newRow("error, escape") << MessageKind::Error << Buttons::Ok << int(QMessageBox::Critical) << 0
                                    << Answer::Ok;
     QTest::newRow("yes/no: yes") << MessageKind::Confirmation << Buttons::YesNo << int(QMessageBox::Question)
                                  << int(QMessageBox::Yes) << Answer::Yes;
-    QTest::newRow("yes/no: escape") << MessageKind::Confirmation << Buttons::YesNo << int(QMessageBox::Question) << 0
-                                    << Answer::No;
+    QTest::newRow("yes/no: escape") << MessageKind::Confirmation << Buttons::YesNo
+                                    << int(QMessageBox::Question) << 0 << Answer::No;
     QTest::newRow("yes/no/cancel: no") << MessageKind::Confirmation << Buttons::YesNoCancel
                                        << int(QMessageBox::Question) << int(QMessageBox::No) << Answer::No;
     QTest::newRow("yes/no/cancel: escape") << MessageKind::Confirmation << Buttons::YesNoCancel
@@ -231,17 +233,18 @@ void TestDialogs::messageBoxAnswers()
                 QTest::mouseClick(box->button(QMessageBox::StandardButton(press)), Qt::LeftButton);
         },
         &timedOut);
-    const Answer result = Dialogs::ShowMessageBox(kind, QStringLiteral("Would you like to save Acme?"), buttons);
+    const Answer result =
+        Dialogs::ShowMessageBox(kind, QStringLiteral("Would you like to save Acme?"), buttons);
 
     QVERIFY(!timedOut);
     QCOMPARE(title, QStringLiteral("Sendora"));
     QCOMPARE(text, QStringLiteral("Would you like to save Acme?"));
     QCOMPARE(shownIcon, icon);
     QVERIFY(hasPicture); // every kind has its icon; the plain box shows the program's mark
-    const QMessageBox::StandardButtons expected = buttons == Buttons::Ok      ? QMessageBox::Ok
-                                                  : buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                                              : QMessageBox::Yes | QMessageBox::No
-                                                                                    | QMessageBox::Cancel;
+    const QMessageBox::StandardButtons expected =
+        buttons == Buttons::Ok      ? QMessageBox::Ok
+        : buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                    : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QCOMPARE(shownButtons, expected);
     QCOMPARE(result, answer);
 }
@@ -250,17 +253,17 @@ void TestDialogs::fileFilterInQtForm_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("program archives") << QStringLiteral("Programs|*.ZIP;*.EXE")
-                                      << QStringLiteral("Programs (*.ZIP *.EXE *.zip *.exe)");
-    QTest::newRow("lower case given") << QStringLiteral("Icons|*.ico")
-                                      << QStringLiteral("Icons (*.ico *.ICO)");
+    QTest::newRow("program archives")
+        << QStringLiteral("Programs|*.ZIP;*.EXE") << QStringLiteral("Programs (*.ZIP *.EXE *.zip *.exe)");
+    QTest::newRow("lower case given")
+        << QStringLiteral("Icons|*.ico") << QStringLiteral("Icons (*.ico *.ICO)");
     QTest::newRow("two filters") << QStringLiteral("Pictures|*.GIF; *.jpg|All files|*.*")
                                  << QStringLiteral("Pictures (*.GIF *.jpg *.gif *.JPG);;All files (*)");
     // "*.*" means every file, as on the system the filters were written for;
     // taken literally it would hide the files whose names have no dot.
     QTest::newRow("every file") << QStringLiteral("Files|*.*") << QStringLiteral("Files (*)");
-    QTest::newRow("every file beside others") << QStringLiteral("Any|*.ZIP;*.*")
-                                              << QStringLiteral("Any (*.ZIP * *.zip)");
+    QTest::newRow("every file beside others")
+        << QStringLiteral("Any|*.ZIP;*.*") << QStringLiteral("Any (*.ZIP * *.zip)");
     QTest::newRow("patterns only") << QStringLiteral("*.txt") << QStringLiteral("*.txt (*.txt *.TXT)");
     QTest::newRow("none") << QString() << QString();
 }
@@ -275,36 +278,48 @@ void TestDialogs::fileFilterInQtForm()
 void TestDialogs::openFileDialogReturnsTheChosenFile()
 {
     TempDataRoot dir;
-    dir.writeBytes(QStringLiteral("setup.exe"), "MZ");
-    dir.writeBytes(QStringLiteral("readme.txt"), "text");
-    const QString chosen = dir.file(QStringLiteral("setup.exe"));
+    dir.writeBytes(QStringLiteral("programs/setup.exe"), "MZ");
+    dir.writeBytes(QStringLiteral("programs/readme.txt"), "text");
+    dir.writeBytes(QStringLiteral("older/app.zip"), "PK");
+    const QString chosen = dir.file(QStringLiteral("programs/setup.exe"));
+    const auto canonical = [](const QString &folder) { return QFileInfo(folder).canonicalFilePath(); };
 
     bool timedOut = false;
     QStringList filters;
-    QString title, suffix;
+    QString title, suffix, folder;
     onNextModal<QFileDialog>(
         [&](QFileDialog *dialog) {
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
+            folder = dialog->directory().absolutePath();
             dialog->selectFile(chosen);
             static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept checks the choice
         },
         &timedOut);
-    const QString result =
-        Dialogs::ShowOpenFileDialog(nullptr, QStringLiteral("Select Program"), QStringLiteral("Programs|*.ZIP;*.EXE"),
-                                    QStringLiteral(".zip"));
+    // The field holds a file of another folder: the dialog opens there.
+    const QString result = Dialogs::ShowOpenFileDialog(
+        nullptr, QStringLiteral("Select Program"), QStringLiteral("Programs|*.ZIP;*.EXE"),
+        QStringLiteral(".zip"), dir.file(QStringLiteral("older/app.zip")));
     QVERIFY(!timedOut);
     QCOMPARE(title, QStringLiteral("Select Program"));
     QCOMPARE(filters, QStringList{QStringLiteral("Programs (*.ZIP *.EXE *.zip *.exe)")});
     QCOMPARE(suffix, QStringLiteral("zip"));
+    QCOMPARE(canonical(folder), canonical(dir.file(QStringLiteral("older"))));
     QCOMPARE(result, chosen);
 
-    // Cancelling chooses nothing.
-    onNextModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); }, &timedOut);
-    QVERIFY(Dialogs::ShowOpenFileDialog(nullptr, QStringLiteral("Select Program"), QStringLiteral("Programs|*.ZIP"))
+    // Cancelling chooses nothing; an empty field opens where the last file was chosen.
+    onNextModal<QFileDialog>(
+        [&](QFileDialog *dialog) {
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        },
+        &timedOut);
+    QVERIFY(Dialogs::ShowOpenFileDialog(nullptr, QStringLiteral("Select Program"),
+                                        QStringLiteral("Programs|*.ZIP"))
                 .isEmpty());
     QVERIFY(!timedOut);
+    QCOMPARE(canonical(folder), canonical(dir.file(QStringLiteral("programs"))));
 }
 
 void TestDialogs::waitCursorDoesNotNest()
@@ -333,8 +348,9 @@ void TestDialogs::scriptRecordsAndAnswersInOrder()
     DialogScript::answerErrorDialog();
     DialogScript::answerOpenFile(QStringLiteral("/tmp/app.zip"));
 
-    QCOMPARE(Dialogs::ShowMessageBox(MessageKind::Confirmation, QStringLiteral("Save?"), Buttons::YesNoCancel),
-             Answer::No);
+    QCOMPARE(
+        Dialogs::ShowMessageBox(MessageKind::Confirmation, QStringLiteral("Save?"), Buttons::YesNoCancel),
+        Answer::No);
     Dialogs::WaitCursorOn(); // the wait cursor works while scripting
     QVERIFY(QGuiApplication::overrideCursor());
     Dialogs::WaitCursorOff();
@@ -378,15 +394,17 @@ void TestDialogs::scriptCountsMissingAndMismatchedReplies()
     DialogScript::answerNameEntry(true, QStringLiteral("Acme"));
     // A message box meets a name entry reply: unanswered, the reply stays.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("found a reply for a name entry")));
-    QCOMPARE(Dialogs::ShowMessageBox(MessageKind::Confirmation, QStringLiteral("Save?"), Buttons::YesNoCancel),
-             Answer::Cancel);
+    QCOMPARE(
+        Dialogs::ShowMessageBox(MessageKind::Confirmation, QStringLiteral("Save?"), Buttons::YesNoCancel),
+        Answer::Cancel);
     QCOMPARE(DialogScript::unanswered(), 1);
     QCOMPARE(DialogScript::pendingReplies(), 1);
     QCOMPARE(Dialogs::ShowNameEntry().name, QStringLiteral("Acme"));
 
     // Nothing left: the safe answers.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no reply left")));
-    QCOMPARE(Dialogs::ShowMessageBox(MessageKind::Confirmation, QStringLiteral("Delete?"), Buttons::YesNo), Answer::No);
+    QCOMPARE(Dialogs::ShowMessageBox(MessageKind::Confirmation, QStringLiteral("Delete?"), Buttons::YesNo),
+             Answer::No);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no reply left")));
     QVERIFY(!Dialogs::ShowNameEntry().confirmed);
     QCOMPARE(DialogScript::unanswered(), 3);

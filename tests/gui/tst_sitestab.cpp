@@ -3,6 +3,7 @@
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
 #include "store/AppInfoTab.h"
+#include "submission/CategoryCombo.h"
 #include "submission/SitesTab.h"
 
 #include "engines/EngineBuilder.h"
@@ -48,6 +49,7 @@ private slots:
     void editorFollowsTheSelectionAndSteps();
     void categoryChoiceChangesTheEntry();
     void categorySelectorsAreWhiteOnlyWhenUsable();
+    void longCategoryIsElidedWithItsTextAsTooltip();
     void allEntriesButtonsAskFirst_data();
     void allEntriesButtonsAskFirst();
     void popupMenuCaptionsAndItems();
@@ -263,6 +265,40 @@ void TestSitesTab::categorySelectorsAreWhiteOnlyWhenUsable()
     QVERIFY2(whiteShare(cat2) < 0.3, qPrintable(QString::number(whiteShare(cat2))));
     tab()->selectRow(0); // Alpha uses no category: both grey
     QVERIFY2(whiteShare(cat1) < 0.3, qPrintable(QString::number(whiteShare(cat1))));
+}
+
+void TestSitesTab::longCategoryIsElidedWithItsTextAsTooltip()
+{
+    const QString longCategory =
+        QStringLiteral("Utilities - Desktop Enhancements - Screen Savers and Wallpaper Collections");
+    m_root->writeBytes(QStringLiteral("cat/Beta Cat1.cat"),
+                       "10\">Games\r\n11\">" + longCategory.toUtf8() + "\r\n");
+    clickTab(m_window->sitesPage());
+    tab()->selectRow(1); // Beta
+    auto *cat1 = control<CategoryCombo>("CatCombo1");
+    QVERIFY(cat1->fontMetrics().horizontalAdvance(longCategory) > cat1->width());
+
+    // A category that fits is shown whole.
+    QCOMPARE(cat1->currentText(), QStringLiteral("Games"));
+    QCOMPARE(cat1->shownText(), QStringLiteral("Games"));
+    QCOMPARE(cat1->toolTip(), QStringLiteral("Games"));
+
+    cat1->setCurrentIndex(1);
+    emit cat1->activated(1); // the user's pick
+    const QString shown = cat1->shownText();
+    QVERIFY2(shown.endsWith(u'…') && shown.size() > 10, qPrintable(shown));
+    QVERIFY2(longCategory.startsWith(shown.chopped(1).trimmed()), qPrintable(shown));
+    QCOMPARE(cat1->toolTip(), longCategory);
+    for (int i = 0; i < cat1->count(); ++i)
+        QCOMPARE(cat1->itemData(i, Qt::ToolTipRole).toString(), cat1->itemText(i));
+    // The entry takes the whole category, not the shortened one.
+    QCOMPARE(cell(1, 3), longCategory);
+
+    // Another entry's selector shows its own tooltip; an empty one has none.
+    tab()->selectRow(0);
+    QCOMPARE(cat1->toolTip(), QString());
+    tab()->selectRow(1);
+    QCOMPARE(cat1->toolTip(), longCategory);
 }
 
 void TestSitesTab::allEntriesButtonsAskFirst_data()

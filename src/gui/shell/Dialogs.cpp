@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -73,7 +75,8 @@ std::optional<Reply> ask(const DialogScript::Question &question)
         return s.replies.takeFirst();
     ++s.unanswered;
     if (s.replies.isEmpty())
-        qWarning("DialogScript: no reply left for the %s \"%s\"", kindName(question.kind), qPrintable(question.text));
+        qWarning("DialogScript: no reply left for the %s \"%s\"", kindName(question.kind),
+                 qPrintable(question.text));
     else
         qWarning("DialogScript: the %s \"%s\" found a reply for a %s", kindName(question.kind),
                  qPrintable(question.text), kindName(s.replies.first().kind));
@@ -94,6 +97,33 @@ QWidget *dialogParent()
 }
 
 bool waitCursorShown = false;
+
+/// The folder of the last file chosen in a file dialog. It is kept for the run
+/// of the program only: the fields keep their full paths with the application,
+/// so the next run starts from them, and nothing about the user's folders is
+/// written anywhere.
+QString &lastFileFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+/// The existing folder `path` names or lies in; empty for a relative path or
+/// a folder that does not exist.
+QString existingFolderOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isRelative())
+        return {};
+    const QFileInfo folder(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    return folder.isDir() ? QDir::cleanPath(folder.absoluteFilePath()) : QString();
+}
+
+void rememberChosenFile(const QString &path)
+{
+    if (!path.isEmpty())
+        lastFileFolder() = QFileInfo(path).absolutePath();
+}
 
 } // namespace
 
@@ -150,7 +180,9 @@ Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons, bo
         q.buttons = buttons;
         const auto reply = ask(q);
         if (!reply)
-            return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+            return buttons == Buttons::Ok      ? Answer::Ok
+                   : buttons == Buttons::YesNo ? Answer::No
+                                               : Answer::Cancel;
         return reply->answer;
     }
 
@@ -237,24 +269,40 @@ QString qtFileFilter(const QString &filter)
         for (const QString &p : std::as_const(given))
             patterns.append(p.toUpper());
         patterns.removeDuplicates();
-        filters.append(parts.at(i).trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        filters.append(parts.at(i).trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
     }
     return filters.join(QStringLiteral(";;"));
 }
 
-QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter, const QString &defaultExtension)
+QString openFileStartFolder(const QString &current)
+{
+    const QString folder = existingFolderOf(current);
+    if (!folder.isEmpty())
+        return folder;
+    if (!lastFileFolder().isEmpty() && QFileInfo(lastFileFolder()).isDir())
+        return lastFileFolder();
+    return QDir::homePath();
+}
+
+QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
+                           const QString &defaultExtension, const QString &current)
 {
     QString suffix = defaultExtension;
     while (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
+    const QString folder = openFileStartFolder(current);
     if (script().active) {
         DialogScript::Question q{DialogScript::Question::OpenFile, title};
         q.detail = qtFileFilter(filter);
         q.defaultExtension = suffix;
+        q.folder = folder;
         const auto reply = ask(q);
-        return reply ? reply->text : QString();
+        const QString chosen = reply ? reply->text : QString();
+        rememberChosenFile(chosen);
+        return chosen;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent : dialogParent(), title);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent : dialogParent(), title, folder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     const QString filters = qtFileFilter(filter);
@@ -265,6 +313,7 @@ QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString 
     if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
         chosen = dialog->selectedFiles().first();
     delete dialog;
+    rememberChosenFile(chosen);
     return chosen;
 }
 
@@ -348,6 +397,7 @@ void begin()
     ScriptState &s = script();
     s = ScriptState();
     s.active = true;
+    lastFileFolder().clear();
 }
 
 void end()

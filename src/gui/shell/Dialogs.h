@@ -13,9 +13,26 @@ class QWidget;
 /// DialogScript below) and no window opens a QMessageBox or QFileDialog itself.
 namespace Dialogs {
 
-enum class MessageKind { Plain, Information, Error, Confirmation };
-enum class Buttons { Ok, YesNo, YesNoCancel };
-enum class Answer { Ok, Yes, No, Cancel };
+enum class MessageKind
+{
+    Plain,
+    Information,
+    Error,
+    Confirmation
+};
+enum class Buttons
+{
+    Ok,
+    YesNo,
+    YesNoCancel
+};
+enum class Answer
+{
+    Ok,
+    Yes,
+    No,
+    Cancel
+};
 
 /// The system's information beep.
 void Beep();
@@ -37,9 +54,17 @@ NameEntry ShowNameEntry(const QString &caption = QStringLiteral("New Site Name:"
 Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons = Buttons::Ok, bool beep = true);
 
 /// The system's file-open dialog. `filter` is "Display name|*.A;*.B" as the
-/// program's browse buttons give it. Returns the chosen full path, or empty.
+/// program's browse buttons give it; `current` is what the field being filled
+/// holds now, and the dialog opens in openFileStartFolder(current). Returns the
+/// chosen full path, or empty.
 QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
-                           const QString &defaultExtension = {});
+                           const QString &defaultExtension = {}, const QString &current = {});
+/// The folder a file dialog for a field holding `current` opens in: the folder
+/// of that value (an absolute path; the file itself need not exist) when the
+/// folder exists, else the folder of the last file chosen in this run of the
+/// program when it still exists, else the home folder. Never the working
+/// directory, which means nothing to the user.
+QString openFileStartFolder(const QString &current);
 /// "Programs|*.ZIP;*.EXE" in Qt's form, each pattern also in lower and upper
 /// case: "Programs (*.ZIP *.EXE *.zip *.exe)"; several filters joined by ";;".
 /// "*.*" stands for every file, as the program's filters mean it: "*".
@@ -77,15 +102,24 @@ namespace DialogScript {
 
 struct Question
 {
-    enum Kind { ErrorDialog, NameEntry, MessageBox, OpenFile, WebAddress } kind;
+    enum Kind
+    {
+        ErrorDialog,
+        NameEntry,
+        MessageBox,
+        OpenFile,
+        WebAddress
+    } kind;
     QString text = {}; // message text, error line 1 + "\n" + line 2, caption, title or address
     Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
     Dialogs::Buttons buttons = Dialogs::Buttons::Ok;
     QString detail = {}; // the error dialog's instruction line as shown, the file dialog's Qt filter
     QString defaultExtension = {}; // the file dialog's, without a leading dot
+    QString folder = {};           // the folder the file dialog opens in
 };
 
-/// Starts scripting (clearing earlier replies and records).
+/// Starts scripting (clearing earlier replies and records, and the folder of
+/// the last file chosen, so each test starts from the home folder).
 void begin();
 /// Ends scripting; dialogs are shown for real again.
 void end();

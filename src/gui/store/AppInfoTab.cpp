@@ -27,6 +27,24 @@ namespace {
 
 constexpr int RowSpacing = 3;
 
+// A caption too long for its column, on two lines so its field lines up with
+// the fields above and below it.
+QString twoLines(const QString &first, const QString &second)
+{
+    return first + u'\n' + second;
+}
+
+// The width at which `edit` shows `text` without scrolling: the text and the
+// cursor after it, plus the frame and margins the style adds around the 17 'x'
+// of the edit's own size hint.
+int widthShowing(const QLineEdit *edit, const QString &text)
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int cursor = 1;
+    return edit->sizeHint().width() - metrics.horizontalAdvance(u'x') * 17 + metrics.horizontalAdvance(text) +
+           cursor;
+}
+
 // The record holds long texts with CR LF between lines, as their side files do.
 QString toRecordText(QString text)
 {
@@ -228,23 +246,9 @@ QWidget *TAppInfoTab::createGeneralPage()
     page->setObjectName(QStringLiteral("GeneralSheet"));
     QVBoxLayout *layout = pageLayout(page);
     QGridLayout *g = grid(4);
-    // A caption and its field side by side, spanning columns of the grid
-    // (for captions too long for the caption column).
-    auto captioned = [](const QString &caption, QWidget *field, int fieldStretch) {
-        auto *box = new QWidget;
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
-        auto *label = new QLabel(caption);
-        label->setBuddy(field);
-        row->addWidget(label);
-        row->addWidget(field, fieldStretch);
-        if (fieldStretch == 0)
-            row->addStretch(1);
-        box->setFocusProxy(field);
-        return box;
-    };
-
+    // The page with the most rows (two of them two lines high) sets them a
+    // pixel closer to fit the window.
+    g->setVerticalSpacing(RowSpacing - 1);
     m_AppName = new QComboBox;
     m_AppName->setObjectName(QStringLiteral("AppName"));
     m_AppName->setToolTip(QStringLiteral("Choose the application to show; \"New Application\" adds one"));
@@ -252,15 +256,23 @@ QWidget *TAppInfoTab::createGeneralPage()
     connect(m_AppName, &QComboBox::activated, this, &TAppInfoTab::AppNameChange);
     addRow(g, 0, 0, QStringLiteral("Application Name:"), m_AppName, 3);
 
-    QLineEdit *filename = applicationEdit(
-        &A::FILENAME, {"filename", std::nullopt, 16, "The file name of the archive, at most 16 characters"});
-    g->addWidget(captioned(QStringLiteral("Application Archive Filename:"), filename, 1), 1, 0, 1, 2);
+    // The archive name is as wide as 16 of the widest letter need, so any name
+    // shows whole; that is wider than the field column, so the 8-character
+    // name goes on the line below it.
+    const int filenameLength = 16;
+    QLineEdit *filename =
+        applicationEdit(&A::FILENAME, {"filename", std::nullopt, filenameLength,
+                                       "The file name of the archive, at most 16 characters"});
+    filename->setFixedWidth(widthShowing(filename, QString(filenameLength, u'W')));
+    addRow(g, 1, 0, twoLines(QStringLiteral("Application Archive"), QStringLiteral("Filename:")), filename,
+           3);
+    g->setAlignment(filename, Qt::AlignLeft);
     m_char8name =
         applicationEdit(&A::CHAR8, {"char8name", std::nullopt, 8,
                                     "Letters and digits only, at most 8: the name of uploads to sites "
                                     "that want 8+3 file names"});
     connect(m_char8name, &QLineEdit::editingFinished, this, &TAppInfoTab::char8nameExit);
-    addRow(g, 1, 2, QStringLiteral("8 Character Name:"), m_char8name);
+    addRow(g, 2, 0, QStringLiteral("8 Character Name:"), m_char8name);
 
     m_month = applicationEdit(&A::MONTH,
                               {"month", KeyFilter::monthKeyPress, 2, "The month of the release, 1 to 12"});
@@ -292,34 +304,34 @@ QWidget *TAppInfoTab::createGeneralPage()
     dateRow->addSpacing(12);
     dateRow->addWidget(m_ldatel, 1);
     date->setFocusProxy(m_month);
-    addRow(g, 2, 0, QStringLiteral("Release Month:"), date, 3);
+    addRow(g, 3, 0, QStringLiteral("Release Month:"), date, 3);
 
-    addRow(g, 3, 0, QStringLiteral("Version"), applicationEdit(&A::VERSION, {"version"}));
-    addRow(g, 3, 2, QStringLiteral("Platform(s)"),
+    addRow(g, 4, 0, QStringLiteral("Version"), applicationEdit(&A::VERSION, {"version"}));
+    addRow(g, 4, 2, QStringLiteral("Platform(s)"),
            choiceBox("platforms", &A::PLATFORM, ApplicationStore::platformChoices()));
-    addRow(g, 4, 0, QStringLiteral("Submitted By:"),
+    addRow(g, 5, 0, QStringLiteral("Submitted By:"),
            choiceBox("diststatus", &A::DSTATUS, ApplicationStore::distStatusChoices()));
-    addRow(g, 4, 2, QStringLiteral("Install/Uninstall"),
+    addRow(g, 5, 2, QStringLiteral("Install/Uninstall"),
            choiceBox("installer", &A::installer, ApplicationStore::installerChoices()));
 
     const char *sizeHint = "Size in bytes";
-    addRow(g, 5, 0, QStringLiteral("32 Bit File Size"),
+    addRow(g, 6, 0, QStringLiteral("32 Bit File Size"),
            applicationEdit(&A::SIZE32, {"bytesize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
-    addRow(g, 5, 2, QStringLiteral("Installed Size:"),
-           applicationEdit(&A::INSTSIZE32, {"instsize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
-    addRow(g, 6, 0, QStringLiteral("16 Bit File Size"),
-           applicationEdit(&A::SIZE16, {"bytesize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
     addRow(g, 6, 2, QStringLiteral("Installed Size:"),
+           applicationEdit(&A::INSTSIZE32, {"instsize32", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 7, 0, QStringLiteral("16 Bit File Size"),
+           applicationEdit(&A::SIZE16, {"bytesize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
+    addRow(g, 7, 2, QStringLiteral("Installed Size:"),
            applicationEdit(&A::INSTSIZE16, {"instsize16", KeyFilter::bytesize32KeyPress, 0, sizeHint}));
 
     addRow(
-        g, 7, 0, QStringLiteral("Price: $"),
+        g, 8, 0, QStringLiteral("Price: $"),
         applicationEdit(&A::PRICE, {"price", KeyFilter::priceKeyPress, 0,
                                     "The price in US dollars, without the dollar sign; 0.00 for freeware"}));
-    addRow(g, 7, 2, QStringLiteral("Status"),
+    addRow(g, 8, 2, QStringLiteral("Status"),
            choiceBox("status", &A::STATUS, ApplicationStore::statusChoices()));
 
-    addRow(g, 8, 0, QStringLiteral("Evaluation Period"), applicationEdit(&A::EVAL, {"eval"}));
+    addRow(g, 9, 0, QStringLiteral("Evaluation Period"), applicationEdit(&A::EVAL, {"eval"}));
     auto *expires = new QWidget;
     auto *expiresRow = new QHBoxLayout(expires);
     expiresRow->setContentsMargins(0, 0, 0, 0);
@@ -327,15 +339,15 @@ QWidget *TAppInfoTab::createGeneralPage()
     expiresRow->addWidget(expireafter, 1);
     expiresRow->addWidget(new QLabel(QStringLiteral("Days")));
     expires->setFocusProxy(expireafter);
-    addRow(g, 8, 2, QStringLiteral("Expires After:"), expires);
+    addRow(g, 9, 2, QStringLiteral("Expires After:"), expires);
     QLineEdit *expiredate = applicationEdit(&A::XDATE, {"expiredate"});
-    expiredate->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00-Mmm-0000")) + 24);
-    g->addWidget(captioned(QStringLiteral("Expiration Date (day-month-year):"), expiredate, 0), 9, 0, 1, 4);
+    addRow(g, 10, 0, twoLines(QStringLiteral("Expiration Date"), QStringLiteral("(day-month-year):")),
+           expiredate);
 
     m_specreq = applicationEdit(
         &A::specialRequirements,
         {"specreq", std::nullopt, 0, "What the program needs to run; kept for this session only"});
-    addRow(g, 10, 0, QStringLiteral("Special Requirements:"), m_specreq, 3);
+    addRow(g, 11, 0, QStringLiteral("Special Requirements:"), m_specreq, 3);
 
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
@@ -725,7 +737,7 @@ void TAppInfoTab::char8nameExit()
 void TAppInfoTab::browse(QLineEdit *edit, const QString &title, const QString &filter,
                          const QString &defaultExtension)
 {
-    const QString path = Dialogs::ShowOpenFileDialog(this, title, filter, defaultExtension);
+    const QString path = Dialogs::ShowOpenFileDialog(this, title, filter, defaultExtension, edit->text());
     if (!path.isEmpty())
         edit->setText(path);
 }

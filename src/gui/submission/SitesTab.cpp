@@ -1,5 +1,6 @@
 #include "SitesTab.h"
 
+#include "CategoryCombo.h"
 #include "SiteListModel.h"
 #include "shell/Dialogs.h"
 
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -162,11 +162,11 @@ QWidget *TSitesTab::createEditor()
     categories->setVerticalSpacing(4);
     m_CatLabel1 = new QLabel(QStringLiteral("Primary Category:"), group);
     m_CatLabel2 = new QLabel(QStringLiteral("Secondary Category:"), group);
-    m_CatCombo1 = new QComboBox(group);
+    m_CatCombo1 = new CategoryCombo(group);
     m_CatCombo1->setObjectName(QStringLiteral("CatCombo1"));
-    m_CatCombo2 = new QComboBox(group);
+    m_CatCombo2 = new CategoryCombo(group);
     m_CatCombo2->setObjectName(QStringLiteral("CatCombo2"));
-    for (QComboBox *combo : {m_CatCombo1, m_CatCombo2}) {
+    for (CategoryCombo *combo : {m_CatCombo1, m_CatCombo2}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(14);
         combo->setMaxVisibleItems(20);
@@ -321,7 +321,7 @@ void TSitesTab::clearEditor()
     m_showing = true;
     m_SubmitNewRadio->setChecked(true);
     m_DoPostCheckBox->setChecked(false);
-    for (QComboBox *combo : {m_CatCombo1, m_CatCombo2}) {
+    for (CategoryCombo *combo : {m_CatCombo1, m_CatCombo2}) {
         combo->clear();
         combo->setEnabled(false);
     }
@@ -344,15 +344,13 @@ void TSitesTab::ShowSiteEntry()
     (shown.submitNew ? m_SubmitNewRadio : m_SubmitUpdateRadio)->setChecked(true);
     const struct
     {
-        QComboBox *combo;
+        CategoryCombo *combo;
         QLabel *label;
         const SiteEntryEditor::CategorySelector &selector;
     } selectors[] = {{m_CatCombo1, m_CatLabel1, shown.category1},
                      {m_CatCombo2, m_CatLabel2, shown.category2}};
     for (const auto &s : selectors) {
-        s.combo->clear();
-        s.combo->addItems(s.selector.items);
-        s.combo->setCurrentIndex(s.selector.index);
+        s.combo->setCategories(s.selector.items, s.selector.index);
         s.combo->setEnabled(s.selector.enabled);
         s.label->setEnabled(s.selector.enabled);
     }
@@ -404,7 +402,7 @@ void TSitesTab::DoPostCheckBoxClick()
     focusList();
 }
 
-void TSitesTab::SiteGridCatChange(int which, QComboBox *combo)
+void TSitesTab::SiteGridCatChange(int which, CategoryCombo *combo)
 {
     if (m_showing)
         return;
@@ -441,7 +439,8 @@ void TSitesTab::AppSiteChangeBtnClick()
 {
     if (m_siteList.isEmpty())
         return;
-    Dialogs::GuardedWithWaitCursor([this] { m_siteList.SaveSiteList(m_global, m_workspace.application.name); });
+    Dialogs::GuardedWithWaitCursor(
+        [this] { m_siteList.SaveSiteList(m_global, m_workspace.application.name); });
 }
 
 void TSitesTab::AppSiteGoUrlBtnClick()

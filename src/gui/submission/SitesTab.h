@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
+class CategoryCombo;
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -78,7 +78,7 @@ private:
     void siteListRebuilt();
     void showTally();
     void step(bool up);
-    void SiteGridCatChange(int which, QComboBox *combo);
+    void SiteGridCatChange(int which, CategoryCombo *combo);
     void clearEditor();
 
     TGWide &m_global;
@@ -99,8 +99,8 @@ private:
     QCheckBox *m_DoPostCheckBox = nullptr;
     QLabel *m_CatLabel1 = nullptr;
     QLabel *m_CatLabel2 = nullptr;
-    QComboBox *m_CatCombo1 = nullptr;
-    QComboBox *m_CatCombo2 = nullptr;
+    CategoryCombo *m_CatCombo1 = nullptr;
+    CategoryCombo *m_CatCombo2 = nullptr;
     QToolButton *m_SiteGridUpBtn = nullptr;
     QToolButton *m_SiteGridDownBtn = nullptr;
 

@@ -11,9 +11,8 @@
 #include <QDir>
 
 TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
-    : m_workspace(workspace)
-    , m_flags(flags)
-    , m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
+    : m_workspace(workspace), m_flags(flags),
+      m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
 {
     // A loaded application gets its site list built; a saved one when its list has no row.
     SiteList &siteList = m_workspace.siteList;
@@ -60,6 +59,12 @@ void TGWide::CreateDataDirectories()
         // finds nothing there and a later write fails with its own message.
         root.mkpath(*e.path);
     }
+}
+
+QStringList TGWide::dataDirectories() const
+{
+    return {m_dataDirectory,    m_companiesDirectory, m_categoriesDirectory, m_sitesDirectory,
+            m_updatesDirectory, m_filesDirectory,     m_reportsDirectory,    m_imagesDirectory};
 }
 
 bool TGWide::StartUp()

@@ -4,7 +4,10 @@
 
 #include "platform/FileError.h"
 
-CoreSession::CoreSession(const QString &dataRoot) : global(workspace, flags, dataRoot) {}
+CoreSession::CoreSession(const QString &dataRoot)
+    : global(workspace, flags, dataRoot)
+{
+}
 
 bool CoreSession::start(CommandContext &c)
 {

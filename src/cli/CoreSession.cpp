@@ -1,24 +1,24 @@
 #include "CoreSession.h"
 
-#include "platform/FileError.h"
+#include "Command.h"
 
-#include <QTextStream>
+#include "platform/FileError.h"
 
 CoreSession::CoreSession(const QString &dataRoot)
     : global(workspace, flags, dataRoot)
 {
 }
 
-bool CoreSession::start(QTextStream &err)
+bool CoreSession::start(CommandContext &c)
 {
     try {
         if (global.StartUp())
             return true;
     } catch (const FileError &e) {
         // A file of the tree that cannot be read fails the start-up as a whole.
-        err << e.message() << '\n';
+        c.fail(e.message());
     }
-    err << "Unable to initialize Sendora!\n";
+    c.fail(QStringLiteral("Unable to initialize Sendora!"));
     return false;
 }
 

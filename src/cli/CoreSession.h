@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-class QTextStream;
+struct CommandContext;
 
 /// The program's core as a command sees it: the workspace, the user's flags
 /// and the global context on the chosen data root.
@@ -17,8 +17,8 @@ public:
 
     /// Runs the start-up steps; on failure (also a file of the tree that
     /// cannot be read) writes the reason and "Unable to initialize Sendora!"
-    /// to `err` and returns false.
-    bool start(QTextStream &err);
+    /// as the command's errors and returns false.
+    bool start(CommandContext &c);
 
     Workspace workspace;
     SettingsFlagStore flags;

@@ -7,6 +7,7 @@
 #include "store/ApplicationStore.h"
 #include "submission/SiteListEntry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTextStream>
@@ -16,120 +17,56 @@
 
 namespace {
 
-const char *const Usage =
-    "Usage: sendora-cli [--data-root DIR] expand --app NAME --site NAME [--check] [--new|--update]\n"
-    "       [--category1 TEXT] [--category2 TEXT] (--text TEMPLATE | --file PATH)\n";
-
-struct Options
-{
-    QString app;
-    QString site;
-    bool check = false;
-    std::optional<QString> submit;
-    std::optional<QString> category1;
-    std::optional<QString> category2;
-    std::optional<QString> text;
-    std::optional<QString> file;
-};
-
-/// Reads the options; an empty result with `problem` set on a usage error.
-std::optional<Options> parse(QStringList args, QString &problem)
-{
-    Options o;
-    const auto value = [&](const QString &option, std::optional<QString> &target) {
-        if (args.isEmpty()) {
-            problem = option + QStringLiteral(" needs a value");
-            return false;
-        }
-        if (target) {
-            problem = option + QStringLiteral(" given twice");
-            return false;
-        }
-        target = args.takeFirst();
-        return true;
-    };
-    while (!args.isEmpty()) {
-        const QString option = args.takeFirst();
-        std::optional<QString> text;
-        if (option == QLatin1String("--app") || option == QLatin1String("--site")) {
-            if (!value(option, text))
-                return std::nullopt;
-            (option == QLatin1String("--app") ? o.app : o.site) = *text;
-        } else if (option == QLatin1String("--check")) {
-            o.check = true;
-        } else if (option == QLatin1String("--new") || option == QLatin1String("--update")) {
-            const QString submit =
-                option == QLatin1String("--new") ? QStringLiteral("New") : QStringLiteral("Update");
-            if (o.submit && *o.submit != submit) {
-                problem = QStringLiteral("--new and --update exclude each other");
-                return std::nullopt;
-            }
-            o.submit = submit;
-        } else if (option == QLatin1String("--category1")) {
-            if (!value(option, o.category1))
-                return std::nullopt;
-        } else if (option == QLatin1String("--category2")) {
-            if (!value(option, o.category2))
-                return std::nullopt;
-        } else if (option == QLatin1String("--text")) {
-            if (!value(option, o.text))
-                return std::nullopt;
-        } else if (option == QLatin1String("--file")) {
-            if (!value(option, o.file))
-                return std::nullopt;
-        } else {
-            problem = QStringLiteral("unexpected argument ") + option;
-            return std::nullopt;
-        }
-    }
-    if (o.app.isEmpty() || o.site.isEmpty())
-        problem = QStringLiteral("--app NAME and --site NAME are required");
-    else if (o.text.has_value() == o.file.has_value())
-        problem = QStringLiteral("give the template with either --text or --file");
-    if (!problem.isEmpty())
-        return std::nullopt;
-    return o;
-}
+const QString App = QStringLiteral("--app");
+const QString Site = QStringLiteral("--site");
+const QString Check = QStringLiteral("--check");
+const QString New = QStringLiteral("--new");
+const QString Update = QStringLiteral("--update");
+const QString Category1 = QStringLiteral("--category1");
+const QString Category2 = QStringLiteral("--category2");
+const QString Text = QStringLiteral("--text");
+const QString File = QStringLiteral("--file");
 
 int expand(CommandContext &c)
 {
-    QString problem;
-    const std::optional<Options> options = parse(c.arguments, problem);
-    if (!options) {
-        c.err << "sendora-cli expand: " << problem << '\n' << Usage;
-        return ExitUsage;
-    }
+    const Arguments &a = c.arguments;
+    if (!a.isSet(App))
+        return c.missingOption(App);
+    if (!a.isSet(Site))
+        return c.missingOption(Site);
+    if (a.isSet(New) && a.isSet(Update))
+        return c.usageError(Update, QStringLiteral("excludes ") + New);
+    if (a.isSet(Text) && a.isSet(File))
+        return c.usageError(File, QStringLiteral("excludes ") + Text);
+    if (!a.isSet(Text) && !a.isSet(File))
+        return c.missingOption(Text + QStringLiteral(" or ") + File);
 
     // The template: a script file is read as the engine files are, in their
     // 8-bit code page, byte for byte (line ends included).
     QString text;
-    if (options->text) {
-        text = *options->text;
-    } else {
-        QFile file(*options->file);
+    if (const std::optional<QString> path = a.value(File)) {
+        QFile file(*path);
         if (!file.open(QIODevice::ReadOnly)) {
-            c.err << "Cannot open file " << *options->file << '\n';
-            return ExitFailure;
+            return c.fail(QStringLiteral("%1: cannot open %2: %3")
+                              .arg(File, QDir::toNativeSeparators(*path), file.errorString()));
         }
         text = AnsiText::decode(file.readAll());
+    } else {
+        text = *a.value(Text);
     }
 
     CoreSession core(c.dataRoot);
-    if (!core.start(c.err))
+    if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString app = listedName(workspace.applicationList, options->app);
-    if (app.isEmpty()) {
-        c.err << "sendora-cli expand: no application named " << options->app << '\n';
-        return ExitFailure;
-    }
+    const QString app = listedName(workspace.applicationList, *a.value(App));
+    if (app.isEmpty())
+        return c.fail(QStringLiteral("%1: no application named %2").arg(App, *a.value(App)));
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = listedName(engines.allSites(), options->site);
-    if (site.isEmpty()) {
-        c.err << "sendora-cli expand: no site named " << options->site << '\n';
-        return ExitFailure;
-    }
+    const QString site = listedName(engines.allSites(), *a.value(Site));
+    if (site.isEmpty())
+        return c.fail(QStringLiteral("%1: no site named %2").arg(Site, *a.value(Site)));
 
     // Loaded as the window loads it, with its company; expanding changes no
     // file, so the site list the window would build on the way is left out.
@@ -140,17 +77,16 @@ int expand(CommandContext &c)
     engines.SelectSite(site);
 
     // The site list entry being processed, as the options give it.
-    const SiteEntryView entry{site, options->submit.value_or(SiteListEntry::newText()),
-                              options->category1.value_or(QString()), options->category2.value_or(QString())};
+    const QString submit = a.isSet(Update) ? SiteListEntry::updateText() : SiteListEntry::newText();
+    const SiteEntryView entry{site, submit, a.value(Category1).value_or(QString()),
+                              a.value(Category2).value_or(QString())};
     const FixedSiteEntry source(entry);
     engines.setSiteEntrySource(&source);
 
-    const QString result = engines.ExpandScript(text, options->check ? ExpandMode::Check : ExpandMode::Run);
+    const QString result = engines.ExpandScript(text, a.isSet(Check) ? ExpandMode::Check : ExpandMode::Run);
     engines.setSiteEntrySource(nullptr);
-    if (engines.ScriptError()) {
-        c.err << "Script Error! -> [" << engines.ScriptErrorText() << "]\n";
-        return ExitFailure;
-    }
+    if (engines.ScriptError())
+        return c.fail(QStringLiteral("Script Error! -> [%1]").arg(engines.ScriptErrorText()));
     // Exactly the expanded text, in UTF-8, with no line end added.
     c.out.flush();
     const QByteArray bytes = result.toUtf8();
@@ -159,10 +95,36 @@ int expand(CommandContext &c)
     return ExitOk;
 }
 
-const Command::Registration registration{
-    {QStringLiteral("expand"),
-     QStringLiteral("expand --app NAME --site NAME [--check] [--new|--update] [--category1 TEXT] "
-                    "[--category2 TEXT] (--text TEMPLATE | --file PATH)  Expand a template for a site"),
-     expand}};
+const Command::Registration registration{{
+    QStringLiteral("expand"),
+    QStringLiteral("Expand a template for a site as a submission run does"),
+    {QStringLiteral("--app NAME"), QStringLiteral("--site NAME"), QStringLiteral("[--check]"),
+     QStringLiteral("[--new|--update]"), QStringLiteral("[--category1 TEXT]"),
+     QStringLiteral("[--category2 TEXT]"), QStringLiteral("(--text TEMPLATE | --file PATH)")},
+    QStringLiteral(
+        "Loads the application and its company, selects the site's engine and expands the template as a "
+        "submission run does, for the site list entry the options describe. Prints exactly the result "
+        "in UTF-8 with no line end added; a failed expansion prints \"Script Error! -> [NAME]\" and "
+        "exits with 1. Changes no file."),
+    {
+        {App, QStringLiteral("NAME"),
+         QStringLiteral("The application, as listed (letter case ignored when no name matches exactly).")},
+        {Site, QStringLiteral("NAME"), QStringLiteral("The site, from the all-sites list.")},
+        {Check,
+         {},
+         QStringLiteral("Expand as the script check does: the categories are the engine's first ones.")},
+        {New, {}, QStringLiteral("Submit the entry as new (the default).")},
+        {Update, {}, QStringLiteral("Submit the entry as an update.")},
+        {Category1, QStringLiteral("TEXT"), QStringLiteral("The entry's first category, as shown."),
+         Option::EmptyAllowed},
+        {Category2, QStringLiteral("TEXT"), QStringLiteral("The entry's second category, as shown."),
+         Option::EmptyAllowed},
+        {Text, QStringLiteral("TEMPLATE"), QStringLiteral("The template itself."), Option::EmptyAllowed},
+        {File, QStringLiteral("PATH"),
+         QStringLiteral("Read the template from a file, byte for byte in the engine files' code page "
+                        "(Windows-1252).")},
+    },
+    expand,
+}};
 
 } // namespace

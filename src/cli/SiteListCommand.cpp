@@ -8,38 +8,22 @@
 
 namespace {
 
-const char *const Usage = "Usage: sendora-cli [--data-root DIR] sitelist --app NAME\n";
+const QString AppOption = QStringLiteral("--app");
 
 int sitelist(CommandContext &c)
 {
-    QString app;
-    QStringList args = c.arguments;
-    while (!args.isEmpty()) {
-        const QString option = args.takeFirst();
-        if (option == QLatin1String("--app") && !args.isEmpty()) {
-            app = args.takeFirst();
-        } else if (option.startsWith(QLatin1String("--app="))) {
-            app = option.mid(6);
-        } else {
-            c.err << "sendora-cli sitelist: unexpected argument " << option << '\n' << Usage;
-            return ExitUsage;
-        }
-    }
-    if (app.isEmpty()) {
-        c.err << "sendora-cli sitelist: --app NAME is required\n" << Usage;
-        return ExitUsage;
-    }
+    const std::optional<QString> app = c.arguments.value(AppOption);
+    if (!app)
+        return c.missingOption(AppOption);
 
     CoreSession core(c.dataRoot);
-    if (!core.start(c.err))
+    if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString name = listedName(workspace.applicationList, app);
-    if (name.isEmpty()) {
-        c.err << "sendora-cli sitelist: no application named " << app << '\n';
-        return ExitFailure;
-    }
+    const QString name = listedName(workspace.applicationList, *app);
+    if (name.isEmpty())
+        return c.fail(QStringLiteral("%1: no application named %2").arg(AppOption, *app));
     // Loaded as the window loads it, which builds the site list and saves its file.
     ApplicationStore(global).LoadApplication(name);
 
@@ -52,10 +36,17 @@ int sitelist(CommandContext &c)
     return ExitOk;
 }
 
-const Command::Registration registration{
-    {QStringLiteral("sitelist"),
-     QStringLiteral(
-         "sitelist --app NAME  Load an application, build and save its site list, print its entries"),
-     sitelist}};
+const Command::Registration registration{{
+    QStringLiteral("sitelist"),
+    QStringLiteral("Build and save an application's site list and print its entries"),
+    {QStringLiteral("--app NAME")},
+    QStringLiteral(
+        "Loads the application as the window does, which builds its site list and saves it, and "
+        "prints one line per site: Site, Type, Submit, Category1, Category2, H, F, Z, E, Last Post "
+        "and P, separated by tabs."),
+    {{AppOption, QStringLiteral("NAME"),
+      QStringLiteral("The application, as listed (letter case ignored when no name matches exactly).")}},
+    sitelist,
+}};
 
 } // namespace

@@ -7,19 +7,55 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-void printUsage(QTextStream &s)
+const char *const Usage = "Usage: sendora-cli [--data-root DIR] COMMAND [ARGS]\n"
+                          "       sendora-cli [--data-root DIR] COMMAND --help\n"
+                          "       sendora-cli --help | --version\n";
+
+const QString DataRootOption = QStringLiteral("--data-root");
+const QString VersionOption = QStringLiteral("--version");
+
+std::vector<Option> programOptions()
 {
-    s << "Usage: sendora-cli [--data-root DIR] COMMAND [ARGS]\n\n"
-         "The data root defaults to SENDORA_DATA_ROOT, a portable data tree beside the\n"
-         "program, or ~/.local/share/Sendora.\n\nCommands:\n";
+    // In the order and words of the desktop program's help.
+    return {
+        {VersionOption,
+         {},
+         QStringLiteral("Displays version information."),
+         Option::EmptyRefused,
+         QStringLiteral("-v")},
+        {DataRootOption, QStringLiteral("DIR"),
+         QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable data tree beside "
+                        "the program, or ~/.local/share/Sendora).")}};
+}
+
+QString programHelp()
+{
+    std::vector<std::pair<QString, QString>> options{
+        {QStringLiteral("-h, --help"), QStringLiteral("Displays help on commandline options.")}};
+    for (const Option &option : programOptions())
+        options.emplace_back(option.label(), option.description);
+
     auto commands = Command::all();
-    std::sort(commands.begin(), commands.end(), [](const Command &a, const Command &b) { return a.name < b.name; });
+    std::sort(commands.begin(), commands.end(),
+              [](const Command &a, const Command &b) { return a.name < b.name; });
+    std::vector<std::pair<QString, QString>> summaries;
     for (const Command &c : commands)
-        s << "  " << c.synopsis << '\n';
+        summaries.emplace_back(c.name, c.summary);
+
+    return QLatin1String(Usage) +
+           QStringLiteral(
+               "\nWorks on Sendora's data tree from the command line, as the window does.\n\nOptions:\n") +
+           helpRows(options) + QStringLiteral("\nCommands:\n") + helpRows(summaries) +
+           QStringLiteral("\nExit status: 0 success, 1 failure, 2 usage error.\n");
+}
+
+int programUsageError(QTextStream &err, const QString &message)
+{
+    err << ProgramName << ": " << message << '\n' << Usage;
+    return ExitUsage;
 }
 
 } // namespace
@@ -32,46 +68,45 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = app.arguments().mid(1);
-    QString dataRootArg;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString option = args.takeFirst();
-        if (option == QLatin1String("--help")) {
-            printUsage(out);
-            return ExitOk;
-        }
-        if (option == QLatin1String("--data-root")) {
-            if (args.isEmpty()) {
-                err << "sendora-cli: --data-root needs a directory\n";
-                return ExitUsage;
-            }
-            dataRootArg = args.takeFirst();
-        } else if (option.startsWith(QLatin1String("--data-root="))) {
-            dataRootArg = option.mid(12);
-        } else {
-            err << "sendora-cli: unknown option " << option << '\n';
-            printUsage(err);
-            return ExitUsage;
-        }
+    // The program's own options come before the command, the command's after it.
+    Arguments global;
+    Arguments::Problem problem;
+    QStringList args;
+    if (!global.parse(programOptions(), app.arguments().mid(1), problem, &args))
+        return programUsageError(err, problem.argument + QStringLiteral(": ") + problem.reason);
+    if (global.helpRequested()) {
+        out << programHelp();
+        return ExitOk;
     }
-    if (args.isEmpty()) {
-        err << "sendora-cli: no command given\n";
-        printUsage(err);
-        return ExitUsage;
+    if (global.isSet(VersionOption)) {
+        out << ProgramName << ' ' << SENDORA_VERSION << '\n';
+        return ExitOk;
     }
+    if (args.isEmpty())
+        return programUsageError(err, QStringLiteral("no command given"));
+
     const QString name = args.takeFirst();
     const auto &commands = Command::all();
-    const auto it = std::find_if(commands.begin(), commands.end(), [&](const Command &c) { return c.name == name; });
-    if (it == commands.end()) {
-        err << "sendora-cli: unknown command " << name << '\n';
-        printUsage(err);
-        return ExitUsage;
+    const auto it =
+        std::find_if(commands.begin(), commands.end(), [&](const Command &c) { return c.name == name; });
+    if (it == commands.end())
+        return programUsageError(err, name + QStringLiteral(": unknown command"));
+
+    CommandContext context{*it,
+                           DataRoot::locate(global.value(DataRootOption).value_or(QString()),
+                                            QCoreApplication::applicationDirPath()),
+                           {},
+                           out,
+                           err};
+    if (!context.arguments.parse(it->options, args, problem))
+        return context.usageError(problem.argument, problem.reason);
+    if (context.arguments.helpRequested()) {
+        out << it->help();
+        return ExitOk;
     }
-    CommandContext context{DataRoot::locate(dataRootArg, QCoreApplication::applicationDirPath()), args, out, err};
     try {
         return it->run(context);
     } catch (const FileError &e) {
-        err << e.message() << '\n';
-        return ExitFailure;
+        return context.fail(e.message());
     }
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 /// sendora-cli expand and sites over a small data root, with a private home
 /// for the per-user flag.
 class EnginesCliTest : public ::testing::Test
@@ -92,47 +91,74 @@ TEST_F(EnginesCliTest, CategoriesFollowTheMode)
     // Run mode without a chosen category has no value to give.
     const CliResult none = expand(text);
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.err, QStringLiteral("Script Error! -> [%UNKNOWN%]\n"));
+    EXPECT_EQ(none.err, QStringLiteral("sendora-cli expand: Script Error! -> [%UNKNOWN%]\n"));
     EXPECT_TRUE(none.rawOut.isEmpty());
 }
 
 TEST_F(EnginesCliTest, ExpandReportsScriptErrorsAndRefusesBadCalls)
 {
-    struct Case
-    {
-        QStringList arguments;
-        int exitCode;
-        const char *err; // the whole standard error, or null to check only the code
-    };
     const QString t = QStringLiteral("--text");
-    const Case cases[] = {
-        {{t, QStringLiteral("a %bad% b")}, 1, "Script Error! -> [bad]\n"},
-        {{t, QStringLiteral("50% off")}, 1, "Script Error! -> []\n"},
-        {{t, QStringLiteral("x"), QStringLiteral("--file"), QStringLiteral("y")}, 2, nullptr},
-        {{}, 2, nullptr},
-        {{t, QStringLiteral("x"), QStringLiteral("--new"), QStringLiteral("--update")}, 2, nullptr},
-        {{t, QStringLiteral("x"), QStringLiteral("--verbose")}, 2, nullptr},
-        {{t}, 2, nullptr},
-        {{QStringLiteral("--file"), QStringLiteral("/nonexistent/template")}, 1, nullptr},
+    const QString usage = QStringLiteral("sendora-cli expand: ");
+    const CliRefusal cases[] = {
+        {{t, QStringLiteral("a %bad% b")}, 1, usage + QStringLiteral("Script Error! -> [bad]")},
+        {{t, QStringLiteral("50% off")}, 1, usage + QStringLiteral("Script Error! -> []")},
+        {{t, QStringLiteral("x"), QStringLiteral("--file"), QStringLiteral("y")},
+         2,
+         usage + QStringLiteral("--file: excludes --text")},
+        {{}, 2, usage + QStringLiteral("--text or --file: required option not given")},
+        {{t, QStringLiteral("x"), QStringLiteral("--new"), QStringLiteral("--update")},
+         2,
+         usage + QStringLiteral("--update: excludes --new")},
+        {{t, QStringLiteral("x"), QStringLiteral("--verbose")},
+         2,
+         usage + QStringLiteral("--verbose: unknown option")},
+        {{t, QStringLiteral("x"), QStringLiteral("extra")},
+         2,
+         usage + QStringLiteral("extra: unexpected argument")},
+        {{t, QStringLiteral("x"), QStringLiteral("--check=yes")},
+         2,
+         usage + QStringLiteral("--check: takes no value")},
+        {{t, QStringLiteral("x"), t, QStringLiteral("y")}, 2, usage + QStringLiteral("--text: given twice")},
+        {{t}, 2, usage + QStringLiteral("--text: needs a value (TEMPLATE)")},
+        {{QStringLiteral("--file=")}, 2, usage + QStringLiteral("--file: the value (PATH) is empty")},
+        {{QStringLiteral("--file"), QStringLiteral("/nonexistent/template")},
+         1,
+         usage + QStringLiteral("--file: cannot open /nonexistent/template: No such file or directory")},
     };
-    for (const Case &c : cases) {
+    for (const CliRefusal &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const CliResult result = expand(c.arguments);
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_TRUE(result.rawOut.isEmpty());
-        if (c.err) {
-            EXPECT_EQ(result.err, QString::fromUtf8(c.err));
-        }
+        expectRefusal(expand(c.arguments), c);
     }
 
-    const CliResult noSite =
-        run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"),
-             QStringLiteral("--site"), QStringLiteral("Nowhere"), t, QStringLiteral("x")});
-    EXPECT_EQ(noSite.exitCode, 1);
-    const CliResult noApp = run({QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Nothing"),
-                                 QStringLiteral("--site"), QStringLiteral("Tucows"), t, QStringLiteral("x")});
-    EXPECT_EQ(noApp.exitCode, 1);
-    const CliResult missingSite = run(
-        {QStringLiteral("expand"), QStringLiteral("--app"), QStringLiteral("Tool"), t, QStringLiteral("x")});
-    EXPECT_EQ(missingSite.exitCode, 2);
+    const QString app = QStringLiteral("--app");
+    const QString site = QStringLiteral("--site");
+    const QString tool = QStringLiteral("Tool");
+    const CliRefusal calls[] = {
+        {{app, tool, site, QStringLiteral("Nowhere"), t, QStringLiteral("x")},
+         1,
+         usage + QStringLiteral("--site: no site named Nowhere")},
+        {{app, QStringLiteral("Nothing"), site, QStringLiteral("Tucows"), t, QStringLiteral("x")},
+         1,
+         usage + QStringLiteral("--app: no application named Nothing")},
+        {{app, tool, t, QStringLiteral("x")}, 2, usage + QStringLiteral("--site: required option not given")},
+        {{site, QStringLiteral("Tucows"), t, QStringLiteral("x")},
+         2,
+         usage + QStringLiteral("--app: required option not given")},
+        {{site, QStringLiteral("Tucows"), t, QStringLiteral("x"), app},
+         2,
+         usage + QStringLiteral("--app: needs a value (NAME)")},
+    };
+    for (const CliRefusal &c : calls) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        expectRefusal(run(QStringList{QStringLiteral("expand")} + c.arguments), c);
+    }
+}
+
+TEST_F(EnginesCliTest, ExpandTakesAnEmptyTemplateAndEmptyCategories)
+{
+    const CliResult result = expand({QStringLiteral("--category1="), QStringLiteral("--category2"), QString(),
+                                     QStringLiteral("--text"), QString()});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.rawOut.isEmpty());
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
 }

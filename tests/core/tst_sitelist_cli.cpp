@@ -7,7 +7,6 @@
 
 namespace {
 
-
 /// sendora-cli sitelist over a small data root, with a private home for the per-user flag.
 class CliSiteListTest : public ::testing::Test
 {
@@ -30,7 +29,8 @@ protected:
     CliResult run(const QStringList &arguments)
     {
         return runCli(m_home.path(),
-                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} + arguments);
+                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("sitelist")} +
+                          arguments);
     }
 
     QTemporaryDir m_home;
@@ -56,13 +56,24 @@ TEST_F(CliSiteListTest, PrintsTheBuiltListAndSavesItsFile)
 
 TEST_F(CliSiteListTest, RefusesAMissingOrUnknownApplication)
 {
-    CliResult result = run({});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("--app NAME"))) << result.err.toStdString();
-
-    result = run({QStringLiteral("--app=Nothing")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("no application named Nothing")))
-        << result.err.toStdString();
-    EXPECT_TRUE(result.out.isEmpty());
+    const QString app = QStringLiteral("--app");
+    const CliRefusal cases[] = {
+        {{}, 2, QStringLiteral("sendora-cli sitelist: --app: required option not given")},
+        {{app}, 2, QStringLiteral("sendora-cli sitelist: --app: needs a value (NAME)")},
+        {{QStringLiteral("--app=")},
+         2,
+         QStringLiteral("sendora-cli sitelist: --app: the value (NAME) is empty")},
+        {{app, QStringLiteral("Tool"), QStringLiteral("--all")},
+         2,
+         QStringLiteral("sendora-cli sitelist: --all: unknown option")},
+        {{QStringLiteral("--app=Nothing")},
+         1,
+         QStringLiteral("sendora-cli sitelist: --app: no application named Nothing")},
+    };
+    for (const CliRefusal &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        expectRefusal(run(c.arguments), c);
+    }
+    // No refused call wrote the site list.
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("data/Tool_SITES.dat")).count('\n'), 2);
 }

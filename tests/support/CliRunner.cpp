@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <gtest/gtest.h>
+
 CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable)
 {
     QProcess process;
@@ -25,4 +27,15 @@ CliResult runCli(const QString &home, const QStringList &arguments, const QStrin
     result.out = QString::fromUtf8(result.rawOut);
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+void expectRefusal(const CliResult &result, const CliRefusal &refusal)
+{
+    EXPECT_EQ(result.exitCode, refusal.exitCode) << result.err.toStdString();
+    EXPECT_TRUE(result.rawOut.isEmpty()) << result.out.toStdString();
+    EXPECT_EQ(result.err.section(QLatin1Char('\n'), 0, 0), refusal.firstErrorLine);
+    // A usage error goes on with the synopsis.
+    if (refusal.exitCode == 2) {
+        EXPECT_TRUE(result.err.contains(QLatin1String("\nUsage: sendora-cli "))) << result.err.toStdString();
+    }
 }

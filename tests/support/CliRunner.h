@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "QtPrinters.h"
+
 struct CliResult
 {
     int exitCode = -1; // -1 when the program crashed or hung
@@ -16,3 +18,17 @@ struct CliResult
 /// per-user flag lands in a throw-away configuration. SENDORA_DATA_ROOT is
 /// unset unless `dataRootVariable` is given.
 CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable = {});
+
+/// One row of a table of refused calls: the arguments, the exit code, and the
+/// first line of standard error ("sendora-cli expand: --file: ...").
+struct CliRefusal
+{
+    QStringList arguments;
+    int exitCode;
+    QString firstErrorLine;
+};
+
+/// Checks a refused call: its exit code, nothing on standard output, the
+/// message as the first line of standard error and, after a usage error, the
+/// synopsis.
+void expectRefusal(const CliResult &result, const CliRefusal &refusal);

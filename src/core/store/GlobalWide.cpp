@@ -62,6 +62,12 @@ void TGWide::CreateDataDirectories()
     }
 }
 
+QStringList TGWide::dataDirectories() const
+{
+    return {m_dataDirectory,    m_companiesDirectory, m_categoriesDirectory, m_sitesDirectory,
+            m_updatesDirectory, m_filesDirectory,     m_reportsDirectory,    m_imagesDirectory};
+}
+
 bool TGWide::StartUp()
 {
     CreateDataDirectories();

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     bool StartUp();
     /// Sets the eight directory paths and creates each missing directory.
     void CreateDataDirectories();
+    /// The eight directories as CreateDataDirectories set them, in the order
+    /// it creates them (a parent before its child).
+    QStringList dataDirectories() const;
     /// Merges the old per-company application lists into "Applications.dat" once.
     void ConvertApplicationLists();
     /// Replaces the application list by "Applications.dat"; false when the file is missing.

@@ -7,13 +7,13 @@
 #include "platform/DataFiles.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
+#include "reports/ReportImages.h"
 
 #include <QDir>
 
 TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
-    : m_workspace(workspace)
-    , m_flags(flags)
-    , m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
+    : m_workspace(workspace), m_flags(flags),
+      m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
 {
     // A loaded application gets its site list built; a saved one when its list has no row.
     SiteList &siteList = m_workspace.siteList;
@@ -65,6 +65,7 @@ void TGWide::CreateDataDirectories()
 bool TGWide::StartUp()
 {
     CreateDataDirectories();
+    ReportImages::install(m_imagesDirectory);
     m_engineBuilder = std::make_unique<TEngBuild>(*this);
 
     // The company list and the first company.

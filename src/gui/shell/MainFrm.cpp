@@ -8,6 +8,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "reports/ReportsForm.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
@@ -17,6 +18,7 @@
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SitesTab.h"
+#include "submission/SubmitPage.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -27,12 +29,11 @@
 #include <QVBoxLayout>
 
 TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_workspace(workspace)
-    , m_global(global)
-    , m_credentials(std::make_unique<KeychainCredentialStore>())
-    , m_pageControl(new QTabWidget(this))
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
+      m_reports(std::make_unique<TReportsFrm>(global)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -49,6 +50,8 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
     m_sitesTab = new TSitesTab(global, m_sitesPage);
     m_sitesPage->layout()->addWidget(m_sitesTab);
+    m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
+    m_submitPage->layout()->addWidget(m_submitTab);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
@@ -102,9 +105,11 @@ void TMainFrm::createMenus()
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
-    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_updateDataFiles =
+        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
-    m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
+    m_defaultFtpScript =
+        addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
     m_defaultEmailScripts = file->addMenu(QStringLiteral("Default Email Scripts"));
     m_defaultEmailScripts->setObjectName(QStringLiteral("DefaultEmailScripts1"));
     m_newEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("New1"), QStringLiteral("New"));
@@ -115,15 +120,17 @@ void TMainFrm::createMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
-    m_sendoraHomePage = addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
-    m_delmoraHomePage = addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    m_sendoraHomePage =
+        addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
+    m_delmoraHomePage =
+        addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
     m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
     m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
-    for (QAction *later : {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
-                           m_updateEmailScript})
+    for (QAction *later :
+         {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript, m_updateEmailScript})
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
@@ -222,7 +229,8 @@ bool TMainFrm::PageControl1Changing()
 {
     if (!m_workspace.run.Posting)
         return true;
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Tab Change Not Allowed While Posting!"));
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
+                            QStringLiteral("Tab Change Not Allowed While Posting!"));
     return false;
 }
 

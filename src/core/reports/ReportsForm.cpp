@@ -173,7 +173,7 @@ void TReportsFrm::BeginReport()
 QStringList TReportsFrm::pageHeader(const QString &title, const QString &heading) const
 {
     const QDateTime moment = now();
-    return {
+    QStringList page = {
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
         QStringLiteral("<title>") + escaped(title) + QStringLiteral(" </title>"),
@@ -188,34 +188,27 @@ QStringList TReportsFrm::pageHeader(const QString &title, const QString &heading
             R"(color="#FFFFFF"><strong>)") +
             escaped(heading) + QStringLiteral(" Log:</strong></font></td>"),
         QStringLiteral("  </tr>"),
-        QStringLiteral("  <tr>"),
-        QStringLiteral(
-            R"(    <td width="287" align="right"><font face="Arial" color="#000080"><small>Date:</small>)"
-            R"(</font></td>)"),
-        QStringLiteral(R"(    <td width="290"><small><font face="Arial">)") +
-            escaped(RegionalFormats::shortDate(moment.date())) + QStringLiteral("</font></small></td>"),
-        QStringLiteral("  </tr>"),
-        QStringLiteral("  <tr>"),
-        QStringLiteral(
-            R"(    <td width="287" align="right"><font face="Arial" color="#000080"><small>Time:</small>)"
-            R"(</font></td>)"),
-        QStringLiteral(R"(    <td width="290"><small><font face="Arial">)") +
-            escaped(RegionalFormats::longTime(moment.time())) + QStringLiteral("</font></small></td>"),
-        QStringLiteral("  </tr>"),
-        QStringLiteral("  <tr>"),
-        QStringLiteral(R"(    <td width="287" align="right"><font face="Arial" color="#000080"><small>)"
-                       R"(Application:</small></font></td>)"),
-        QStringLiteral(R"(    <td width="290"><small><font face="Arial">)") + escaped(applicationName()) +
-            QStringLiteral("</font></small></td>"),
-        QStringLiteral("  </tr>"),
-        QStringLiteral("  <tr>"),
-        QStringLiteral(R"(    <td width="577" colspan="2" bgcolor="#000080"><p align="right"><a href=")") +
-            escaped(m_mainPageLink) +
-            QStringLiteral(R"("><font face="Arial" color="#FFFFFF"><strong>&lt;&lt;)"),
-        QStringLiteral("Back to Main</strong></font></a></td>"),
-        QStringLiteral("  </tr>"),
-        QStringLiteral("</table>"),
     };
+    const auto row = [&page](const QString &label, const QString &value) {
+        page << QStringLiteral("  <tr>")
+             << QStringLiteral(
+                    R"(    <td width="287" align="right"><font face="Arial" color="#000080"><small>)") +
+                    label + QStringLiteral(":</small></font></td>")
+             << QStringLiteral(R"(    <td width="290"><small><font face="Arial">)") + escaped(value) +
+                    QStringLiteral("</font></small></td>")
+             << QStringLiteral("  </tr>");
+    };
+    row(QStringLiteral("Date"), RegionalFormats::shortDate(moment.date()));
+    row(QStringLiteral("Time"), RegionalFormats::longTime(moment.time()));
+    row(QStringLiteral("Application"), applicationName());
+    page << QStringLiteral("  <tr>")
+         << QStringLiteral(
+                R"(    <td width="577" colspan="2" bgcolor="#000080"><p align="right"><a href=")") +
+                escaped(m_mainPageLink) +
+                QStringLiteral(R"("><font face="Arial" color="#FFFFFF"><strong>&lt;&lt;)")
+         << QStringLiteral("Back to Main</strong></font></a></td>") << QStringLiteral("  </tr>")
+         << QStringLiteral("</table>");
+    return page;
 }
 
 QString TReportsFrm::logLine(const QString &text, const QString &time) const

@@ -34,7 +34,7 @@ const QStringList TucowsResponse = {
     q("</body></html>"),
 };
 
-/// A data tree under a folder whose name needs percent-encoding, the
+/// A data tree with its pictures under a folder whose name needs percent-encoding, the
 /// workspace and context over it, and a report writer on a clock the test sets.
 class ReportsTest : public ::testing::Test
 {
@@ -428,7 +428,6 @@ TEST_F(ReportsTest, NamesAndLinesAreEscapedAndPagesStayAscii)
 
 TEST_F(ReportsTest, LinksArePercentEncodedFileAddressesOfTheRealFiles)
 {
-    ReportImages::install(m_global.imagesDirectory());
     const struct
     {
         const char *application;
@@ -513,6 +512,7 @@ TEST_F(ReportsTest, PicturesAreInstalledWhenMissingAndTheUsersOwnAreKept)
     }
 
     // The user's own logo (named in other letter case) stays and is the one the pages show.
+    QDir(images).removeRecursively();
     m_root.writeBytes(q("Sendora #1/images/SNSR.JPG"), "the user's logo");
     Workspace workspace;
     TGWide global(workspace, m_flags, m_dataRoot);

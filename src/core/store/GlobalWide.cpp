@@ -61,12 +61,12 @@ void TGWide::CreateDataDirectories()
         // finds nothing there and a later write fails with its own message.
         root.mkpath(*e.path);
     }
+    ReportImages::install(m_imagesDirectory);
 }
 
 bool TGWide::StartUp()
 {
     CreateDataDirectories();
-    ReportImages::install(m_imagesDirectory);
     m_engineBuilder = std::make_unique<TEngBuild>(*this);
 
     // The company list and the first company.

@@ -25,7 +25,8 @@ public:
 
     /// The start-up steps; false when start-up must fail.
     bool StartUp();
-    /// Sets the eight directory paths and creates each missing directory.
+    /// Sets the eight directory paths and creates each missing directory; puts
+    /// the report pictures into `images` when they are missing.
     void CreateDataDirectories();
     /// Merges the old per-company application lists into "Applications.dat" once.
     void ConvertApplicationLists();

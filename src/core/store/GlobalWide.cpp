@@ -7,6 +7,7 @@
 #include "platform/DataFiles.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
+#include "reports/ReportImages.h"
 
 #include <QDir>
 
@@ -60,6 +61,7 @@ void TGWide::CreateDataDirectories()
         // finds nothing there and a later write fails with its own message.
         root.mkpath(*e.path);
     }
+    ReportImages::install(m_imagesDirectory);
 }
 
 QStringList TGWide::dataDirectories() const

@@ -26,7 +26,8 @@ public:
 
     /// The start-up steps; false when start-up must fail.
     bool StartUp();
-    /// Sets the eight directory paths and creates each missing directory.
+    /// Sets the eight directory paths and creates each missing directory; puts
+    /// the report pictures into `images` when they are missing.
     void CreateDataDirectories();
     /// The eight directories as CreateDataDirectories set them, in the order
     /// it creates them (a parent before its child).

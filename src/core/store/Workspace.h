@@ -3,6 +3,7 @@
 #include "ApplicationProfile.h"
 #include "CompanyProfile.h"
 #include "ProgramSettings.h"
+#include "reports/RunMonitor.h"
 #include "submission/SiteList.h"
 #include "submission/SubmissionRun.h"
 
@@ -40,6 +41,9 @@ public:
     /// The run state and the counters of the Submit page; the counters follow
     /// the site list's post flags.
     SubmissionRun run{siteList};
+    /// The run log, the FTP transcript, the last HTTP response and the HTTP
+    /// status lines of the Submit page.
+    RunMonitor runMonitor;
 
     /// The program settings in memory; empty until LoadSettings has read them.
     ProgramSettings settings;

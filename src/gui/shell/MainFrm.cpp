@@ -8,6 +8,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "reports/ReportsForm.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
@@ -17,6 +18,7 @@
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SitesTab.h"
+#include "submission/SubmitPage.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,6 +34,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     , m_workspace(workspace)
     , m_global(global)
     , m_credentials(std::make_unique<KeychainCredentialStore>())
+    , m_reports(std::make_unique<TReportsFrm>(global))
     , m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
@@ -49,6 +52,8 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
     m_sitesTab = new TSitesTab(global, m_sitesPage);
     m_sitesPage->layout()->addWidget(m_sitesTab);
+    m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
+    m_submitPage->layout()->addWidget(m_submitTab);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {

@@ -11,7 +11,9 @@ class QAction;
 class QMenu;
 class QTabWidget;
 class TAppInfoTab;
+class TReportsFrm;
 class TSitesTab;
+class TSubmitPage;
 class TGWide;
 class Workspace;
 
@@ -28,6 +30,8 @@ public:
 
     Workspace &workspace() const { return m_workspace; }
     TGWide &global() const { return m_global; }
+    /// The report writer of submission runs, kept as long as the window.
+    TReportsFrm &reportsFrm() const { return *m_reports; }
 
     /// The tabs and their pages; each page has a QVBoxLayout to put a widget in.
     QTabWidget *PageControl1() const { return m_pageControl; }
@@ -38,6 +42,8 @@ public:
     /// The Sites tab's content: the site list with its editor and buttons.
     TSitesTab *sitesTab() const { return m_sitesTab; }
     QWidget *submitPage() const { return m_submitPage; }
+    /// The Submit tab's content: the run log, the FTP transcript and the status lines.
+    TSubmitPage *submitTab() const { return m_submitTab; }
     QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
 
     /// The menu items, for the subsystems that wire them (they start disabled
@@ -119,6 +125,7 @@ private:
     Workspace &m_workspace;
     TGWide &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<TReportsFrm> m_reports;
     bool m_placed = false;
     bool m_closeForRestart = false;
     QList<std::function<void()>> m_firstDisplayHooks;
@@ -133,6 +140,7 @@ private:
     bool m_changingTabInCode = false;
     QWidget *m_sitesPage = nullptr;
     QWidget *m_submitPage = nullptr;
+    TSubmitPage *m_submitTab = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
 
     QAction *m_settings = nullptr;

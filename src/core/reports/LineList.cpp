@@ -1,0 +1,33 @@
+#include "LineList.h"
+
+LineList::LineList(QObject *parent) : QAbstractListModel(parent) {}
+
+void LineList::append(const QString &line)
+{
+    const int row = static_cast<int>(m_lines.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_lines.append(line);
+    endInsertRows();
+    emit appended(row);
+}
+
+void LineList::clear()
+{
+    if (m_lines.isEmpty())
+        return;
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+}
+
+int LineList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+}
+
+QVariant LineList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.size() || role != Qt::DisplayRole)
+        return {};
+    return m_lines.at(index.row());
+}

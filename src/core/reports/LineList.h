@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QStringList>
+
+/// An ordered list of text lines, as the Submit page shows the run log, the
+/// FTP transcript and the response of the last post. It is a list model so
+/// that a list view shows it directly; `appended` tells the view to scroll to
+/// the new line.
+class LineList : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit LineList(QObject *parent = nullptr);
+
+    const QStringList &lines() const { return m_lines; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+
+    /// Appends one line and emits `appended`.
+    void append(const QString &line);
+    void clear();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+signals:
+    /// A line was added at the end (row `row`).
+    void appended(int row);
+
+private:
+    QStringList m_lines;
+};

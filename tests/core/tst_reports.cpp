@@ -1,0 +1,606 @@
+#include "TempDataRoot.h"
+#include "platform/FileError.h"
+#include "platform/FlagStore.h"
+#include "reports/ReportImages.h"
+#include "reports/ReportsForm.h"
+#include "reports/RunMonitor.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList TucowsResponse = {
+    q("<html><head><title>Thanks</title></head>"),
+    q("<body>"),
+    q("<script>parent.document.title = \"PWNED\";</script>"),
+    q("<p class=\"note\">Thanks for your submission & welcome, Café!</p>"),
+    q("</body></html>"),
+};
+
+/// A data tree with its pictures under a folder whose name needs percent-encoding, the
+/// workspace and context over it, and a report writer on a clock the test sets.
+class ReportsTest : public ::testing::Test
+{
+protected:
+    ReportsTest()
+        : m_dataRoot(m_root.path() + q("/Sendora #1")), m_global(m_workspace, m_flags, m_dataRoot),
+          m_writer(m_global)
+    {
+        m_global.CreateDataDirectories();
+        m_writer.setClock([this] { return m_now; });
+        m_workspace.application.name = q("A&B <Tools>");
+    }
+
+    void at(int hour, int minute, int second, int msec = 0)
+    {
+        m_now.setTime(QTime(hour, minute, second, msec));
+    }
+    RunMonitor &monitor() { return m_workspace.runMonitor; }
+
+    QByteArray bytes(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList lines(const QString &path) const
+    {
+        QStringList result = QString::fromLatin1(bytes(path)).split(q("\r\n"));
+        if (!result.isEmpty() && result.last().isEmpty())
+            result.removeLast();
+        return result;
+    }
+    QString reports(const QString &relative) const { return m_global.reportsDirectory() + relative; }
+
+    /// A fixture page with the temporary directory filled in.
+    QStringList fixture(const char *name) const
+    {
+        QFile file(q(SENDORA_TEST_SUPPORT_DIR "/reports/") + q(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        QString text = QString::fromLatin1(file.readAll()).replace(q("@TMP@"), m_root.path());
+        QStringList result = text.split(QLatin1Char('\n'));
+        if (!result.isEmpty() && result.last().isEmpty())
+            result.removeLast();
+        return result;
+    }
+
+    void expectPage(const QString &path, const char *fixtureName) const
+    {
+        SCOPED_TRACE(fixtureName);
+        const QByteArray raw = bytes(path);
+        ASSERT_FALSE(raw.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(raw.endsWith("\r\n"));
+        EXPECT_EQ(raw.count('\n'), raw.count("\r\n")) << "every line ends in CR LF";
+        const QStringList actual = lines(path);
+        const QStringList expected = fixture(fixtureName);
+        for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i)
+            EXPECT_EQ(actual.value(i), expected.value(i)) << "line " << i + 1;
+    }
+
+    /// One site served by FTP, HTTP and e-mail, with the clock moving on.
+    void runTucows()
+    {
+        at(14, 5, 7, 45);
+        m_writer.BeginReport();
+        monitor().AddRunLogLine(q("Starting submission of A&B <Tools>"));
+        m_writer.CurrentSite = q("Tucows");
+
+        at(14, 5, 8);
+        m_writer.BeginSitePage(q("FTP"));
+        at(14, 5, 20);
+        m_writer.AddLogLine(q("220 Welcome"));
+        at(14, 5, 21);
+        m_writer.AddLogLine(q("226 Transfer complete"));
+        m_writer.EndSitePage(q("FTP"), q("Tucows"));
+
+        at(14, 5, 30);
+        m_writer.BeginSitePage(q("HTTP"));
+        m_writer.AddLogLine(q("[Starting Transfer]"));
+        m_writer.AddLogLine(q("Post Data: name=A&B%20<Tools>&ver=1.0"));
+        at(14, 5, 31);
+        for (const QString &line : TucowsResponse)
+            monitor().xfer.append(line);
+        m_writer.AddLogLine(q("[End Transfer]"));
+        m_writer.AddLogLine(q("Completed HTTP Post to: Tucows"));
+        monitor().AddRunLogLine(q("Completed HTTP Post to: Tucows"));
+        m_writer.EndSitePage(q("HTTP"), q("Tucows"));
+
+        at(14, 5, 40);
+        m_writer.BeginSitePage(q("EMAIL"));
+        m_writer.AddLogLine(q("Mail sent"));
+        m_writer.EndSitePage(q("EMAIL"), q("Tucows"));
+        monitor().AddRunLogLine(q("Sent \"New\" e-mail to Tucows"));
+        m_writer.successCount += 1;
+
+        at(14, 6, 0);
+        m_writer.WriteMainReport();
+    }
+
+    TempDataRoot m_root;
+    QString m_dataRoot;
+    Workspace m_workspace;
+    MemoryFlagStore m_flags;
+    TGWide m_global;
+    TReportsFrm m_writer;
+    QDateTime m_now{QDate(1999, 3, 4), QTime(14, 5, 7, 45)};
+};
+
+} // namespace
+
+TEST(RunStamp, PartsAfterTheYearBelowTenGetOneLeadingZero)
+{
+    const struct
+    {
+        QDateTime moment;
+        const char *stamp;
+    } cases[] = {
+        {{QDate(1999, 3, 4), QTime(14, 5, 7, 45)}, "1999-03-04-14-05-07-45"},
+        {{QDate(1999, 3, 4), QTime(14, 5, 7, 5)}, "1999-03-04-14-05-07-05"},
+        {{QDate(1999, 3, 4), QTime(14, 5, 7, 450)}, "1999-03-04-14-05-07-450"},
+        {{QDate(2026, 1, 1), QTime(0, 0, 0, 0)}, "2026-01-01-00-00-00-00"},
+        {{QDate(2026, 12, 31), QTime(23, 59, 59, 999)}, "2026-12-31-23-59-59-999"},
+        {{QDate(2010, 10, 10), QTime(10, 10, 10, 10)}, "2010-10-10-10-10-10-10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stamp);
+        EXPECT_EQ(TReportsFrm::RunStamp(c.moment), q(c.stamp));
+    }
+}
+
+TEST_F(ReportsTest, AWholeRunWritesThePagesLineForLine)
+{
+    ASSERT_TRUE(QRegularExpression(q("^[A-Za-z0-9/_.-]+$")).match(m_root.path()).hasMatch())
+        << "the fixtures spell the rest of the path percent-encoded";
+    runTucows();
+
+    const QString run = reports(q("A&B <Tools>/1999-03-04-14-05-07-45"));
+    EXPECT_EQ(m_writer.runFolder(), run);
+    EXPECT_EQ(m_writer.mainPagePath(), run + q("/MainReport.htm"));
+    expectPage(run + q("/MainReport.htm"), "run-main-page.htm");
+    expectPage(run + q("/Tucows _HTTP.htm"), "run-http-page-with-script-in-response.htm");
+    expectPage(run + q("/LogReport.htm"), "run-log-page.htm");
+
+    EXPECT_EQ(QDir(run).entryList(QDir::Files, QDir::Name),
+              QStringList({q("LogReport.htm"), q("MainReport.htm"), q("Tucows _EMAIL.htm"),
+                           q("Tucows _FTP.htm"), q("Tucows _HTTP.htm")}));
+    QStringList labels;
+    for (const TReportsFrm::SiteResponse &entry : m_writer.FinalSubsList())
+        labels.append(entry.label);
+    EXPECT_EQ(labels, QStringList({q("Tucows FTP"), q("Tucows HTTP"), q("Tucows EMAIL")}));
+
+    // The FTP lines carry the times at which they were written, the header the
+    // time the page began; only the HTTP page holds the response.
+    const QStringList ftp = lines(run + q("/Tucows _FTP.htm"));
+    EXPECT_EQ(ftp.at(8),
+              q(R"(    <td width="577" bgcolor="#000080" colspan="2"><p align="right"><font face="Arial" )"
+                R"(color="#FFFFFF"><strong>TucowsFTP Log:</strong></font></td>)"));
+    EXPECT_TRUE(ftp.at(16).contains(q(">2:05:08 PM<")));
+    EXPECT_EQ(
+        ftp.mid(27, 3),
+        QStringList(
+            {q(R"(<p><small><font face="Arial">[2:05:20 PM] - 220 Welcome</font></small></p>)"),
+             q(R"(<p><small><font face="Arial">[2:05:21 PM] - 226 Transfer complete</font></small></p>)"),
+             q(" ")}));
+    EXPECT_FALSE(bytes(run + q("/Tucows _EMAIL.htm")).contains("iframe"));
+}
+
+namespace {
+
+class ReportEdgeCase;
+
+/// One edge case of a run: what the run does, and what its report shows.
+struct EdgeCase
+{
+    const char *name;
+    std::function<void(ReportEdgeCase &)> steps;
+    std::function<void(ReportEdgeCase &)> check;
+};
+
+class ReportEdgeCase : public ReportsTest, public ::testing::WithParamInterface<EdgeCase>
+{
+public:
+    TReportsFrm &writer() { return m_writer; }
+    void moveTo(const QDate &date, int hour, int minute, int second, int msec = 0)
+    {
+        m_now = QDateTime(date, QTime(hour, minute, second, msec));
+    }
+    using ReportsTest::at;
+    using ReportsTest::bytes;
+    using ReportsTest::lines;
+    using ReportsTest::monitor;
+    using ReportsTest::reports;
+    QString main() const { return QString::fromLatin1(bytes(m_writer.mainPagePath())); }
+    /// The lines of the main page from "Site Responses:" on.
+    QStringList siteResponses() const
+    {
+        const QStringList all = lines(m_writer.mainPagePath());
+        const auto from = std::find_if(
+            all.begin(), all.end(), [](const QString &line) { return line.contains(q("Site Responses:")); });
+        return QStringList(from, all.end());
+    }
+    /// One page of one line for a site.
+    void page(const QString &site, const QString &kind)
+    {
+        m_writer.CurrentSite = site;
+        m_writer.BeginSitePage(kind);
+        m_writer.AddLogLine(q("line of ") + site);
+        m_writer.EndSitePage(kind, site);
+    }
+};
+
+const EdgeCase EdgeCases[] = {
+    {"TwoRunsOfOneApplicationLieSideBySide",
+     [](ReportEdgeCase &c) {
+         c.writer().BeginReport();
+         c.writer().WriteMainReport();
+         c.at(15, 0, 0, 5);
+         c.writer().BeginReport();
+         c.writer().WriteMainReport();
+     },
+     [](ReportEdgeCase &c) {
+         EXPECT_EQ(QDir(c.reports(q("A&B <Tools>"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                   QStringList({q("1999-03-04-14-05-07-45"), q("1999-03-04-15-00-00-05")}));
+         EXPECT_TRUE(QFileInfo::exists(c.reports(q("A&B <Tools>/1999-03-04-14-05-07-45/MainReport.htm"))));
+         EXPECT_TRUE(QFileInfo::exists(c.reports(q("A&B <Tools>/1999-03-04-15-00-00-05/MainReport.htm"))));
+     }},
+    {"RunsStartedInOneMillisecondTakeTheNextFreeName",
+     [](ReportEdgeCase &c) {
+         for (int run = 0; run < 3; ++run) {
+             c.writer().BeginReport();
+             c.page(q("Site") + QString::number(run), q("HTTP"));
+             c.writer().WriteMainReport();
+         }
+     },
+     [](ReportEdgeCase &c) {
+         const QString app = c.reports(q("A&B <Tools>/"));
+         EXPECT_EQ(QDir(app).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                   QStringList({q("1999-03-04-14-05-07-45"), q("1999-03-04-14-05-07-45-2"),
+                                q("1999-03-04-14-05-07-45-3")}));
+         // Each run kept its own pages.
+         EXPECT_TRUE(QFileInfo::exists(app + q("1999-03-04-14-05-07-45/Site0 _HTTP.htm")));
+         EXPECT_TRUE(QFileInfo::exists(app + q("1999-03-04-14-05-07-45-2/Site1 _HTTP.htm")));
+         EXPECT_FALSE(QFileInfo::exists(app + q("1999-03-04-14-05-07-45-2/Site0 _HTTP.htm")));
+         EXPECT_EQ(c.writer().runFolder(), app + q("1999-03-04-14-05-07-45-3"));
+     }},
+    {"CancelledRunShowsTheCountsAndPagesReachedSoFar",
+     [](ReportEdgeCase &c) {
+         c.writer().BeginReport();
+         c.page(q("Alpha"), q("HTTP"));
+         c.writer().successCount += 1;
+         c.page(q("Beta"), q("FTP"));
+         c.writer().failureCount += 1;
+         c.monitor().AddRunLogLine(q("Submission Cancelled"));
+         c.writer().WriteMainReport();
+     },
+     [](ReportEdgeCase &c) {
+         const QString main = c.main();
+         EXPECT_TRUE(
+             main.contains(q("<small># of Successful Submissions</small></font></td>\r\n"
+                             R"(    <td width="243"><small><font face="Arial">1</font></small></td>)")));
+         EXPECT_TRUE(
+             main.contains(q("<small># of Failed Submissions</small></font></td>\r\n"
+                             R"(    <td width="243"><small><font face="Arial">1</font></small></td>)")));
+         const QString responses = c.siteResponses().join(QLatin1Char('\n'));
+         EXPECT_EQ(responses.count(q("<li>")), 2);
+         EXPECT_LT(responses.indexOf(q("<small>Alpha HTTP</small>")),
+                   responses.indexOf(q("<small>Beta FTP</small>")));
+         EXPECT_TRUE(c.bytes(c.writer().logPagePath()).contains("] - Submission Cancelled</font>"));
+     }},
+    {"RunWithoutPagesHasAnEmptySiteResponsesSection",
+     [](ReportEdgeCase &c) {
+         c.writer().BeginReport();
+         c.writer().WriteMainReport();
+     },
+     [](ReportEdgeCase &c) {
+         const QStringList responses = c.siteResponses();
+         ASSERT_FALSE(responses.isEmpty());
+         EXPECT_EQ(responses.at(1), q("  </tr>"));
+         EXPECT_EQ(responses.at(2), q("  <tr>"));
+         EXPECT_EQ(responses.at(3), q(R"(    <td width="154"></td>)"));
+         EXPECT_TRUE(responses.at(4).contains(q("*E-Mail Note: ")));
+         EXPECT_EQ(c.main().count(q("<li>")), 1) << "only the link to the log page";
+     }},
+    {"DateRowKeepsTheDayTheRunBeganPastMidnight",
+     [](ReportEdgeCase &c) {
+         c.moveTo(QDate(1999, 12, 31), 23, 59, 59);
+         c.writer().BeginReport();
+         c.moveTo(QDate(2000, 1, 1), 0, 0, 5);
+         c.writer().WriteMainReport();
+     },
+     [](ReportEdgeCase &c) {
+         const QString main = c.main();
+         EXPECT_TRUE(
+             main.contains(q(R"(<td width="243"><small><font face="Arial">12/31/99</font></small></td>)")));
+         EXPECT_TRUE(main.contains(q(R"(    <td width="243"><small><font face="Arial">11:59:59 PM</font>)")));
+         EXPECT_TRUE(
+             main.contains(q(R"(     <td width="243"><small><font face="Arial">12:00:05 AM</font>)")));
+         // The log page's header is dated when it is written.
+         EXPECT_TRUE(c.bytes(c.writer().logPagePath()).contains(R"(<font face="Arial">1/1/00</font>)"));
+         EXPECT_TRUE(c.writer().runFolder().endsWith(q("/1999-12-31-23-59-59-00")));
+     }},
+    {"OnlyTheKindHttpInCapitalsEndsWithTheResponse",
+     [](ReportEdgeCase &c) {
+         c.monitor().xfer.append(q("<p>answer</p>"));
+         c.writer().BeginReport();
+         c.page(q("Tucows"), q("http"));
+         c.page(q("Other"), q("HTTP"));
+     },
+     [](ReportEdgeCase &c) {
+         const QString run = c.writer().runFolder();
+         EXPECT_FALSE(c.bytes(run + q("/Tucows _http.htm")).contains("answer"));
+         EXPECT_TRUE(
+             c.bytes(run + q("/Other _HTTP.htm")).contains("srcdoc=\"&lt;p&gt;answer&lt;/p&gt;\"></iframe>"));
+         ASSERT_EQ(c.writer().FinalSubsList().size(), 2);
+         EXPECT_EQ(c.writer().FinalSubsList().at(0).label, q("Tucows HTTP"));
+     }},
+    {"AnEmptyResponseAddsNoFrame",
+     [](ReportEdgeCase &c) {
+         c.writer().BeginReport();
+         c.page(q("Tucows"), q("HTTP"));
+     },
+     [](ReportEdgeCase &c) {
+         const QStringList page = c.lines(c.writer().runFolder() + q("/Tucows _HTTP.htm"));
+         ASSERT_EQ(page.size(), 32);
+         EXPECT_TRUE(page.at(27).endsWith(q("] - line of Tucows</font></small></p>")));
+         EXPECT_EQ(page.at(28), q(" "));
+     }},
+};
+
+std::string edgeCaseName(const ::testing::TestParamInfo<EdgeCase> &info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+TEST_P(ReportEdgeCase, ReportShowsIt)
+{
+    GetParam().steps(*this);
+    GetParam().check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportEdgeCase, ::testing::ValuesIn(EdgeCases), edgeCaseName);
+
+TEST_F(ReportsTest, NamesAndLinesAreEscapedAndPagesStayAscii)
+{
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"A&B <Tools>", "A&amp;B &lt;Tools&gt;"},
+        {"Say \"hi\"", "Say &quot;hi&quot;"},
+        {"Café ™ €", "Caf&#233; &#8482; &#8364;"},
+        {"Clef 𝄞", "Clef &#119070;"},
+        {"</font></td><script>alert(1)", "&lt;/font&gt;&lt;/td&gt;&lt;script&gt;alert(1)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_workspace.application.name = q(c.typed);
+        m_writer.BeginReport();
+        EXPECT_TRUE(QFileInfo(m_writer.applicationFolder()).isDir());
+        monitor().log.clear();
+        monitor().AddRunLogLine(q(c.typed));
+        m_writer.CurrentSite = q("Site");
+        m_writer.BeginSitePage(q("EMAIL"));
+        m_writer.AddLogLine(q(c.typed));
+        m_writer.EndSitePage(q("EMAIL"), q(c.typed).remove(QLatin1Char('/')));
+        m_writer.WriteMainReport();
+
+        const QString shown = q(c.shown);
+        const QStringList log = lines(m_writer.logPagePath());
+        EXPECT_EQ(log.at(2), q("<title>") + shown + q(" Log File </title>"));
+        EXPECT_TRUE(log.at(8).endsWith(q("<strong>") + shown + q(" Log:</strong></font></td>")));
+        EXPECT_EQ(log.at(20),
+                  q(R"(    <td width="290"><small><font face="Arial">)") + shown + q("</font></small></td>"));
+        EXPECT_EQ(log.at(27),
+                  q(R"(<p><small><font face="Arial">[2:05:07 PM] - )") + shown + q("</font></small></p>"));
+        const QString site = m_writer.FinalSubsList().constFirst().link;
+        EXPECT_TRUE(
+            lines(QUrl(site).toLocalFile()).at(27).endsWith(q("] - ") + shown + q("</font></small></p>")));
+        for (const QString &page :
+             {m_writer.logPagePath(), m_writer.mainPagePath(), QUrl(site).toLocalFile()}) {
+            const QByteArray raw = bytes(page);
+            EXPECT_FALSE(raw.isEmpty());
+            EXPECT_TRUE(std::all_of(raw.begin(), raw.end(), [](char b) { return (b & 0x80) == 0; }))
+                << page.toStdString();
+            EXPECT_FALSE(raw.contains("<script")) << page.toStdString();
+        }
+        m_now = m_now.addMSecs(1);
+    }
+}
+
+TEST_F(ReportsTest, LinksArePercentEncodedFileAddressesOfTheRealFiles)
+{
+    const struct
+    {
+        const char *application;
+        const char *site;
+    } cases[] = {
+        {"My Tool", "Tucows"},
+        {"100% #1 ?", "Soft & Co"},
+        {"Ünïcödé ½", "Sïte 𝄞"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.application);
+        m_workspace.application.name = q(c.application);
+        m_writer.BeginReport();
+        m_writer.CurrentSite = q(c.site);
+        m_writer.BeginSitePage(q("FTP"));
+        m_writer.EndSitePage(q("FTP"), q(c.site));
+        m_writer.WriteMainReport();
+
+        const QString main = QString::fromLatin1(bytes(m_writer.mainPagePath()));
+        const QRegularExpression address(q(R"re((?:href|src|background)="([^"]*)")re"));
+        QStringList targets;
+        for (auto it = address.globalMatch(main); it.hasNext();) {
+            const QString link = it.next().captured(1).replace(q("&amp;"), q("&"));
+            const QUrl url(link, QUrl::StrictMode);
+            ASSERT_TRUE(url.isValid()) << link.toStdString();
+            EXPECT_TRUE(link.startsWith(q("file:///")));
+            EXPECT_FALSE(link.contains(QLatin1Char(' ')) || link.contains(QLatin1Char('#')) ||
+                         link.contains(QLatin1Char('|')))
+                << link.toStdString();
+            EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << link.toStdString();
+            targets.append(QFileInfo(url.toLocalFile()).fileName());
+        }
+        EXPECT_EQ(targets, QStringList({q("back.jpg"), q("snsr.jpg"), q("LogReport.htm"),
+                                        q(c.site) + q(" _FTP.htm")}));
+        m_now = m_now.addSecs(1);
+    }
+}
+
+TEST_F(ReportsTest, TheApplicationFolderIsFoundWithoutRegardToLetterCase)
+{
+    QDir().mkpath(reports(q("a&b <TOOLS>")));
+    m_writer.BeginReport();
+    EXPECT_EQ(m_writer.applicationFolder(), reports(q("a&b <TOOLS>")));
+    EXPECT_EQ(QDir(m_global.reportsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{q("a&b <TOOLS>")});
+}
+
+TEST_F(ReportsTest, APageThatCannotBeSavedRaisesTheFileError)
+{
+    // The reports directory is a file: no folder can be made in it.
+    QDir(m_global.reportsDirectory()).removeRecursively();
+    m_root.writeBytes(q("Sendora #1/reports"), "not a folder");
+    ASSERT_NO_THROW(m_writer.BeginReport());
+    m_writer.CurrentSite = q("Tucows");
+    m_writer.BeginSitePage(q("HTTP"));
+    const QString page = m_writer.runFolder() + q("/Tucows _HTTP.htm");
+    try {
+        m_writer.EndSitePage(q("HTTP"), q("Tucows"));
+        FAIL() << "no error";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.message(), q("Cannot create file ") + page);
+    }
+    EXPECT_TRUE(m_writer.FinalSubsList().isEmpty());
+    // The log page is written first, so its name is in the message.
+    try {
+        m_writer.WriteMainReport();
+        FAIL() << "no error";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.message(), q("Cannot create file ") + m_writer.logPagePath());
+    }
+}
+
+TEST_F(ReportsTest, PicturesAreInstalledWhenMissingAndTheUsersOwnAreKept)
+{
+    const QString images = m_global.imagesDirectory();
+    for (const QString &name : {ReportImages::logo(), ReportImages::background()}) {
+        QFile builtIn(ReportImages::builtIn(name));
+        ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray picture = builtIn.readAll();
+        EXPECT_TRUE(picture.startsWith("\xFF\xD8\xFF")) << "a JPEG";
+        EXPECT_LT(picture.size(), 8 * 1024);
+    }
+
+    // The user's own logo (named in other letter case) stays and is the one the pages show.
+    QDir(images).removeRecursively();
+    m_root.writeBytes(q("Sendora #1/images/SNSR.JPG"), "the user's logo");
+    Workspace workspace;
+    TGWide global(workspace, m_flags, m_dataRoot);
+    ASSERT_TRUE(global.StartUp());
+    EXPECT_EQ(QDir(images).entryList(QDir::Files, QDir::Name), QStringList({q("SNSR.JPG"), q("back.jpg")}));
+    EXPECT_EQ(bytes(images + q("SNSR.JPG")), QByteArray("the user's logo"));
+    QFile builtInBack(ReportImages::builtIn(ReportImages::background()));
+    ASSERT_TRUE(builtInBack.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes(images + q("back.jpg")), builtInBack.readAll());
+
+    m_writer.BeginReport();
+    m_writer.WriteMainReport();
+    EXPECT_TRUE(bytes(m_writer.mainPagePath()).contains("images/SNSR.JPG\" alt=\".jpg\""));
+
+    // A directory that cannot take the pictures is no reason to fail.
+    QDir(images).removeRecursively();
+    m_root.writeBytes(q("Sendora #1/images"), "not a folder");
+    EXPECT_NO_THROW(ReportImages::install(images));
+}
+
+TEST(RunMonitor, LinesAreAppendedInOrderAndAnnounced)
+{
+    RunMonitor monitor;
+    QList<int> logRows;
+    QObject::connect(&monitor.log, &LineList::appended, [&logRows](int row) { logRows.append(row); });
+    int ftpRowsInserted = 0;
+    QObject::connect(&monitor.ftplist, &QAbstractItemModel::rowsInserted, [&] { ++ftpRowsInserted; });
+
+    monitor.AddRunLogLine(q("first"));
+    monitor.AddFtpTraceLine(q("220 ready"));
+    monitor.AddRunLogLine(q("second"));
+
+    EXPECT_EQ(monitor.log.lines(), QStringList({q("first"), q("second")}));
+    EXPECT_EQ(logRows, QList<int>({0, 1}));
+    EXPECT_EQ(monitor.ftplist.lines(), QStringList{q("220 ready")});
+    EXPECT_EQ(ftpRowsInserted, 1);
+    EXPECT_EQ(monitor.log.data(monitor.log.index(1)).toString(), q("second"));
+    monitor.log.clear();
+    EXPECT_EQ(monitor.log.rowCount(), 0);
+    EXPECT_EQ(monitor.ftplist.rowCount(), 1);
+}
+
+namespace {
+
+const QString Chromium = q("/usr/bin/chromium");
+
+/// The DOM of a local page after Chromium loaded it and ran its scripts.
+QString dumpDom(const QString &page)
+{
+    QTemporaryDir profile;
+    QProcess chromium;
+    chromium.start(Chromium, {q("--headless"), q("--no-sandbox"), q("--disable-gpu"), q("--disable-quic"),
+                              q("--no-first-run"), q("--disable-background-networking"),
+                              q("--disable-component-update"), q("--disable-sync"),
+                              q("--user-data-dir=") + profile.path(), q("--virtual-time-budget=2000"),
+                              q("--dump-dom"), TReportsFrm::FileLink(page)});
+    if (!chromium.waitForFinished(60000)) {
+        chromium.kill();
+        chromium.waitForFinished();
+        ADD_FAILURE() << "Chromium did not finish";
+    }
+    return QString::fromUtf8(chromium.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(ReportsTest, ABrowserShowsTheResponseWithoutRunningItsScripts)
+{
+    if (!QFileInfo(Chromium).isExecutable())
+        GTEST_SKIP() << "Chromium is not installed";
+    runTucows();
+    const QString page = m_writer.runFolder() + q("/Tucows _HTTP.htm");
+    const QString dom = dumpDom(page);
+    ASSERT_TRUE(dom.contains(q("<title>HTTP </title>"))) << dom.toStdString();
+    EXPECT_FALSE(dom.contains(q("PWNED</title>")));
+    // The response is in the sandboxed frame, as text of its document.
+    const QRegularExpression frame(q(R"re(<iframe sandbox="" [^>]*srcdoc="([^"]*)")re"));
+    const QRegularExpressionMatch match = frame.match(dom);
+    ASSERT_TRUE(match.hasMatch()) << dom.toStdString();
+    EXPECT_TRUE(match.captured(1).contains(q("Thanks for your submission &amp; welcome, Café!")));
+    EXPECT_TRUE(dom.contains(q("Post Data: name=A&amp;B%20&lt;Tools&gt;&amp;ver=1.0")));
+
+    // The same frame without its sandbox would let the response rename the
+    // report: the check above would have seen it.
+    const QString unguarded = m_writer.runFolder() + q("/unguarded.htm");
+    QFile file(unguarded);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes(page).replace("<iframe sandbox=\"\" ", "<iframe "));
+    file.close();
+    EXPECT_TRUE(dumpDom(unguarded).contains(q("<title>PWNED</title>")));
+}

@@ -69,8 +69,10 @@ RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const Q
     // The script prints "PORT n" once it listens.
     const QDeadlineTimer deadline(StartMs);
     QByteArray printed;
-    while (!printed.contains('\n') && !deadline.hasExpired() && m_process.waitForReadyRead(100))
+    while (!printed.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(100);
         printed += m_process.readAllStandardOutput();
+    }
     if (printed.startsWith("PORT "))
         m_port = quint16(printed.mid(5).trimmed().toUInt());
     if (!m_port)

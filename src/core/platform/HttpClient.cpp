@@ -39,7 +39,8 @@ void append(ListPtr &list, const QByteArray &line)
 
 /// An address split as the client sends it: the scheme, the host part as
 /// written (host and optional port) and the request target from the first
-/// "/" after the host on ("/" when there is none).
+/// "/" after the host on ("/" when there is none, "/?..." for a query right
+/// after the host).
 struct Address
 {
     QByteArray scheme;
@@ -65,10 +66,16 @@ std::optional<Address> splitAddress(const QString &url)
     }
     if (a.scheme.isEmpty())
         return std::nullopt;
+    // The host part ends at the first "/", or at a "?" that starts the
+    // query right after it (a form address may end in the host's name).
     const QByteArray rest = bytes.mid(a.scheme.size() + 3);
-    const qsizetype slash = rest.indexOf('/');
-    a.hostPart = slash < 0 ? rest : rest.first(slash);
-    a.target = slash < 0 ? QByteArray("/") : rest.mid(slash);
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != '/' && rest.at(end) != '?')
+        ++end;
+    a.hostPart = rest.first(end);
+    a.target = rest.mid(end);
+    if (!a.target.startsWith('/'))
+        a.target.prepend('/');
     // User information in the address would make curl send an Authorization
     // line, which the client never sends.
     if (a.hostPart.isEmpty() || a.hostPart.contains('@'))

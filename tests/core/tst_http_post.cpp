@@ -2,19 +2,6 @@
 
 namespace {
 
-QString q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList lines(std::initializer_list<const char *> texts)
-{
-    QStringList result;
-    for (const char *text : texts)
-        result.append(q(text));
-    return result;
-}
-
 /// A key ring that counts how often it is read.
 class CountingCredentialStore : public MemoryCredentialStore
 {
@@ -78,6 +65,9 @@ TEST_F(HttpPostTest, AddressesOtherThanHttpAndHttpsFailAsInvalidUrl)
         "http:///add",
         // User information would be sent as an Authorization line.
         "http://ann:pw@forms.example/add",
+        // Control characters would break the request line.
+        "http://forms.example/add\r\nX-Added: 1",
+        "http://forms.example/add?a=\tb",
         // An address that cannot be expanded is used as it stands.
         "%NOSUCH%/add",
     };

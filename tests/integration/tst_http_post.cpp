@@ -5,19 +5,6 @@
 
 namespace {
 
-QString q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList lines(std::initializer_list<const char *> texts)
-{
-    QStringList result;
-    for (const char *text : texts)
-        result.append(q(text));
-    return result;
-}
-
 /// The post of the fixture against the recording server on loopback.
 class HttpPostServerTest : public HttpPostFixture
 {
@@ -36,10 +23,10 @@ protected:
     QByteArray port() const { return QByteArray::number(m_server.port()); }
 
     RecordingHttpServer m_server;
+    /// The server's page for a post it takes.
+    const QStringList thanksPage =
+        lines({"<html><body>", "<p>Thank you for your submission</p>", "</body></html>"});
 };
-
-const QStringList thanksPage =
-    lines({"<html><body>", "<p>Thank you for your submission</p>", "</body></html>"});
 
 } // namespace
 
@@ -198,27 +185,29 @@ TEST_F(HttpPostServerTest, TransportFailuresFailTheSiteWithTheClientsMessage)
     {
         const char *name;
         QString url;
-        const char *message;
+        const char *message; // its start
     };
     const Case cases[] = {
         {"a server that stops answering", m_server.url(q("/stall")), "Operation timed out"},
         {"a connection closed in the answer", m_server.url(q("/close-early")),
          "transfer closed with 980 bytes remaining to read"},
-        {"nothing listening", QStringLiteral("http://127.0.0.1:%1/add").arg(unusedLoopbackPort()), nullptr},
+        {"nothing listening", QStringLiteral("http://127.0.0.1:%1/add").arg(unusedLoopbackPort()),
+         "Failed to connect to 127.0.0.1 port"},
+        // A name with a label longer than 63 characters fails the lookup
+        // before any query leaves the machine.
+        {"a name that cannot be looked up", q("http://") + QString(70, u'a') + q(".invalid/add"),
+         "Error resolving remote host"},
     };
     m_settings.HTTPTimeOut = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_log = RecordingLog();
         EXPECT_FALSE(post(c.url));
-        if (c.message)
-            expectPostingError(q(c.message));
-        else
-            expectPostingError(client().errorMessage());
-        EXPECT_FALSE(client().errorMessage().isEmpty());
+        EXPECT_TRUE(client().errorMessage().startsWith(q(c.message)))
+            << client().errorMessage().toStdString();
+        expectPostingError(client().errorMessage());
         EXPECT_TRUE(form().xfer().isEmpty());
     }
-    EXPECT_TRUE(client().errorMessage().startsWith(q("Failed to connect to 127.0.0.1 port")));
 }
 
 TEST_F(HttpPostServerTest, SkipWhileWaitingForTheAnswerCancelsThePost)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 /// The form post of the site "Tucows" for the application "My Tool" 1.0 (a
@@ -48,6 +49,15 @@ protected:
         m_settings.PORT = QString::fromLatin1(ProgramSettings::DefaultPort);
         m_settings.HTTPTimeOut = ProgramSettings::DefaultHTTPTimeOut;
         m_form = std::make_unique<THTTPFrm>(*m_global.engineBuilder(), m_log);
+    }
+
+    static QString q(const char *text) { return QString::fromUtf8(text); }
+    static QStringList lines(std::initializer_list<const char *> texts)
+    {
+        QStringList result;
+        for (const char *text : texts)
+            result.append(q(text));
+        return result;
     }
 
     SiteEngine &engine() { return m_global.engineBuilder()->engine(); }

@@ -77,9 +77,14 @@ std::optional<Address> splitAddress(const QString &url)
     if (!a.target.startsWith('/'))
         a.target.prepend('/');
     // User information in the address would make curl send an Authorization
-    // line, which the client never sends.
+    // line, which the client never sends; a line break in the target would
+    // end the request line early and add lines of the address's making.
     if (a.hostPart.isEmpty() || a.hostPart.contains('@'))
         return std::nullopt;
+    for (const char c : std::as_const(a.target)) {
+        if (uchar(c) < 0x20 || uchar(c) == 0x7F)
+            return std::nullopt;
+    }
     return a;
 }
 

@@ -174,11 +174,6 @@ HttpClient::~HttpClient()
     delete m_transfer;
 }
 
-void HttpClient::setUrl(const QString &url)
-{
-    m_url = url;
-}
-
 void HttpClient::setProxyCredentials(const QString &userName, const QString &password)
 {
     m_proxyUserName = userName;

@@ -34,7 +34,7 @@ public:
 
     /// The address of the next request. Text beyond ASCII goes out in the
     /// program's 8-bit code page, byte for byte.
-    void setUrl(const QString &url);
+    void setUrl(const QString &url) { m_url = url; }
     const QString &url() const { return m_url; }
     /// The body of the next POST, sent as it is.
     void setPostData(const QByteArray &data) { m_postData = data; }

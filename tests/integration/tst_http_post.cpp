@@ -155,6 +155,27 @@ TEST_F(HttpPostServerTest, AnswersAreReadInEveryFramingAndNoRedirectIsFollowed)
     }
 }
 
+TEST_F(HttpPostServerTest, TheAnswersTextIsReadInItsCharacterSet)
+{
+    struct Case
+    {
+        const char *path;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"/page/utf-8/utf-8", "Caf\u00e9 \u20ac 5"},
+        {"/page/none/utf-8", "Caf\u00e9 \u20ac 5"},
+        // Not UTF-8 and not declared: the program's 8-bit code page.
+        {"/page/none/cp1252", "Caf\u00e9 \u20ac 5"},
+        {"/page/windows-1251/windows-1251", "\u041f\u0440\u0438\u0432\u0435\u0442"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(post(m_server.url(q(c.path))));
+        EXPECT_EQ(form().xfer(), lines({c.line}));
+    }
+}
+
 TEST_F(HttpPostServerTest, AnAnswerOf400OrAboveFailsTheSiteAndKeepsItsPage)
 {
     struct Case

@@ -13,6 +13,8 @@ receives can be checked too. The answer is chosen by the path of the target
   /close-early   Content-Length 1000, 20 bytes, then the connection closes
   /stall         reads the request and never answers
   /slow          a page of 12 bytes, one byte every 0.3 seconds
+  /page/D/E      a line of text in the character set E, declared in the
+                 Content-Type line as D ("none": no charset)
   anything else  200 OK with a page of three lines
 
 Usage: http_test_server.py RECORD_DIR [--tls CERT KEY]
@@ -90,6 +92,13 @@ def answer(conn, path):
         # Waits until the client gives up and closes its end.
         while conn.recv(65536):
             pass
+    elif path.startswith("/page/"):
+        declared, encoding = path[len("/page/"):].split("/")
+        text = "\u041f\u0440\u0438\u0432\u0435\u0442" if encoding == "windows-1251" else "Caf\u00e9 \u20ac 5"
+        charset = b"" if declared == "none" else b"; charset=" + declared.encode()
+        body = text.encode(encoding) + b"\r\n"
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain%s\r\nContent-Length: %d\r\n\r\n%s"
+                     % (charset, len(body), body))
     elif path == "/slow":
         body = b"slow answer\n"
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body))

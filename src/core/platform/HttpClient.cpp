@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QStringDecoder>
 
 #include <curl/curl.h>
 
@@ -135,12 +136,16 @@ struct HttpClient::Transfer
         t->sinceActivity.restart();
         // A status line starts every answer block: after an interim 100
         // Continue (or a proxy's CONNECT answer) the next block replaces it.
+        HttpClient &c = *t->client;
         if (line.startsWith("HTTP/")) {
             const QList<QByteArray> parts = line.split(' ');
-            t->client->m_statusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
+            c.m_statusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
             const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
-            t->client->m_reasonPhrase = reason < 0 ? QString() : AnsiText::decode(line.mid(reason + 1));
-            t->client->m_body.clear();
+            c.m_reasonPhrase = reason < 0 ? QString() : AnsiText::decode(line.mid(reason + 1));
+            c.m_headers.clear();
+            c.m_body.clear();
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            c.m_headers.append({line.first(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
         return size * count;
     }
@@ -186,6 +191,31 @@ void HttpClient::ensureNetworkLayer()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+QByteArray HttpClient::header(const QByteArray &name) const
+{
+    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0)
+            return it->second;
+    }
+    return {};
+}
+
+QString HttpClient::bodyText() const
+{
+    // "text/html; charset=utf-8", the name possibly quoted.
+    for (const QByteArray &parameter : header("Content-Type").split(';')) {
+        const QByteArray p = parameter.trimmed();
+        if (p.size() > 8 && p.first(8).compare("charset=", Qt::CaseInsensitive) == 0) {
+            QStringDecoder declared(p.mid(8).replace('"', "").constData());
+            if (declared.isValid())
+                return declared.decode(m_body);
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(m_body);
+    return utf8.hasError() ? AnsiText::decode(m_body) : text;
+}
+
 bool HttpClient::get()
 {
     return perform(false);
@@ -219,6 +249,7 @@ bool HttpClient::perform(bool isPost)
         return false;
     m_statusCode = 0;
     m_reasonPhrase.clear();
+    m_headers.clear();
     m_body.clear();
     m_errorMessage.clear();
     m_cancelRequested = false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,12 @@ public:
     const QString &reasonPhrase() const { return m_reasonPhrase; }
     /// The answer's body as received (de-chunked).
     const QByteArray &body() const { return m_body; }
+    /// The value of the answer's last header line of that name (any letter
+    /// case), without surrounding blanks; empty when there is none.
+    QByteArray header(const QByteArray &name) const;
+    /// The body as text: in the character set the Content-Type line names,
+    /// else in UTF-8 when it is valid UTF-8, else in the program's 8-bit code page.
+    QString bodyText() const;
     const QString &errorMessage() const { return m_errorMessage; }
 
     static QString invalidUrlText() { return QStringLiteral("Invalid URL"); }
@@ -109,6 +117,7 @@ private:
 
     int m_statusCode = 0;
     QString m_reasonPhrase;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
     QByteArray m_body;
     QString m_errorMessage;
 };

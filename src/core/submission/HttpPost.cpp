@@ -125,7 +125,7 @@ bool THTTPFrm::PostHttp(bool isNew)
     if (!answered)
         return postingError(site);
 
-    const QStringList document = AnsiText::splitLines(AnsiText::decode(HTTP1.body()));
+    const QStringList document = AnsiText::splitLines(HTTP1.bodyText());
     // A site that refuses the submission answers with an error status; the
     // user sees its error page in the report all the same.
     if (HTTP1.statusCode() >= 400) {

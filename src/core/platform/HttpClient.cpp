@@ -1,0 +1,380 @@
+#include "HttpClient.h"
+
+#include "AnsiText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QStringDecoder>
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct EasyDeleter
+{
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter
+{
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+
+void append(ListPtr &list, const QByteArray &line)
+{
+    curl_slist *grown = curl_slist_append(list.get(), line.constData());
+    if (grown) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+/// An address split as the client sends it: the scheme, the host part as
+/// written (host and optional port) and the request target from the first
+/// "/" after the host on ("/" when there is none, "/?..." for a query right
+/// after the host).
+struct Address
+{
+    QByteArray scheme;
+    QByteArray hostPart;
+    QByteArray target;
+
+    /// What curl connects to; the exact target is given to it separately.
+    QByteArray connection() const { return scheme + "://" + hostPart + '/'; }
+    QByteArray absolute() const { return scheme + "://" + hostPart + target; }
+};
+
+std::optional<Address> splitAddress(const QString &url)
+{
+    const QByteArray bytes = AnsiText::encode(url);
+    Address a;
+    for (const char *scheme : {"http", "https"}) {
+        const QByteArray prefix = QByteArray(scheme) + "://";
+        if (bytes.size() >= prefix.size() &&
+            bytes.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) {
+            a.scheme = scheme;
+            break;
+        }
+    }
+    if (a.scheme.isEmpty())
+        return std::nullopt;
+    // The host part ends at the first "/", or at a "?" that starts the
+    // query right after it (a form address may end in the host's name).
+    const QByteArray rest = bytes.mid(a.scheme.size() + 3);
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != '/' && rest.at(end) != '?')
+        ++end;
+    a.hostPart = rest.first(end);
+    a.target = rest.mid(end);
+    if (!a.target.startsWith('/'))
+        a.target.prepend('/');
+    // User information in the address would make curl send an Authorization
+    // line, which the client never sends; a line break in the target would
+    // end the request line early and add lines of the address's making.
+    if (a.hostPart.isEmpty() || a.hostPart.contains('@'))
+        return std::nullopt;
+    for (const char c : std::as_const(a.target)) {
+        if (uchar(c) < 0x20 || uchar(c) == 0x7F)
+            return std::nullopt;
+    }
+    return a;
+}
+
+QString curlMessage(CURLcode code, const char *errorBuffer)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpClient::unresolvedText();
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpClient::timedOutText();
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpClient::invalidUrlText();
+    default:
+        break;
+    }
+    return QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+}
+
+} // namespace
+
+/// The curl handles and the strings they point to, for one request.
+struct HttpClient::Transfer
+{
+    HttpClient *client = nullptr;
+    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
+    std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
+    bool added = false;
+    ListPtr headers;
+    ListPtr connectTo;
+    QByteArray postData;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    /// Restarted by every byte that moves; the time-out counts from it.
+    QElapsedTimer sinceActivity;
+    qint64 bytesMoved = 0;
+
+    ~Transfer()
+    {
+        if (added)
+            curl_multi_remove_handle(multi.get(), easy.get());
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+        t->sinceActivity.restart();
+        // A status line starts every answer block: after an interim 100
+        // Continue (or a proxy's CONNECT answer) the next block replaces it.
+        HttpClient &c = *t->client;
+        if (line.startsWith("HTTP/")) {
+            const QList<QByteArray> parts = line.split(' ');
+            c.m_statusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
+            const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
+            c.m_reasonPhrase = reason < 0 ? QString() : AnsiText::decode(line.mid(reason + 1));
+            c.m_headers.clear();
+            c.m_body.clear();
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            c.m_headers.append({line.first(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        return size * count;
+    }
+
+    static size_t onBody(char *data, size_t size, size_t count, void *self)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        t->client->m_body.append(data, qsizetype(size * count));
+        t->sinceActivity.restart();
+        return size * count;
+    }
+
+    static int onProgress(void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t upNow)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        const qint64 moved = qint64(downNow + upNow);
+        if (moved != t->bytesMoved) {
+            t->bytesMoved = moved;
+            t->sinceActivity.restart();
+            const int percent = downTotal > 0 ? int(downNow * 100 / downTotal) : 0;
+            emit t->client->progress(percent, moved);
+        }
+        return 0;
+    }
+};
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent) {}
+
+HttpClient::~HttpClient()
+{
+    delete m_transfer;
+}
+
+void HttpClient::setProxyCredentials(const QString &userName, const QString &password)
+{
+    m_proxyUserName = userName;
+    m_proxyPassword = password;
+}
+
+void HttpClient::ensureNetworkLayer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QByteArray HttpClient::header(const QByteArray &name) const
+{
+    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0)
+            return it->second;
+    }
+    return {};
+}
+
+QString HttpClient::bodyText() const
+{
+    // "text/html; charset=utf-8", the name possibly quoted.
+    for (const QByteArray &parameter : header("Content-Type").split(';')) {
+        const QByteArray p = parameter.trimmed();
+        if (p.size() > 8 && p.first(8).compare("charset=", Qt::CaseInsensitive) == 0) {
+            QStringDecoder declared(p.mid(8).replace('"', "").constData());
+            if (declared.isValid())
+                return declared.decode(m_body);
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(m_body);
+    return utf8.hasError() ? AnsiText::decode(m_body) : text;
+}
+
+bool HttpClient::get()
+{
+    return perform(false);
+}
+
+bool HttpClient::post()
+{
+    return perform(true);
+}
+
+void HttpClient::cancel()
+{
+    if (!m_busy)
+        return;
+    m_cancelRequested = true;
+    if (m_transfer)
+        curl_multi_wakeup(m_transfer->multi.get());
+}
+
+bool HttpClient::fail(const QString &message)
+{
+    m_errorMessage = message;
+    emit errorOccurred(message);
+    return false;
+}
+
+bool HttpClient::perform(bool isPost)
+{
+    // A slot running during a request cannot start another on this client.
+    if (m_busy)
+        return false;
+    m_statusCode = 0;
+    m_reasonPhrase.clear();
+    m_headers.clear();
+    m_body.clear();
+    m_errorMessage.clear();
+    m_cancelRequested = false;
+
+    const std::optional<Address> address = splitAddress(m_url);
+    if (!address)
+        return fail(invalidUrlText());
+
+    ensureNetworkLayer();
+    auto transfer = std::make_unique<Transfer>();
+    Transfer &t = *transfer;
+    t.client = this;
+    if (!t.multi || !t.easy)
+        return fail(QStringLiteral("Out of memory"));
+    CURL *e = t.easy.get();
+
+    const bool viaProxy = !m_proxy.isEmpty();
+    const bool secure = address->scheme == "https";
+    curl_easy_setopt(e, CURLOPT_URL, address->connection().constData());
+    // The exact target: curl would cut a "#..." off a form's data and rebuild
+    // the query. Through a proxy a plain request names the whole address; a
+    // secure one goes through a CONNECT tunnel and names only the target.
+    curl_easy_setopt(e, CURLOPT_REQUEST_TARGET,
+                     (viaProxy && !secure ? address->absolute() : address->target).constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+
+    // The proxy is the one set here and nothing else: an empty text keeps
+    // curl from taking one from the environment, and no host bypasses it.
+    curl_easy_setopt(e, CURLOPT_PROXY, AnsiText::encode(m_proxy).constData());
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+    if (viaProxy) {
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (!m_proxyUserName.isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, AnsiText::encode(m_proxyUserName).constData());
+            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, AnsiText::encode(m_proxyPassword).constData());
+        }
+    }
+
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
+    for (const QString &rule : m_connectTo)
+        append(t.connectTo, rule.toUtf8());
+    if (t.connectTo)
+        curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
+
+    // Header lines given with an empty value remove curl's own; the others
+    // follow Host (and Proxy-Authorization) in the order listed.
+    if (isPost) {
+        t.postData = m_postData;
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.postData.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.postData.constData());
+        append(t.headers, "Accept:");
+        append(t.headers, "Expect:");
+        append(t.headers, "Connection: close");
+        append(t.headers, "Content-Type: application/x-www-form-urlencoded");
+        append(t.headers, "Content-Length: " + QByteArray::number(t.postData.size()));
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        append(t.headers, "Connection: close");
+    }
+    append(t.headers, "Proxy-Connection:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
+
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
+    if (limitMs > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limitMs));
+
+    if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
+        return fail(QStringLiteral("Out of memory"));
+    t.added = true;
+    m_transfer = transfer.release();
+    m_busy = true;
+    emit sending();
+
+    // The time-out limits each wait, not the whole transfer: it counts from
+    // the last byte that moved.
+    t.sinceActivity.start();
+    QPointer<HttpClient> alive(this);
+    std::optional<CURLcode> result;
+    QString stopped;
+    while (!result && stopped.isEmpty()) {
+        int running = 0;
+        curl_multi_perform(t.multi.get(), &running);
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(t.multi.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE)
+                result = message->data.result;
+        }
+        if (result)
+            break;
+        if (m_cancelRequested)
+            stopped = canceledText();
+        else if (limitMs > 0 && t.sinceActivity.hasExpired(limitMs))
+            stopped = timedOutText();
+        if (!stopped.isEmpty())
+            break;
+        curl_multi_poll(t.multi.get(), nullptr, 0, 30, nullptr);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!alive)
+            return false;
+    }
+
+    if (result == CURLE_OK && m_statusCode == 0) {
+        long code = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+        m_statusCode = int(code);
+    }
+    const QString message =
+        result ? (*result == CURLE_OK ? QString() : curlMessage(*result, t.errorBuffer)) : stopped;
+    delete m_transfer;
+    m_transfer = nullptr;
+    m_busy = false;
+    if (!message.isEmpty())
+        return fail(m_cancelRequested ? canceledText() : message);
+    return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+/// An HTTP/1.1 client for one request at a time: a GET or a form POST to an
+/// "http://" or "https://" address, directly or through an HTTP proxy (with
+/// basic proxy authorization; secure addresses go through it by CONNECT).
+///
+/// A request blocks its caller but not the user interface: while it waits,
+/// the client lets the application process pending events, so a slot may call
+/// cancel() and the request ends within a few hundredths of a second. The
+/// time-out limits every wait (name lookup, connection, each read): a server
+/// that stops answering fails after it, a slow answer that keeps coming does not.
+///
+/// What goes on the wire: the request line, "Host" (the origin host, with its
+/// port when it is not the scheme's default), "Proxy-Authorization" when a
+/// proxy user name is set, "Accept: */*" for a GET, "Connection: close", and for
+/// a POST "Content-Type: application/x-www-form-urlencoded" and
+/// "Content-Length"; nothing else. Redirects are not followed.
+///
+/// The client must not be destroyed by a slot that runs during its own request.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    /// The address of the next request. Text beyond ASCII goes out in the
+    /// program's 8-bit code page, byte for byte.
+    void setUrl(const QString &url) { m_url = url; }
+    const QString &url() const { return m_url; }
+    /// The body of the next POST, sent as it is.
+    void setPostData(const QByteArray &data) { m_postData = data; }
+    /// The proxy as host, a colon and port; empty for none.
+    void setProxy(const QString &hostAndPort) { m_proxy = hostAndPort; }
+    const QString &proxy() const { return m_proxy; }
+    /// Basic proxy authorization; sent only while a proxy and a user name are set.
+    void setProxyCredentials(const QString &userName, const QString &password);
+    const QString &proxyUserName() const { return m_proxyUserName; }
+    /// The longest wait, in whole seconds (90 as created).
+    void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
+    int timeOut() const { return m_timeOutSeconds; }
+
+    // Test seams: the certificate authorities trusted for secure addresses
+    // (the system's when empty), and host names led to other addresses
+    // ("host:port:connect-host:connect-port", as curl takes them).
+    void setCaFile(const QString &path) { m_caFile = path; }
+    void setConnectTo(const QStringList &rules) { m_connectTo = rules; }
+
+    /// Loads the network layer once per process; every request does it too.
+    static void ensureNetworkLayer();
+
+    /// Sends the request and reads the whole answer. True when an answer was
+    /// read completely, whatever its status; false with errorMessage() on an
+    /// invalid address, a lookup, connection or read failure, the time-out or
+    /// cancel (errorOccurred is emitted then).
+    bool get();
+    bool post();
+    /// Ends the request in progress with "Operation has been canceled".
+    void cancel();
+    bool busy() const { return m_busy; }
+
+    // The answer of the last request (after 100 Continue, the final one).
+    int statusCode() const { return m_statusCode; }
+    /// The reason phrase of the answer's status line ("Not Found").
+    const QString &reasonPhrase() const { return m_reasonPhrase; }
+    /// The answer's body as received (de-chunked).
+    const QByteArray &body() const { return m_body; }
+    /// The value of the answer's last header line of that name (any letter
+    /// case), without surrounding blanks; empty when there is none.
+    QByteArray header(const QByteArray &name) const;
+    /// The body as text: in the character set the Content-Type line names,
+    /// else in UTF-8 when it is valid UTF-8, else in the program's 8-bit code page.
+    QString bodyText() const;
+    const QString &errorMessage() const { return m_errorMessage; }
+
+    static QString invalidUrlText() { return QStringLiteral("Invalid URL"); }
+    static QString canceledText() { return QStringLiteral("Operation has been canceled"); }
+    static QString timedOutText() { return QStringLiteral("Operation timed out"); }
+    static QString unresolvedText() { return QStringLiteral("Error resolving remote host"); }
+
+signals:
+    /// A request is about to go out.
+    void sending();
+    /// Bytes sent and received so far, and the percentage of a body whose
+    /// length the answer told (0 while unknown).
+    void progress(int percent, qint64 bytes);
+    /// The request failed with this message.
+    void errorOccurred(const QString &message);
+
+private:
+    struct Transfer;
+    bool perform(bool isPost);
+    bool fail(const QString &message);
+
+    QString m_url;
+    QByteArray m_postData;
+    QString m_proxy;
+    QString m_proxyUserName;
+    QString m_proxyPassword;
+    int m_timeOutSeconds = 90;
+    QString m_caFile;
+    QStringList m_connectTo;
+
+    bool m_busy = false;
+    bool m_cancelRequested = false;
+    Transfer *m_transfer = nullptr;
+
+    int m_statusCode = 0;
+    QString m_reasonPhrase;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_body;
+    QString m_errorMessage;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CredentialStore;
+class SubmissionLog;
+class TEngBuild;
+struct ProgramSettings;
+
+/// The form post of one site: sends the current engine's HTTP script,
+/// expanded with the application's data, to its form address as one GET or
+/// POST, and writes what happens to the site's report page and the run log.
+/// The answer is not judged beyond its status: 400 and above fail the site,
+/// every other complete answer is a success; either way the answer's document
+/// is kept for the site's page.
+///
+/// The run creates one for every site that posts by HTTP, configures its
+/// client, posts and frees it; Skip and Cancel call HTTP1.cancel() meanwhile.
+/// The Submit page follows the signals (its HTTP status line and byte count,
+/// and the hidden list of the answer's lines that the report writer reads).
+class THTTPFrm : public QObject
+{
+    Q_OBJECT
+
+public:
+    THTTPFrm(TEngBuild &engines, SubmissionLog &log, QObject *parent = nullptr);
+
+    /// The client of this post; its events reach the report page and the run log.
+    HttpClient HTTP1;
+
+    /// Applies the settings to the client: the time-out, and the proxy
+    /// PROXY + ":" + PORT with the proxy user name unless PROXY is shorter than
+    /// 4 characters (then no proxy and no credentials). The proxy password is
+    /// read from `credentials` only when a proxy user name is used; when the
+    /// store holds none, the one kept in memory for this session is used.
+    void ConfigureHttpClient(const ProgramSettings &settings, CredentialStore &credentials);
+
+    /// Posts the current engine's form for a new submission or an update.
+    /// True when the request was sent and an answer with a status below 400 read.
+    bool PostHttp(bool isNew);
+
+    /// The lines of the last answer's document (the hidden list "xfer"):
+    /// cleared when a post starts, filled when its answer has been read.
+    const QStringList &xfer() const { return m_xfer; }
+
+    // Texts of the posting.
+    static QString statusIdleText() { return QStringLiteral("Idle"); }
+
+signals:
+    /// The Submit page's HTTP status line ("HTTP Posting: Tucows").
+    void httpStatusChanged(const QString &text);
+    /// "HTTP Bytes:": the bytes sent and received so far by the post.
+    void httpBytesChanged(qint64 bytes);
+    /// The HTTP, FTP and mail status lines all return to "Idle".
+    void statusesIdle();
+    /// The hidden list of the answer's lines was cleared or filled.
+    void xferChanged(const QStringList &lines);
+
+private:
+    void setXfer(const QStringList &lines);
+    /// The client's error event: one line for the page and the run log.
+    void clientError(const QString &message);
+    bool postingError(const QString &site);
+
+    TEngBuild &m_engines;
+    SubmissionLog &m_log;
+    QStringList m_xfer;
+};

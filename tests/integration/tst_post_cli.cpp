@@ -1,0 +1,150 @@
+#include "CliRunner.h"
+#include "LoopbackServers.h"
+#include "TempDataRoot.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// sendora-cli post over a data root whose site Tucows posts its form to the
+/// recording server, and whose site Simtel does not post by HTTP.
+class PostCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString();
+        m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Tucows\r\nSimtel\r\n");
+        m_root.writeBytes(
+            QStringLiteral("sites/Tucows.ini"),
+            "[SETTINGS]\r\nUSE_HTTP_POST=1\r\nHTTP_POST_TYPE=1\r\nUSE_CAT1=1\r\n"
+            "HTTP_NEW_SCRIPT_URL=" +
+                m_server.url(QStringLiteral("/add")).toLatin1() +
+                "\r\nHTTP_UPDATE_SCRIPT_URL=" + m_server.url(QStringLiteral("/update")).toLatin1() + "\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Tucows HTTP_NEW.scp"), "name=%APPNAME%&cat=%SITECAT1%\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Tucows HTTP_UPDATE.scp"), "upd=%APPNAME% %APPVERSION%\r\n");
+        m_root.writeBytes(QStringLiteral("cat/Tucows Cat1.cat"), "util\">Utilities\r\ngames\">Games\r\n");
+        m_root.writeBytes(QStringLiteral("sites/Simtel.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=0\r\n");
+        m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\n");
+        m_root.writeBytes(QStringLiteral("data/Tool.dat"), "[APPINFO]\r\nVERSION=2.1\r\n");
+        // The site list entry chose the category "Games".
+        m_root.writeBytes(QStringLiteral("data/Tool_SITES.dat"),
+                          "Tucows\xB1New\xB1Games\xB1N/A\xB1Unknown\xB1Y\r\n");
+    }
+
+    CliResult post(const QStringList &arguments)
+    {
+        return runCli(m_home.path(),
+                      QStringList{QStringLiteral("--data-root"), m_root.path(), QStringLiteral("post")} +
+                          arguments);
+    }
+
+    static QStringList site(const char *name, const QStringList &more = {})
+    {
+        return QStringList{QStringLiteral("--app"), QStringLiteral("Tool"), QStringLiteral("--site"),
+                           QString::fromUtf8(name)} +
+               more;
+    }
+
+    QByteArray formPost(const char *target, const char *host, const QByteArray &body) const
+    {
+        return QByteArray("POST ") + target + " HTTP/1.1\r\nHost: " + host +
+               "\r\nConnection: close\r\nContent-Type: "
+               "application/x-www-form-urlencoded\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    QByteArray origin() const { return "127.0.0.1:" + QByteArray::number(m_server.port()); }
+
+    RecordingHttpServer m_server;
+    QTemporaryDir m_home;
+    TempDataRoot m_root;
+};
+
+} // namespace
+
+TEST_F(PostCliTest, PostsTheFormAsARunDoesAndPrintsTheRunLog)
+{
+    CliResult result = post(site("tucows"));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.rawOut, QByteArray("Completed HTTP Post to: Tucows\n"));
+    // The category of the site list entry, as the site wants it.
+    EXPECT_EQ(m_server.request(1), formPost("/add", origin(), "name=Tool&cat=games\r\n"));
+
+    result = post(site("Tucows", {QStringLiteral("--update")}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(m_server.request(2), formPost("/update", origin(), "upd=Tool%202.1\r\n"));
+}
+
+TEST_F(PostCliTest, TheSettingsGiveTheProxyAndTheTimeOut)
+{
+    // The recording server stands in for the proxy.
+    m_root.writeBytes(QStringLiteral("settings.dat"), "[SETTINGS]\r\nPROXY=127.0.0.1\r\nPORT=" +
+                                                          QByteArray::number(m_server.port()) + "\r\n");
+    m_root.writeBytes(
+        QStringLiteral("sites/Tucows.ini"),
+        "[SETTINGS]\r\nUSE_HTTP_POST=1\r\nUSE_CAT1=1\r\nHTTP_NEW_SCRIPT_URL=http://forms.example/add\r\n");
+    CliResult result = post(site("Tucows"));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(m_server.request(1),
+              formPost("http://forms.example/add", "forms.example", "name=Tool&cat=games\r\n"));
+
+    m_root.writeBytes(QStringLiteral("settings.dat"), "[SETTINGS]\r\nHTTPTimeOut=1\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Tucows.ini"),
+                      "[SETTINGS]\r\nUSE_HTTP_POST=1\r\nHTTP_NEW_SCRIPT_URL=" +
+                          m_server.url(QStringLiteral("/stall")).toLatin1() + "\r\n");
+    result = post(site("Tucows"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.rawOut, QByteArray("ERROR:  [Operation timed out]\nPosting Error - (Tucows)\n"));
+}
+
+TEST_F(PostCliTest, RefusalsAndFailures)
+{
+    m_root.writeBytes(QStringLiteral("sites/Tucows HTTP_NEW.scp"), "");
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        const char *out;
+        const char *err; // the start of standard error; empty when nothing is written there
+    };
+    const Case cases[] = {
+        {"no site",
+         {QStringLiteral("--app"), QStringLiteral("Tool")},
+         2,
+         "",
+         "sendora-cli post: --app NAME and"},
+        {"unknown option", site("Tucows", {QStringLiteral("--new")}), 2, "",
+         "sendora-cli post: unexpected argument"},
+        {"unknown site", site("Nowhere"), 1, "", "sendora-cli post: no site named Nowhere"},
+        {"no HTTP post", site("Simtel"), 1, "",
+         "sendora-cli post: the engine of Simtel does not post by HTTP"},
+        {"no script", site("Tucows"), 1,
+         "No Engine Script For HTTP Post For: Tucows\nUnable to post HTTP to: Tucows\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = post(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.rawOut, QByteArray(c.out));
+        if (*c.err)
+            EXPECT_TRUE(result.err.startsWith(QString::fromUtf8(c.err))) << result.err.toStdString();
+        else
+            EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+    }
+    EXPECT_EQ(m_server.requestCount(), 0);
+}
+
+TEST_F(PostCliTest, AnErrorPageFailsThePost)
+{
+    m_root.writeBytes(QStringLiteral("sites/Tucows.ini"),
+                      "[SETTINGS]\r\nUSE_HTTP_POST=1\r\nHTTP_NEW_SCRIPT_URL=" +
+                          m_server.url(QStringLiteral("/status/500")).toLatin1() + "\r\n");
+    const CliResult result = post(site("Tucows"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.rawOut,
+              QByteArray("ERROR:  [HTTP 500 Internal Server Error]\nPosting Error - (Tucows)\n"));
+}

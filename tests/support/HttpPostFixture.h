@@ -1,0 +1,85 @@
+#pragma once
+
+#include "RecordingLog.h"
+#include "TempDataRoot.h"
+#include "engines/EngineBuilder.h"
+#include "platform/CredentialStore.h"
+#include "platform/FlagStore.h"
+#include "store/GlobalWide.h"
+#include "store/ProgramSettings.h"
+#include "store/Workspace.h"
+#include "submission/HttpPost.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+/// The form post of the site "Tucows" for the application "My Tool" 1.0 (a
+/// POST of "name=%APPNAME%&ver=%APPVERSION%" unless a test changes the
+/// engine), with the run log and the site's page recorded and the settings
+/// of a fresh installation.
+class HttpPostFixture : public ::testing::Test
+{
+protected:
+    // The client lets the application process events while it waits.
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "http_post_tests";
+            static char *argv[] = {name, nullptr};
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() { s_app.reset(); }
+
+    HttpPostFixture()
+    {
+        m_global.StartUp();
+        SiteEngine &e = engine();
+        e.Name = QStringLiteral("Tucows");
+        e.USE_HTTP_POST = true;
+        e.HTTP_POST_TYPE = SiteEngine::Post;
+        e.HTTP_NEW = QStringLiteral("name=%APPNAME%&ver=%APPVERSION%");
+        m_workspace.application.name = QStringLiteral("My Tool");
+        m_workspace.application.VERSION = QStringLiteral("1.0");
+        m_settings.PORT = QString::fromLatin1(ProgramSettings::DefaultPort);
+        m_settings.HTTPTimeOut = ProgramSettings::DefaultHTTPTimeOut;
+        m_form = std::make_unique<THTTPFrm>(*m_global.engineBuilder(), m_log);
+    }
+
+    static QString q(const char *text) { return QString::fromUtf8(text); }
+    static QStringList lines(std::initializer_list<const char *> texts)
+    {
+        QStringList result;
+        for (const char *text : texts)
+            result.append(q(text));
+        return result;
+    }
+
+    SiteEngine &engine() { return m_global.engineBuilder()->engine(); }
+    THTTPFrm &form() { return *m_form; }
+    HttpClient &client() { return m_form->HTTP1; }
+
+    /// Configures the client from the settings and posts the new submission
+    /// (or the update) to `url`.
+    bool post(const QString &url, bool isNew = true)
+    {
+        (isNew ? engine().HTTP_NEW_SCRIPT_URL : engine().HTTP_UPDATE_SCRIPT_URL) = url;
+        m_form->ConfigureHttpClient(m_settings, m_credentials);
+        return m_form->PostHttp(isNew);
+    }
+
+    inline static std::unique_ptr<QCoreApplication> s_app;
+    TempDataRoot m_root;
+    Workspace m_workspace;
+    MemoryFlagStore m_flags;
+    TGWide m_global{m_workspace, m_flags, m_root.path()};
+    RecordingLog m_log;
+    MemoryCredentialStore m_credentials;
+    ProgramSettings m_settings;
+    std::unique_ptr<THTTPFrm> m_form;
+};

@@ -1,0 +1,144 @@
+#include "LoopbackServers.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const int StartMs = 10000;
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool accepts(quint16 port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    const sockaddr_in address = loopback(port);
+    const bool connected = ::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(s);
+    return connected;
+}
+
+} // namespace
+
+quint16 unusedLoopbackPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const QString &keyFile)
+{
+    QStringList arguments{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/http_test_server.py"), m_dir.path()};
+    if (!certificateFile.isEmpty())
+        arguments << QStringLiteral("--tls") << certificateFile << keyFile;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    // The script prints "PORT n" once it listens.
+    const QDeadlineTimer deadline(StartMs);
+    QByteArray printed;
+    while (!printed.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(100);
+        printed += m_process.readAllStandardOutput();
+    }
+    if (printed.startsWith("PORT "))
+        m_port = quint16(printed.mid(5).trimmed().toUInt());
+    if (!m_port)
+        m_problem = QStringLiteral("the test server did not start: ") +
+                    QString::fromLocal8Bit(printed + m_process.readAllStandardError());
+}
+
+QString RecordingHttpServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+}
+
+QByteArray RecordingHttpServer::request(int n) const
+{
+    // The server keeps a request before it answers; a client that gave up
+    // early may still be a moment ahead of it.
+    QFile file(m_dir.filePath(QStringLiteral("request-%1.bin").arg(n)));
+    const QDeadlineTimer deadline(5000);
+    while (!file.exists() && !deadline.hasExpired())
+        QThread::msleep(20);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int RecordingHttpServer::requestCount() const
+{
+    return int(QDir(m_dir.path()).entryList({QStringLiteral("request-*.bin")}, QDir::Files).size());
+}
+
+TinyProxy::TinyProxy(const QString &userName, const QString &password)
+{
+    const quint16 port = unusedLoopbackPort();
+    QByteArray config = "Port " + QByteArray::number(port) +
+                        "\nListen 127.0.0.1\nTimeout 60\nAllow 127.0.0.1\nLogLevel Critical\n"
+                        "DisableViaHeader Yes\n";
+    if (!userName.isEmpty())
+        config += "BasicAuth " + userName.toUtf8() + ' ' + password.toUtf8() + '\n';
+    const QString configFile = m_dir.filePath(QStringLiteral("tinyproxy.conf"));
+    QFile file(configFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size()) {
+        m_problem = QStringLiteral("cannot write ") + configFile;
+        return;
+    }
+    file.close();
+    m_process.start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), configFile});
+    const QDeadlineTimer deadline(StartMs);
+    while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        if (accepts(port)) {
+            m_port = port;
+            return;
+        }
+        QThread::msleep(20);
+    }
+    m_problem = QStringLiteral("tinyproxy did not start: ") + QString::fromLocal8Bit(m_process.readAll());
+}
+
+TestCertificate::TestCertificate(const QString &hostName)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=") + hostName, QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=DNS:") + hostName, QStringLiteral("-keyout"), keyFile(),
+                   QStringLiteral("-out"), certificateFile()});
+    m_made = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
+             openssl.exitCode() == 0 && QFile::exists(certificateFile());
+}

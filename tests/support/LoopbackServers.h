@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+/// Servers on 127.0.0.1 for the transport tests. Each starts in its
+/// constructor on a free port and is stopped by its process id when it goes;
+/// started() is false (with the reason in problem()) when it could not start.
+class LoopbackServer
+{
+public:
+    virtual ~LoopbackServer();
+    bool started() const { return m_port != 0; }
+    const QString &problem() const { return m_problem; }
+    quint16 port() const { return m_port; }
+
+protected:
+    LoopbackServer() = default;
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    QString m_problem;
+};
+
+/// http_test_server.py: keeps every request byte for byte and answers by the
+/// target's path (see the script for the paths). With a certificate and key it
+/// speaks TLS.
+class RecordingHttpServer : public LoopbackServer
+{
+public:
+    explicit RecordingHttpServer(const QString &certificateFile = {}, const QString &keyFile = {});
+
+    /// "http://127.0.0.1:PORT" + path.
+    QString url(const QString &path) const;
+    /// The bytes of the n-th request received (counting from 1); empty when
+    /// it did not come within a few seconds.
+    QByteArray request(int n = 1) const;
+    /// The number of requests received so far.
+    int requestCount() const;
+};
+
+/// tinyproxy on a free port, optionally demanding basic authorization.
+class TinyProxy : public LoopbackServer
+{
+public:
+    explicit TinyProxy(const QString &userName = {}, const QString &password = {});
+};
+
+/// A self-signed certificate with a key for one host name (its subject
+/// alternative name), made with openssl when created; no key is kept anywhere else.
+class TestCertificate
+{
+public:
+    explicit TestCertificate(const QString &hostName);
+    bool made() const { return m_made; }
+    QString certificateFile() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
+    QString keyFile() const { return m_dir.filePath(QStringLiteral("key.pem")); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_made = false;
+};
+
+/// A loopback port on which nothing listens (it was free a moment ago).
+quint16 unusedLoopbackPort();

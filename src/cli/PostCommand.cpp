@@ -5,73 +5,45 @@
 #include "engines/SiteEntrySource.h"
 #include "engines/TextHelpers.h"
 #include "platform/CredentialStore.h"
+#include "reports/ReportsForm.h"
+#include "reports/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/HttpPost.h"
-#include "submission/SubmissionLog.h"
+#include "submission/RunReportLog.h"
 
+#include <QDir>
 #include <QTextStream>
 
 #include <algorithm>
 
 namespace {
 
-const char *const Usage = "Usage: sendora-cli [--data-root DIR] post --app NAME --site NAME [--update]\n";
-
-/// The run log on standard output, one line each as it comes. The site's
-/// report page belongs to the report writer, which this command does not
-/// drive: its lines are not printed.
-class PrintedRunLog : public SubmissionLog
-{
-public:
-    explicit PrintedRunLog(QTextStream &out) : m_out(out) {}
-    void BeginSitePage(const QString &) override {}
-    void AddLogLine(const QString &) override {}
-    void EndSitePage(const QString &, const QString &) override {}
-    void AddRunLogLine(const QString &text) override { m_out << text << Qt::endl; }
-
-private:
-    QTextStream &m_out;
-};
+const QString App = QStringLiteral("--app");
+const QString Site = QStringLiteral("--site");
+const QString Update = QStringLiteral("--update");
 
 int post(CommandContext &c)
 {
-    QString app;
-    QString siteWanted;
-    bool isNew = true;
-    QStringList args = c.arguments;
-    while (!args.isEmpty()) {
-        const QString option = args.takeFirst();
-        if ((option == QLatin1String("--app") || option == QLatin1String("--site")) && !args.isEmpty()) {
-            (option == QLatin1String("--app") ? app : siteWanted) = args.takeFirst();
-        } else if (option == QLatin1String("--update")) {
-            isNew = false;
-        } else {
-            c.err << "sendora-cli post: unexpected argument " << option << '\n' << Usage;
-            return ExitUsage;
-        }
-    }
-    if (app.isEmpty() || siteWanted.isEmpty()) {
-        c.err << "sendora-cli post: --app NAME and --site NAME are required\n" << Usage;
-        return ExitUsage;
-    }
+    const Arguments &a = c.arguments;
+    if (!a.isSet(App))
+        return c.missingOption(App);
+    if (!a.isSet(Site))
+        return c.missingOption(Site);
+    const bool isNew = !a.isSet(Update);
 
     CoreSession core(c.dataRoot);
-    if (!core.start(c.err))
+    if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString application = listedName(workspace.applicationList, app);
-    if (application.isEmpty()) {
-        c.err << "sendora-cli post: no application named " << app << '\n';
-        return ExitFailure;
-    }
+    const QString application = listedName(workspace.applicationList, *a.value(App));
+    if (application.isEmpty())
+        return c.fail(QStringLiteral("%1: no application named %2").arg(App, *a.value(App)));
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = listedName(engines.allSites(), siteWanted);
-    if (site.isEmpty()) {
-        c.err << "sendora-cli post: no site named " << siteWanted << '\n';
-        return ExitFailure;
-    }
+    const QString site = listedName(engines.allSites(), *a.value(Site));
+    if (site.isEmpty())
+        return c.fail(QStringLiteral("%1: no site named %2").arg(Site, *a.value(Site)));
 
     // Loaded as the window loads it, which builds and saves its site list:
     // the entry of the site gives the categories the expansion uses.
@@ -79,45 +51,67 @@ int post(CommandContext &c)
     const QList<SiteListEntry> &entries = workspace.siteList.entries();
     const auto entry =
         std::find_if(entries.begin(), entries.end(), [&](const SiteListEntry &e) { return e.Site == site; });
-    if (entry == entries.end()) {
-        c.err << "sendora-cli post: " << site << " has no engine settings file\n";
-        return ExitFailure;
-    }
+    if (entry == entries.end())
+        return c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(Site, site));
     engines.SelectSite(site);
     const SiteEngine &engine = engines.engine();
     // What the run checks before it posts a site's form.
-    if (!engine.USE_HTTP_POST) {
-        c.err << "sendora-cli post: the engine of " << site << " does not post by HTTP\n";
-        return ExitFailure;
-    }
+    if (!engine.USE_HTTP_POST)
+        return c.fail(QStringLiteral("%1: the engine of %2 does not post by HTTP").arg(Site, site));
     if (TrimLeadingBlanks(isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL).isEmpty()) {
-        c.err << "sendora-cli post: the engine of " << site << " has no form URL for "
-              << (isNew ? "a new submission" : "an update") << '\n';
-        return ExitFailure;
+        return c.fail(
+            QStringLiteral("%1: the engine of %2 has no form URL for %3")
+                .arg(Site, site, isNew ? QStringLiteral("a new submission") : QStringLiteral("an update")));
     }
 
     KeychainCredentialStore credentials;
     SettingsStore settingsStore(global.settingsFile(), credentials);
     if (const PasswordNotice notice = settingsStore.LoadSettings(workspace.settings))
-        c.err << notice.message() << '\n';
+        c.err << notice.message() << Qt::endl;
 
+    // The run log is printed line by line as the post writes it.
+    RunMonitor &monitor = workspace.runMonitor;
+    QObject::connect(&monitor.log, &LineList::appended, &monitor,
+                     [&](int row) { c.out << monitor.log.lines().at(row) << Qt::endl; });
+
+    TReportsFrm reports(global);
+    reports.BeginReport();
+    reports.CurrentSite = site;
     const FixedSiteEntry source({site, isNew ? SiteListEntry::newText() : SiteListEntry::updateText(),
                                  entry->Category1, entry->Category2});
     engines.setSiteEntrySource(&source);
-    PrintedRunLog log(c.out);
+    RunReportLog log(reports, monitor);
     THTTPFrm form(engines, log);
+    RunReportLog::follow(form, monitor);
     form.ConfigureHttpClient(workspace.settings, credentials);
     log.BeginSitePage(QStringLiteral("HTTP"));
     const bool posted = form.PostHttp(isNew);
     log.EndSitePage(QStringLiteral("HTTP"), site);
     engines.setSiteEntrySource(nullptr);
+    ++(posted ? reports.successCount : reports.failureCount);
+    reports.WriteMainReport();
+    c.out << "Report: " << QDir::toNativeSeparators(reports.mainPagePath()) << Qt::endl;
     return posted ? ExitOk : ExitFailure;
 }
 
-const Command::Registration registration{
-    {QStringLiteral("post"),
-     QStringLiteral("post --app NAME --site NAME [--update]  Post a site's HTTP form as a run does and "
-                    "print the run log"),
-     post}};
+const Command::Registration registration{{
+    QStringLiteral("post"),
+    QStringLiteral("Post a site's HTTP form as a run does and write its report"),
+    {QStringLiteral("--app NAME"), QStringLiteral("--site NAME"), QStringLiteral("[--update]")},
+    QStringLiteral(
+        "Loads the application as the window does (which builds and saves its site list), selects the "
+        "site's engine, expands its form address and script with the categories of the site list entry "
+        "and sends one GET or POST with the proxy and time-out of the settings (the proxy password from "
+        "the key ring, read only when a proxy user name is set). Prints the run-log lines and the path "
+        "of the report's main page; the run folder under reports holds the site's HTTP page, the log "
+        "page and the main page. Exits with 1 when the post fails, also on an answer of 400 or above."),
+    {
+        {App, QStringLiteral("NAME"),
+         QStringLiteral("The application, as listed (letter case ignored when no name matches exactly).")},
+        {Site, QStringLiteral("NAME"), QStringLiteral("The site, from the all-sites list.")},
+        {Update, {}, QStringLiteral("Post the form of an update instead of a new submission.")},
+    },
+    post,
+}};
 
 } // namespace

@@ -2,7 +2,12 @@
 #include "LoopbackServers.h"
 #include "TempDataRoot.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +63,24 @@ protected:
 
     QByteArray origin() const { return "127.0.0.1:" + QByteArray::number(m_server.port()); }
 
+    /// The run log the command printed, without its closing "Report: PATH" line;
+    /// `report` receives that path.
+    static QByteArray runLog(const CliResult &result, QString *report = nullptr)
+    {
+        const qsizetype at = result.rawOut.lastIndexOf("Report: ");
+        if (at < 0 || (at > 0 && result.rawOut.at(at - 1) != '\n'))
+            return "(no report line) " + result.rawOut;
+        if (report)
+            *report = QString::fromUtf8(result.rawOut.mid(at + 8)).trimmed();
+        return result.rawOut.left(at);
+    }
+
+    static QByteArray fileText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
     RecordingHttpServer m_server;
     QTemporaryDir m_home;
     TempDataRoot m_root;
@@ -69,9 +92,21 @@ TEST_F(PostCliTest, PostsTheFormAsARunDoesAndPrintsTheRunLog)
 {
     CliResult result = post(site("tucows"));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.rawOut, QByteArray("Completed HTTP Post to: Tucows\n"));
+    QString mainPage;
+    EXPECT_EQ(runLog(result, &mainPage), QByteArray("Completed HTTP Post to: Tucows\n"));
     // The category of the site list entry, as the site wants it.
     EXPECT_EQ(m_server.request(1), formPost("/add", origin(), "name=Tool&cat=games\r\n"));
+
+    // The run folder holds the main page, the log page and the site's HTTP page
+    // with the answer the server gave.
+    const QFileInfo main(mainPage);
+    EXPECT_EQ(main.fileName(), QStringLiteral("MainReport.htm"));
+    EXPECT_TRUE(main.absolutePath().startsWith(m_root.file(QStringLiteral("reports/Tool/"))))
+        << mainPage.toStdString();
+    EXPECT_TRUE(fileText(mainPage).contains("Tucows")) << fileText(mainPage).constData();
+    EXPECT_TRUE(fileText(main.absolutePath() + QStringLiteral("/LogReport.htm")).contains("Completed HTTP Post to: Tucows"));
+    const QStringList pages = main.dir().entryList(QDir::Files);
+    EXPECT_EQ(pages.size(), 3) << pages.join(QLatin1Char(' ')).toStdString();
 
     result = post(site("Tucows", {QStringLiteral("--update")}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -97,7 +132,7 @@ TEST_F(PostCliTest, TheSettingsGiveTheProxyAndTheTimeOut)
                           m_server.url(QStringLiteral("/stall")).toLatin1() + "\r\n");
     result = post(site("Tucows"));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.rawOut, QByteArray("ERROR:  [Operation timed out]\nPosting Error - (Tucows)\n"));
+    EXPECT_EQ(runLog(result), QByteArray("ERROR:  [Operation timed out]\nPosting Error - (Tucows)\n"));
 }
 
 TEST_F(PostCliTest, RefusalsAndFailures)
@@ -108,20 +143,17 @@ TEST_F(PostCliTest, RefusalsAndFailures)
         const char *name;
         QStringList arguments;
         int exitCode;
-        const char *out;
+        const char *out; // the run log; nullptr when the command stops before the post and prints nothing
         const char *err; // the start of standard error; empty when nothing is written there
     };
     const Case cases[] = {
-        {"no site",
-         {QStringLiteral("--app"), QStringLiteral("Tool")},
-         2,
-         "",
-         "sendora-cli post: --app NAME and"},
-        {"unknown option", site("Tucows", {QStringLiteral("--new")}), 2, "",
-         "sendora-cli post: unexpected argument"},
-        {"unknown site", site("Nowhere"), 1, "", "sendora-cli post: no site named Nowhere"},
-        {"no HTTP post", site("Simtel"), 1, "",
-         "sendora-cli post: the engine of Simtel does not post by HTTP"},
+        {"no site", {QStringLiteral("--app"), QStringLiteral("Tool")}, 2, nullptr,
+         "sendora-cli post: --site: required option not given"},
+        {"unknown option", site("Tucows", {QStringLiteral("--new")}), 2, nullptr,
+         "sendora-cli post: --new: unknown option"},
+        {"unknown site", site("Nowhere"), 1, nullptr, "sendora-cli post: --site: no site named Nowhere"},
+        {"no HTTP post", site("Simtel"), 1, nullptr,
+         "sendora-cli post: --site: the engine of Simtel does not post by HTTP"},
         {"no script", site("Tucows"), 1,
          "No Engine Script For HTTP Post For: Tucows\nUnable to post HTTP to: Tucows\n", ""},
     };
@@ -129,7 +161,10 @@ TEST_F(PostCliTest, RefusalsAndFailures)
         SCOPED_TRACE(c.name);
         const CliResult result = post(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.rawOut, QByteArray(c.out));
+        if (c.out)
+            EXPECT_EQ(runLog(result), QByteArray(c.out));
+        else
+            EXPECT_TRUE(result.rawOut.isEmpty()) << result.rawOut.constData();
         if (*c.err)
             EXPECT_TRUE(result.err.startsWith(QString::fromUtf8(c.err))) << result.err.toStdString();
         else
@@ -145,6 +180,14 @@ TEST_F(PostCliTest, AnErrorPageFailsThePost)
                           m_server.url(QStringLiteral("/status/500")).toLatin1() + "\r\n");
     const CliResult result = post(site("Tucows"));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.rawOut,
+    QString mainPage;
+    EXPECT_EQ(runLog(result, &mainPage),
               QByteArray("ERROR:  [HTTP 500 Internal Server Error]\nPosting Error - (Tucows)\n"));
+    // The site's error page is kept in its report page.
+    const QStringList pages = QFileInfo(mainPage).dir().entryList(QDir::Files);
+    const auto httpPage = std::find_if(pages.begin(), pages.end(), [](const QString &name) {
+        return name != QStringLiteral("MainReport.htm") && name != QStringLiteral("LogReport.htm");
+    });
+    ASSERT_NE(httpPage, pages.end());
+    EXPECT_TRUE(fileText(QFileInfo(mainPage).absolutePath() + QLatin1Char('/') + *httpPage).contains("Internal Server Error"));
 }

@@ -1,7 +1,7 @@
 // INI files: reads the input as a profile file, reads the keys its lines
 // name, writes keys and values taken from its lines, and checks that what is
 // written reads back the same after the file is written and read again. All
-// of it in memory (fromBytes/toBytes), so thousands of inputs run a second.
+// of it in memory (fromBytes/toBytes): no file is touched.
 
 #include "FuzzSupport.h"
 #include "platform/IniFile.h"
@@ -106,15 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the lines after it; a "key=value" line names its key and value, any
     // other line is a key whose value is itself and the next line (a line
     // break inside a value). Some writes go to sections named by the line.
-    // Few writes keep a run fast: every key added makes the next lookup index
-    // the whole file again.
-    constexpr int MaxWrites = 16;
+    // Only the first lines write, which keeps a run fast: every key added
+    // makes the next lookup index the whole file again.
+    constexpr int WritingLines = 16;
     IniFile ini = read;
     QHash<QString, Expected> before;  // id -> as read before any write
     QHash<QString, Expected> written; // id -> what must read back
     QSet<QString> removed;            // ids whose value is no longer known
     QString section = QStringLiteral("Fuzz");
-    for (int i = 0; i < lines.size() && i < MaxWrites; ++i) {
+    for (int i = 0; i < lines.size() && i < WritingLines; ++i) {
         const QString &line = lines.at(i);
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(u'[') && trimmed.contains(u']')) {

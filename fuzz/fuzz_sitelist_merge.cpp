@@ -70,24 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Saving the merged list and merging the file again changes nothing for a
-    // site that stands once in the list, as long as no field holds the
-    // separator (the file cannot keep such a field, and a site name holding
-    // one makes its line name another site).
+    // site that stands once in the list. (No field holds the separator here:
+    // every field comes from a divided line.)
     QHash<QString, int> rowsOfSite;
     QStringList file;
     for (const SiteListEntry &entry : std::as_const(entries)) {
-        if (entry.Site.contains(TextFiles::FieldSeparator))
-            return 0;
         ++rowsOfSite[entry.Site];
         file.append(TextFiles::joinFields(entry.savedFields()));
     }
     QList<SiteListEntry> reloaded = entries;
     SiteList::mergeSavedLines(reloaded, file);
     for (qsizetype row = 0; row < entries.size(); ++row) {
-        const SiteListEntry &entry = entries.at(row);
-        if (rowsOfSite.value(entry.Site) != 1 || file.at(row).count(TextFiles::FieldSeparator) != 5)
+        if (rowsOfSite.value(entries.at(row).Site) != 1)
             continue;
-        Fuzz::require(reloaded.at(row) == entry, "a saved list merges back unchanged",
+        Fuzz::require(reloaded.at(row) == entries.at(row), "a saved list merges back unchanged",
                       TextFiles::joinFields(reloaded.at(row).savedFields()), file.at(row));
     }
     return 0;

@@ -111,7 +111,11 @@ double siteListBuildMs(const QString &root)
 class FirstPaintProbe : public QObject
 {
 public:
-    explicit FirstPaintProbe(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit FirstPaintProbe(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -8,11 +8,10 @@ namespace {
 struct CommandLine
 {
     QCommandLineParser parser;
-    QCommandLineOption dataRoot{
-        QStringLiteral("data-root"),
-        QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable "
-                       "data tree beside the program, or ~/.local/share/Sendora)."),
-        QStringLiteral("DIR")};
+    QCommandLineOption dataRoot{QStringLiteral("data-root"),
+                                QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable "
+                                               "data tree beside the program, or ~/.local/share/Sendora)."),
+                                QStringLiteral("DIR")};
 
     CommandLine()
     {

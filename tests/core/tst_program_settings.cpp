@@ -98,15 +98,19 @@ TEST_F(ProgramSettingsTest, NumbersThatDoNotParseReadAsTheirDefaults)
         bool passiveMode; // default off
     };
     const Case cases[] = {
-        {"abc", 3, 60, true, false},  {"", 3, 60, true, false},  {"12abc", 3, 60, true, false},
-        {"0x1F", 31, 31, true, true}, {"0", 0, 0, false, false}, {"2", 2, 2, true, true},
+        {"abc", 3, 60, true, false},
+        {"", 3, 60, true, false},
+        {"12abc", 3, 60, true, false},
+        {"0x1F", 31, 31, true, true},
+        {"0", 0, 0, false, false},
+        {"2", 2, 2, true, true},
         {"-4", -4, -4, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const QByteArray v(c.value);
-        writeFile("[SETTINGS]\r\nFTPRetries=" + v + "\r\nHTTPTimeOut=" + v + "\r\nShowHints=" + v +
-                  "\r\nFTPPassiveMode=" + v + "\r\n");
+        writeFile("[SETTINGS]\r\nFTPRetries=" + v + "\r\nHTTPTimeOut=" + v + "\r\nShowHints=" + v
+                  + "\r\nFTPPassiveMode=" + v + "\r\n");
         ProgramSettings s;
         store.LoadSettings(s);
         EXPECT_EQ(s.FTPRetries, c.retries);
@@ -183,12 +187,11 @@ TEST_F(ProgramSettingsTest, StoringReplacesValuesInPlaceAndKeepsOtherLines)
     writeFile("; kept\r\n[SETTINGS]\r\nLastAppLoaded=Widget\r\nFTPRetries=75\r\nUseGridLines=1\r\n"
               "SMTP=old\r\n\r\n[Other]\r\nx=1\r\n");
     EXPECT_FALSE(store.StoreDialogSettings(dialogValues()));
-    EXPECT_EQ(fileBytes(),
-              QByteArray("; kept\r\n[SETTINGS]\r\nLastAppLoaded=Widget\r\nFTPRetries=50\r\n"
-                         "UseGridLines=1\r\nSMTP=mail.example.com\r\nEMAIL=me@example.com\r\n"
-                         "NAME=Jo Author\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPORT=3128\r\n"
-                         "HTTPTimeOut=10\r\nShowHints=0\r\nResetToNoPost=1\r\nFTPPassiveMode=1\r\n"
-                         "\r\n[Other]\r\nx=1\r\n"));
+    EXPECT_EQ(fileBytes(), QByteArray("; kept\r\n[SETTINGS]\r\nLastAppLoaded=Widget\r\nFTPRetries=50\r\n"
+                                      "UseGridLines=1\r\nSMTP=mail.example.com\r\nEMAIL=me@example.com\r\n"
+                                      "NAME=Jo Author\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPORT=3128\r\n"
+                                      "HTTPTimeOut=10\r\nShowHints=0\r\nResetToNoPost=1\r\nFTPPassiveMode=1\r\n"
+                                      "\r\n[Other]\r\nx=1\r\n"));
 }
 
 TEST_F(ProgramSettingsTest, PasswordFoundInTheFileMovesToTheCredentialStore)

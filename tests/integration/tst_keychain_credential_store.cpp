@@ -79,8 +79,7 @@ TEST_F(KeychainCredentialStoreTest, SettingsMoveAClearTextPasswordIntoTheKeyRing
     EXPECT_FALSE(notice) << notice.message().toStdString();
     EXPECT_EQ(settings.PROXYPASSWORD, QStringLiteral("from file"));
     EXPECT_EQ(store.read(key).secret, QStringLiteral("from file"));
-    EXPECT_EQ(root.readBytes(QStringLiteral("settings.dat")),
-              QByteArray("[SETTINGS]\r\nPROXYUSERNAME=jo\r\n"));
+    EXPECT_EQ(root.readBytes(QStringLiteral("settings.dat")), QByteArray("[SETTINGS]\r\nPROXYUSERNAME=jo\r\n"));
 
     // A later start reads it back from the key ring.
     SettingsStore later(root.file(QStringLiteral("settings.dat")), store);

@@ -55,7 +55,10 @@ CredentialStore::Result resultOf(const JobOutcome &outcome)
 
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(const QString &service) : m_service(service) {}
+KeychainCredentialStore::KeychainCredentialStore(const QString &service)
+    : m_service(service)
+{
+}
 
 const QStringList &KeychainCredentialStore::serviceNames()
 {

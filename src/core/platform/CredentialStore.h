@@ -15,12 +15,7 @@ class Job;
 class CredentialStore
 {
 public:
-    enum class Status
-    {
-        Ok,
-        NotFound,
-        Failed
-    };
+    enum class Status { Ok, NotFound, Failed };
 
     struct Result
     {

@@ -252,7 +252,10 @@ class Reader
 {
 public:
     Reader(const QByteArray &bytes, qsizetype position, qsizetype end)
-        : m_bytes(bytes), m_position(position), m_end(end), m_bigEndian(bytes.startsWith('B'))
+        : m_bytes(bytes)
+        , m_position(position)
+        , m_end(end)
+        , m_bigEndian(bytes.startsWith('B'))
     {
     }
     bool ok() const { return m_ok; }

@@ -34,7 +34,9 @@ QString option(int argc, char *argv[], const char *name)
 class AfterFirstPaint : public QObject
 {
 public:
-    AfterFirstPaint(TMainFrm *window, int settingsOpens) : m_window(window), m_settingsOpens(settingsOpens)
+    AfterFirstPaint(TMainFrm *window, int settingsOpens)
+        : m_window(window)
+        , m_settingsOpens(settingsOpens)
     {
         qApp->installEventFilter(this);
     }

@@ -419,7 +419,8 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
 
 void TestSettings::keyRingTroubleIsToldOncePerRun()
 {
-    m_root->writeBytes(QStringLiteral("settings.dat"), "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n");
+    m_root->writeBytes(QStringLiteral("settings.dat"),
+                       "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n");
     MemoryFlagStore flags;
     Workspace workspace;
     TGWide global(workspace, flags, m_root->path());

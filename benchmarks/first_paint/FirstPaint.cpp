@@ -8,11 +8,10 @@
 //
 // Needs a display (QT_QPA_PLATFORM=offscreen works, or xvfb-run -a).
 
-#include "engines/EngineBuilder.h"
-#include "engines/SiteEngine.h"
+#include "EngineFiles.h"
+
 #include "platform/FlagStore.h"
 #include "platform/IniFile.h"
-#include "platform/TextFiles.h"
 #include "shell/Application.h"
 #include "shell/MainFrm.h"
 #include "shell/ProgramStart.h"
@@ -61,19 +60,7 @@ void makeDataRoot(const QString &root, int engines, int applications)
     Workspace workspace;
     TGWide global(workspace, flags, root);
     global.StartUp();
-    QStringList names;
-    for (int i = 0; i < engines; ++i) {
-        const QString name = QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0'));
-        names.append(name);
-        SiteEngine engine;
-        engine.USE_CAT1 = i % 2 == 0;
-        engine.USE_FTP_UPLOAD = i % 3 == 0;
-        engine.SITE_SYSTEM = 1 + i % 3;
-        IniFile ini(global.engineBuilder()->settingsFile(name));
-        SiteEngine::writeSettings(ini, engine, global.fieldTranslations());
-        ini.save();
-    }
-    TextFiles::writeList(global.engineBuilder()->makerListFile(), names);
+    writeEngineFiles(global, engines);
 
     CompanyStore(global).NewCompany(QStringLiteral("Acme Software"));
     ApplicationStore store(global);

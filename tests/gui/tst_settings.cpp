@@ -52,6 +52,25 @@ void requestTooltip(QWidget *widget)
     QApplication::sendEvent(widget, &help);
 }
 
+// The main window over a data root, its secrets in a memory store.
+struct MainWindowWithMemoryKeyRing
+{
+    explicit MainWindowWithMemoryKeyRing(const QString &root)
+        : global(workspace, flags, root)
+        , window(workspace, global)
+    {
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        store = credentials.get();
+        window.setCredentialStore(std::move(credentials));
+    }
+
+    MemoryFlagStore flags;
+    Workspace workspace;
+    TGWide global;
+    TMainFrm window;
+    MemoryCredentialStore *store = nullptr;
+};
+
 const QString keyRingSentence = QStringLiteral(
     "The desktop key ring is locked or not available; the proxy password is kept until Sendora closes.");
 
@@ -369,13 +388,10 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
     m_root->writeBytes(QStringLiteral("settings.dat"),
                        "[SETTINGS]\r\nLastAppLoaded=Widget\r\nUseGridLines=1\r\nShowHints=0\r\n"
                        "PROXYUSERNAME=jo\r\nPROXYPASSWORD=from file\r\n");
-    MemoryFlagStore flags;
-    Workspace workspace;
-    TGWide global(workspace, flags, m_root->path());
-    TMainFrm window(workspace, global);
-    auto credentials = std::make_unique<MemoryCredentialStore>();
-    MemoryCredentialStore *store = credentials.get();
-    window.setCredentialStore(std::move(credentials));
+    MainWindowWithMemoryKeyRing main(m_root->path());
+    Workspace &workspace = main.workspace;
+    TMainFrm &window = main.window;
+    MemoryCredentialStore *store = main.store;
 
     // Nothing is loaded before the window is first shown.
     QVERIFY(workspace.settings == ProgramSettings());
@@ -421,14 +437,10 @@ void TestSettings::keyRingTroubleIsToldOncePerRun()
 {
     m_root->writeBytes(QStringLiteral("settings.dat"),
                        "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n");
-    MemoryFlagStore flags;
-    Workspace workspace;
-    TGWide global(workspace, flags, m_root->path());
-    TMainFrm window(workspace, global);
-    auto credentials = std::make_unique<MemoryCredentialStore>();
-    credentials->setAvailable(false);
-    MemoryCredentialStore *store = credentials.get();
-    window.setCredentialStore(std::move(credentials));
+    MainWindowWithMemoryKeyRing main(m_root->path());
+    TMainFrm &window = main.window;
+    MemoryCredentialStore *store = main.store;
+    store->setAvailable(false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(store->calls(), 0);

@@ -97,13 +97,8 @@ PasswordNotice SettingsStore::readProxyPassword(IniFile &file, ProgramSettings &
         const QString legacy = file.readString(section, passwordKey);
         if (!legacy.isEmpty()) {
             settings.PROXYPASSWORD = legacy;
-            m_password = legacy;
-            const CredentialStore::Result stored = m_credentials.write(passwordKey, legacy);
-            if (!stored.ok()) {
-                m_known = Known::Kept;
+            if (!storePassword(legacy))
                 return once(PasswordNotice::NotMoved);
-            }
-            m_known = Known::Stored;
             file.removeKey(section, passwordKey);
             file.save();
             return {};
@@ -178,20 +173,20 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
 
     file.save();
     // Confirming the dialog with the password unchanged leaves the store alone.
-    if (m_known != Known::Stored || password != m_password) {
-        m_password = password;
-        const CredentialStore::Result stored = m_credentials.write(passwordKey, password);
-        if (!stored.ok()) {
-            m_known = Known::Kept;
-            return once(PasswordNotice::NotStored);
-        }
-        m_known = Known::Stored;
-    }
+    if ((m_known != Known::Stored || password != m_password) && !storePassword(password))
+        return once(PasswordNotice::NotStored);
     // The store holds the password now: a clear-text copy an older version
     // left in the file must not come back on the next start.
     if (file.removeKey(section, passwordKey))
         file.save();
     return {};
+}
+
+bool SettingsStore::storePassword(const QString &password)
+{
+    m_password = password;
+    m_known = m_credentials.write(passwordKey, password).ok() ? Known::Stored : Known::Kept;
+    return m_known == Known::Stored;
 }
 
 PasswordNotice SettingsStore::once(PasswordNotice::Kind kind)

@@ -95,6 +95,8 @@ private:
     };
 
     PasswordNotice readProxyPassword(IniFile &file, ProgramSettings &settings);
+    /// Writes the password to the credential store; false when it is kept in memory instead.
+    bool storePassword(const QString &password);
     /// The first notice of the run; later ones are not told again.
     PasswordNotice once(PasswordNotice::Kind kind);
 

@@ -53,6 +53,24 @@ CredentialStore::Result resultOf(const JobOutcome &outcome)
     return result;
 }
 
+// Asks the bus on a thread of its own while this one goes on painting; the
+// question ends by its own time-out, so the thread always ends too.
+SessionBus::Answer askBus(const QByteArray &address, int timeoutMs)
+{
+    if (address.isEmpty())
+        return {};
+    SessionBus::Answer answer;
+    std::unique_ptr<QThread> thread(QThread::create([&answer, &address, timeoutMs] {
+        answer = SessionBus::ask(address, KeychainCredentialStore::serviceNames(), timeoutMs);
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return answer;
+}
+
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service)
@@ -85,7 +103,7 @@ bool KeychainCredentialStore::reachable(Result &result)
     // QtKeychain itself would start a bus when there is none, and D-Bus would
     // start a key ring daemon for a name nobody owns; both would outlive the
     // program. Only a key ring the desktop runs is used.
-    const SessionBus::Answer bus = SessionBus::ask(SessionBus::address(), serviceNames(), m_timeoutMs);
+    const SessionBus::Answer bus = askBus(SessionBus::address(), m_timeoutMs);
     switch (bus.reach) {
     case SessionBus::Reach::Answered:
         if (!bus.owned.isEmpty())

@@ -44,13 +44,13 @@ public:
 /// The key ring is asked only while the desktop runs one: without a session
 /// bus, with a bus that does not answer, or with no key ring service on it,
 /// every operation fails at once, so the program never starts a bus or a key
-/// ring daemon of its own (SessionBus). QtKeychain works asynchronously: each
-/// operation waits for its job in a local event loop that keeps the windows
-/// painting, for at most timeout(); a job still running then is left to
-/// finish on its own (it cannot be cancelled), and until it has, further
-/// operations fail at once instead of queueing behind it. Needs a
-/// QCoreApplication and runs on its thread. The reasons given in `error` are
-/// plain words, never the key ring's own texts.
+/// ring daemon of its own (SessionBus). Every wait keeps the windows painting
+/// in a local event loop and lasts at most timeout(): the bus is asked on a
+/// thread of its own, and QtKeychain's job (asynchronous) is waited for; a job
+/// still running then is left to finish on its own (it cannot be cancelled),
+/// and until it has, further operations fail at once instead of queueing
+/// behind it. Needs a QCoreApplication and runs on its thread. The reasons
+/// given in `error` are plain words, never the key ring's own texts.
 class KeychainCredentialStore : public CredentialStore
 {
 public:

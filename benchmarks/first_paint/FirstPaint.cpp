@@ -133,6 +133,7 @@ int runChild(int argc, char *argv[], const QString &mode, const QString &dataRoo
         window.resize(596, 430);
         window.show();
         FirstPaintProbe probe(&window);
+        std::printf("exec %lld\n", nowNs());
         return app.exec();
     }
     // As src/app/main.cpp starts the program.
@@ -142,12 +143,15 @@ int runChild(int argc, char *argv[], const QString &mode, const QString &dataRoo
     if (!start.run(dataRoot))
         return 1;
     FirstPaintProbe probe(start.mainWindow());
+    std::printf("exec %lld\n", nowNs());
     return app.exec();
 }
 
 struct Sample
 {
     double firstPaintMs = 0;
+    /// From QApplication::exec to the first paint.
+    double execToPaintMs = 0;
     double exitAfterCloseMs = 0;
 };
 
@@ -169,16 +173,20 @@ bool runOnce(const QString &mode, const QString &dataRoot, const QString &home, 
     const qint64 exited = nowNs();
     qint64 painted = 0;
     qint64 closed = 0;
+    qint64 exec = 0;
     const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines) {
         if (line.startsWith("painted "))
             painted = line.mid(8).toLongLong();
         else if (line.startsWith("closed "))
             closed = line.mid(7).toLongLong();
+        else if (line.startsWith("exec "))
+            exec = line.mid(5).toLongLong();
     }
-    if (!painted || !closed)
+    if (!painted || !closed || !exec)
         return false;
     sample.firstPaintMs = ms(painted - started);
+    sample.execToPaintMs = ms(painted - exec);
     sample.exitAfterCloseMs = ms(exited - closed);
     return true;
 }
@@ -233,15 +241,19 @@ int main(int argc, char *argv[])
     QList<double> bare;
     QList<double> window;
     QList<double> exitAfterClose;
+    QList<double> bareExec;
+    QList<double> windowExec;
     // Alternating, so a change in the machine's load falls on both kinds alike.
     for (int run = 0; run < runs; ++run) {
         Sample sample;
         if (!runOnce(QStringLiteral("bare"), dataRoot, home, sample))
             return 1;
         bare.append(sample.firstPaintMs);
+        bareExec.append(sample.execToPaintMs);
         if (!runOnce(QStringLiteral("window"), dataRoot, home, sample))
             return 1;
         window.append(sample.firstPaintMs);
+        windowExec.append(sample.execToPaintMs);
         exitAfterClose.append(sample.exitAfterCloseMs);
     }
 
@@ -257,6 +269,8 @@ int main(int argc, char *argv[])
                 splashMs + buildMs);
     std::printf("  left beyond splash and build:               %8.1f ms\n",
                 windowMs - bareMs - splashMs - buildMs);
+    std::printf("QApplication::exec to first paint, bare:      %8.1f ms\n", median(bareExec));
+    std::printf("QApplication::exec to first paint, Sendora:   %8.1f ms\n", median(windowExec));
     std::printf("main window closed to process exit:           %8.1f ms\n", median(exitAfterClose));
     return 0;
 }

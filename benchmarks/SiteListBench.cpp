@@ -1,7 +1,7 @@
+#include "EngineFiles.h"
+
 #include "engines/EngineBuilder.h"
-#include "engines/SiteEngine.h"
 #include "platform/FlagStore.h"
-#include "platform/IniFile.h"
 #include "platform/TextFiles.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
@@ -21,23 +21,12 @@ struct EngineTree
     {
         global = std::make_unique<TGWide>(workspace, flags, dir.path());
         global->StartUp();
-        QStringList names;
+        const QStringList names = writeEngineFiles(*global, count);
         QStringList saved;
-        for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0'));
-            names.append(name);
-            SiteEngine engine;
-            engine.USE_CAT1 = i % 2 == 0;
-            engine.USE_FTP_UPLOAD = i % 3 == 0;
-            engine.SITE_SYSTEM = 1 + i % 3;
-            IniFile ini(global->engineBuilder()->settingsFile(name));
-            SiteEngine::writeSettings(ini, engine, global->fieldTranslations());
-            ini.save();
+        for (const QString &name : names)
             saved.append(TextFiles::joinFields({name, QStringLiteral("Update"), QStringLiteral("Utilities"),
                                                 QStringLiteral("N/A"), QStringLiteral("5/3/99"),
                                                 QStringLiteral("Y")}));
-        }
-        TextFiles::writeList(global->engineBuilder()->makerListFile(), names);
         global->engineBuilder()->LoadSiteLists();
         workspace.application.name = QStringLiteral("Tool");
         workspace.application.PLATFORM = QStringLiteral("Windows 95");

@@ -1,19 +1,7 @@
 #include "shell/Application.h"
-#include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
-#include "shell/SplashFrm.h"
-
-#include "engines/EngineBuilder.h"
-#include "platform/FlagStore.h"
-#include "store/DataRoot.h"
-#include "store/GlobalWide.h"
-#include "store/Workspace.h"
+#include "shell/ProgramStart.h"
 
 #include <QCommandLineParser>
-#include <QEventLoop>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -58,48 +46,13 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    bool startedUp = true;
+    ProgramStart::beforeApplication();
     TApplication app(argc, argv);
     CommandLine commandLine;
     commandLine.parser.process(app);
 
-    auto splash = std::make_unique<TSplashFrm>();
-    splash->show();
-    splash->repaint();
-    QCoreApplication::processEvents();
-
-    // Destroyed in reverse order: the window first, then the global context
-    // with its engine builder, then the profiles it pointed to.
-    auto workspace = std::make_unique<Workspace>();
-    SettingsFlagStore flags;
-    std::unique_ptr<TGWide> global;
-    std::unique_ptr<TMainFrm> mainFrm;
-    try {
-        const QString dataRoot = DataRoot::locate(commandLine.parser.value(commandLine.dataRoot), QCoreApplication::applicationDirPath());
-        global = std::make_unique<TGWide>(*workspace, flags, dataRoot);
-        mainFrm = std::make_unique<TMainFrm>(*workspace, *global);
-        if (global->StartUp()) {
-            // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
-            global->engineBuilder()->setErrorDialog(
-                [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
-        } else {
-            startedUp = false;
-        }
-    } catch (...) {
-        startedUp = false;
-        std::fprintf(stderr, "sendora: %s\n", qPrintable(Dialogs::errorText(std::current_exception())));
-    }
-
-    // The splash stays until its timer has run out, with the window alive meanwhile.
-    while (splash->showing())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
-    if (!startedUp) {
-        splash.reset();
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Unable to initialize Sendora!"));
+    ProgramStart start;
+    if (!start.run(commandLine.parser.value(commandLine.dataRoot)))
         return 1;
-    }
-    mainFrm->show();
-    splash.reset();
     return app.exec();
 }

@@ -66,8 +66,7 @@ int post(CommandContext &c)
 
     KeychainCredentialStore credentials;
     SettingsStore settingsStore(global.settingsFile(), credentials);
-    if (const PasswordNotice notice = settingsStore.LoadSettings(workspace.settings))
-        c.err << notice.message() << Qt::endl;
+    settingsStore.LoadSettings(workspace.settings);
 
     // The run log is printed line by line as the post writes it.
     RunMonitor &monitor = workspace.runMonitor;
@@ -83,7 +82,8 @@ int post(CommandContext &c)
     RunReportLog log(reports, monitor);
     THTTPFrm form(engines, log);
     RunReportLog::follow(form, monitor);
-    form.ConfigureHttpClient(workspace.settings, credentials);
+    if (const PasswordNotice notice = form.ConfigureHttpClient(workspace.settings, settingsStore))
+        c.err << notice.message() << Qt::endl;
     log.BeginSitePage(QStringLiteral("HTTP"));
     const bool posted = form.PostHttp(isNew);
     log.EndSitePage(QStringLiteral("HTTP"), site);

@@ -106,7 +106,8 @@ TEST_F(HttpPostTest, ConfigureHttpClientUsesAProxyOfFourCharactersAndReadsThePas
         m_settings.PORT = q("3128");
         m_settings.PROXYUSERNAME = q(c.user);
         m_settings.HTTPTimeOut = 25;
-        form().ConfigureHttpClient(m_settings, credentials);
+        SettingsStore store(m_root.file(q("settings.dat")), credentials);
+        form().ConfigureHttpClient(m_settings, store);
         EXPECT_EQ(client().proxy(), q(c.expectedProxy));
         EXPECT_EQ(client().proxyUserName(), q(c.expectedUser));
         EXPECT_EQ(credentials.reads, c.reads);

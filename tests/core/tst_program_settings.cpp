@@ -43,7 +43,7 @@ ProgramSettings dialogValues()
 TEST_F(ProgramSettingsTest, MissingFileGivesTheDefaultsAndCreatesNothing)
 {
     ProgramSettings s;
-    EXPECT_FALSE(store.LoadSettings(s));
+    store.LoadSettings(s);
     EXPECT_EQ(s.PORT, QStringLiteral("80"));
     EXPECT_EQ(s.FTPRetries, 3);
     EXPECT_EQ(s.HTTPTimeOut, 60);
@@ -65,7 +65,7 @@ TEST_F(ProgramSettingsTest, LoadReadsEveryKeyWithoutRegardToCase)
               "UseGridLines=1\r\nShowHints=0\r\nResetToNoPost=0\r\nFTPPassiveMode=1\r\n");
     credentials.write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("pw"));
     ProgramSettings s;
-    EXPECT_FALSE(store.LoadSettings(s));
+    store.LoadSettings(s);
     ProgramSettings expected;
     expected.LastAppLoaded = QStringLiteral("Widget Pro");
     expected.SMTP = QStringLiteral("smtp.isp.net");
@@ -73,7 +73,6 @@ TEST_F(ProgramSettingsTest, LoadReadsEveryKeyWithoutRegardToCase)
     expected.NAME = QStringLiteral("Ann");
     expected.PROXY = QStringLiteral("px");
     expected.PROXYUSERNAME = QStringLiteral("ann");
-    expected.PROXYPASSWORD = QStringLiteral("pw");
     expected.PORT = QStringLiteral("8080");
     expected.FTPRetries = 7;
     expected.HTTPTimeOut = 25;
@@ -82,6 +81,10 @@ TEST_F(ProgramSettingsTest, LoadReadsEveryKeyWithoutRegardToCase)
     expected.ResetToNoPost = false;
     expected.FTPPassiveMode = true;
     EXPECT_TRUE(s == expected);
+
+    // The password comes from the credential store when it is needed.
+    EXPECT_FALSE(store.ReadDialogSettings(s));
+    EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("pw"));
 }
 
 TEST_F(ProgramSettingsTest, NumbersThatDoNotParseReadAsTheirDefaults)
@@ -134,7 +137,8 @@ TEST_F(ProgramSettingsTest, MemoryKeepsValuesOutsideTheDialogLimitsUntilStored)
 
 TEST_F(ProgramSettingsTest, DialogReadReplacesItsTwelveValuesOnly)
 {
-    writeFile("[SETTINGS]\r\nLastAppLoaded=OnDisk\r\nUseGridLines=1\r\nSMTP=disk.smtp\r\n");
+    writeFile(
+        "[SETTINGS]\r\nLastAppLoaded=OnDisk\r\nUseGridLines=1\r\nSMTP=disk.smtp\r\nPROXYUSERNAME=ann\r\n");
     ProgramSettings s = dialogValues();
     s.LastAppLoaded = QStringLiteral("InMemory");
     s.UseGridLines = false;
@@ -145,7 +149,7 @@ TEST_F(ProgramSettingsTest, DialogReadReplacesItsTwelveValuesOnly)
     EXPECT_FALSE(s.UseGridLines);
     EXPECT_EQ(s.SMTP, QStringLiteral("disk.smtp"));
     EXPECT_TRUE(s.EMAIL.isEmpty());
-    EXPECT_TRUE(s.PROXYUSERNAME.isEmpty());
+    EXPECT_EQ(s.PROXYUSERNAME, QStringLiteral("ann"));
     EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("stored"));
     EXPECT_EQ(s.PORT, QStringLiteral("80"));
     EXPECT_EQ(s.FTPRetries, 3);
@@ -192,9 +196,16 @@ TEST_F(ProgramSettingsTest, StoringReplacesValuesInPlaceAndKeepsOtherLines)
 
 TEST_F(ProgramSettingsTest, PasswordFoundInTheFileMovesToTheCredentialStore)
 {
-    writeFile("[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPROXYPASSWORD=old secret\r\nPORT=3128\r\n");
+    const QByteArray original(
+        "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPROXYPASSWORD=old secret\r\n"
+        "PORT=3128\r\n");
+    writeFile(original);
     ProgramSettings s;
-    EXPECT_FALSE(store.LoadSettings(s));
+    // The first display uses it as it is; the move waits until the store is needed.
+    store.LoadSettings(s);
+    EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("old secret"));
+    EXPECT_EQ(fileBytes(), original);
+    EXPECT_FALSE(store.ProvideProxyPassword(s));
     EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("old secret"));
     EXPECT_EQ(credentials.secrets().value(QStringLiteral("PROXYPASSWORD")), QStringLiteral("old secret"));
     EXPECT_EQ(fileBytes(), QByteArray("[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPORT=3128\r\n"));
@@ -212,7 +223,7 @@ TEST_F(ProgramSettingsTest, EmptyPasswordKeyInTheFileLeavesTheStoredOne)
     writeFile("[SETTINGS]\r\nPROXYUSERNAME=jo\r\nPROXYPASSWORD=\r\n");
     credentials.write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("kept"));
     ProgramSettings s;
-    EXPECT_FALSE(store.LoadSettings(s));
+    EXPECT_FALSE(store.ReadDialogSettings(s));
     EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("kept"));
     EXPECT_EQ(fileBytes(), QByteArray("[SETTINGS]\r\nPROXYUSERNAME=jo\r\n"));
 }
@@ -223,15 +234,18 @@ TEST_F(ProgramSettingsTest, FailedMoveKeepsThePasswordForTheRunAndTheFileAsItWas
     writeFile(original);
     credentials.setAvailable(false);
     ProgramSettings s;
-    const PasswordNotice notice = store.LoadSettings(s);
+    const PasswordNotice notice = store.ReadDialogSettings(s);
     EXPECT_EQ(notice.kind, PasswordNotice::NotMoved);
-    EXPECT_FALSE(notice.message().isEmpty());
+    EXPECT_EQ(notice.message(),
+              QStringLiteral("The desktop key ring is locked or not available; the proxy password "
+                             "stays in \"settings.dat\" until it can be moved to the key ring."));
     EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("old secret"));
     EXPECT_EQ(fileBytes(), original);
 
     // Once the store is back, the next start completes the move.
     credentials.setAvailable(true);
-    EXPECT_FALSE(store.LoadSettings(s));
+    SettingsStore nextStart(root.file(QStringLiteral("settings.dat")), credentials);
+    EXPECT_FALSE(nextStart.ReadDialogSettings(s));
     EXPECT_EQ(credentials.secrets().value(QStringLiteral("PROXYPASSWORD")), QStringLiteral("old secret"));
     EXPECT_FALSE(fileBytes().contains("old secret"));
 }
@@ -242,16 +256,20 @@ TEST_F(ProgramSettingsTest, UnavailableStoreKeepsTheDialogPasswordForThisRunOnly
     ProgramSettings s = dialogValues();
     const PasswordNotice stored = store.StoreDialogSettings(s);
     EXPECT_EQ(stored.kind, PasswordNotice::NotStored);
-    EXPECT_TRUE(stored.message().contains(QStringLiteral("this session only")));
+    EXPECT_EQ(stored.message(),
+              QStringLiteral("The desktop key ring is locked or not available; the proxy password "
+                             "is kept until Sendora closes."));
     // Everything else reached the file; the password did not.
     EXPECT_TRUE(fileBytes().contains("SMTP=mail.example.com\r\n"));
     EXPECT_FALSE(fileBytes().contains("s3cret"));
     EXPECT_FALSE(fileBytes().contains("PROXYPASSWORD"));
 
-    // Opening the dialog again keeps the password of this run in memory.
-    const PasswordNotice reread = store.ReadDialogSettings(s);
-    EXPECT_EQ(reread.kind, PasswordNotice::NotRead);
+    // Opening the dialog again keeps the password of this run in memory,
+    // without asking the store or telling the user again.
+    const int calls = credentials.calls();
+    EXPECT_FALSE(store.ReadDialogSettings(s));
     EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("s3cret!"));
+    EXPECT_EQ(credentials.calls(), calls);
 
     // Without a proxy user name no password is in use: nothing to tell.
     s.PROXYUSERNAME.clear();
@@ -332,4 +350,127 @@ TEST_F(ProgramSettingsTest, UnwritableFileStopsBeforeThePasswordIsStored)
     ProgramSettings s;
     EXPECT_THROW(SettingsStore::SetUseGridLines(s, path, true), FileError);
     EXPECT_TRUE(s.UseGridLines);
+}
+
+TEST_F(ProgramSettingsTest, FirstDisplayLeavesTheCredentialStoreAlone)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool storeAvailable;
+        const char *password;
+    };
+    const Case cases[] = {
+        {"no proxy user", "[SETTINGS]\r\nPROXY=proxy.lan\r\n", true, ""},
+        {"proxy user", "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n", true, ""},
+        {"proxy user, no store", "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n", false, ""},
+        {"password in the file", "[SETTINGS]\r\nPROXYUSERNAME=jo\r\nPROXYPASSWORD=old\r\n", true, "old"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryCredentialStore fresh;
+        fresh.write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("stored"));
+        fresh.setAvailable(c.storeAvailable);
+        const int before = fresh.calls();
+        writeFile(c.file);
+        SettingsStore startUp(root.file(QStringLiteral("settings.dat")), fresh);
+        ProgramSettings s;
+        startUp.LoadSettings(s);
+        EXPECT_EQ(fresh.calls(), before);
+        EXPECT_EQ(s.PROXYPASSWORD, QString::fromLatin1(c.password));
+        EXPECT_EQ(fileBytes(), c.file);
+        // Closing writes the last application only: no store either.
+        startUp.SaveSettings(s);
+        EXPECT_EQ(fresh.calls(), before);
+    }
+}
+
+TEST_F(ProgramSettingsTest, PasswordIsReadOnceWhenAProxyWithAUserNameNeedsIt)
+{
+    credentials.write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("pw"));
+    const int before = credentials.calls();
+    struct Case
+    {
+        const char *name;
+        const char *proxy;
+        const char *user;
+        const char *password;
+        int readsSoFar;
+    };
+    // In order, on one store: a row finds what the rows before it left.
+    const Case cases[] = {
+        {"no proxy", "", "jo", "", 0},
+        {"proxy of three characters", "px1", "jo", "", 0},
+        {"proxy without a user name", "proxy.lan", "", "", 0},
+        {"proxy with a user name", "proxy.lan", "jo", "pw", 1},
+        {"again, known in this run", "proxy.lan", "jo", "pw", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramSettings s;
+        s.PROXY = QString::fromLatin1(c.proxy);
+        s.PROXYUSERNAME = QString::fromLatin1(c.user);
+        EXPECT_FALSE(store.ProvideProxyPassword(s));
+        EXPECT_EQ(s.PROXYPASSWORD, QString::fromLatin1(c.password));
+        EXPECT_EQ(credentials.calls(), before + c.readsSoFar);
+    }
+
+    // The dialog of a run that knows no user name does not ask the store.
+    writeFile("[SETTINGS]\r\nPROXY=proxy.lan\r\n");
+    SettingsStore noUser(root.file(QStringLiteral("settings.dat")), credentials);
+    ProgramSettings s;
+    s.PROXYPASSWORD = QStringLiteral("left over");
+    EXPECT_FALSE(noUser.ReadDialogSettings(s));
+    EXPECT_TRUE(s.PROXYPASSWORD.isEmpty());
+    EXPECT_EQ(credentials.calls(), before + 1);
+}
+
+TEST_F(ProgramSettingsTest, ConfirmingTheDialogAsksTheStoreOnlyForAChange)
+{
+    writeFile("[SETTINGS]\r\nPROXYUSERNAME=jo\r\n");
+    credentials.write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("pw"));
+    ProgramSettings s;
+    store.ReadDialogSettings(s);
+    int calls = credentials.calls();
+    EXPECT_FALSE(store.StoreDialogSettings(s));
+    EXPECT_EQ(credentials.calls(), calls);
+
+    s.PROXYPASSWORD = QStringLiteral("new");
+    EXPECT_FALSE(store.StoreDialogSettings(s));
+    EXPECT_EQ(credentials.calls(), ++calls);
+    EXPECT_EQ(credentials.secrets().value(QStringLiteral("PROXYPASSWORD")), QStringLiteral("new"));
+
+    // A run that never read the password, without a user name or password,
+    // has nothing to store or forget.
+    SettingsStore noProxy(root.file(QStringLiteral("settings.dat")), credentials);
+    ProgramSettings empty;
+    EXPECT_FALSE(noProxy.StoreDialogSettings(empty));
+    EXPECT_EQ(credentials.calls(), calls);
+    EXPECT_EQ(credentials.secrets().value(QStringLiteral("PROXYPASSWORD")), QStringLiteral("new"));
+}
+
+TEST_F(ProgramSettingsTest, TroubleWithTheStoreIsToldOncePerRun)
+{
+    writeFile("[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n");
+    credentials.setAvailable(false);
+    const QString sentence = QStringLiteral(
+        "The desktop key ring is locked or not available; the proxy password is kept until Sendora closes.");
+    ProgramSettings s;
+    const PasswordNotice first = store.ReadDialogSettings(s);
+    EXPECT_EQ(first.kind, PasswordNotice::NotRead);
+    EXPECT_EQ(first.message(), sentence);
+    // Each later need still tries the store, which may have been unlocked meanwhile, but tells nothing.
+    EXPECT_FALSE(store.ProvideProxyPassword(s));
+    EXPECT_FALSE(store.ReadDialogSettings(s));
+    s.PROXYPASSWORD = QStringLiteral("typed");
+    EXPECT_FALSE(store.StoreDialogSettings(s));
+    EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("typed"));
+    EXPECT_FALSE(store.ProvideProxyPassword(s));
+    EXPECT_EQ(s.PROXYPASSWORD, QStringLiteral("typed"));
+    EXPECT_FALSE(fileBytes().contains("typed"));
+
+    // The next start tells again.
+    SettingsStore nextStart(root.file(QStringLiteral("settings.dat")), credentials);
+    EXPECT_EQ(nextStart.ReadDialogSettings(s).message(), sentence);
 }

@@ -52,6 +52,28 @@ void requestTooltip(QWidget *widget)
     QApplication::sendEvent(widget, &help);
 }
 
+// The main window over a data root, its secrets in a memory store.
+struct MainWindowWithMemoryKeyRing
+{
+    explicit MainWindowWithMemoryKeyRing(const QString &root)
+        : global(workspace, flags, root)
+        , window(workspace, global)
+    {
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        store = credentials.get();
+        window.setCredentialStore(std::move(credentials));
+    }
+
+    MemoryFlagStore flags;
+    Workspace workspace;
+    TGWide global;
+    TMainFrm window;
+    MemoryCredentialStore *store = nullptr;
+};
+
+const QString keyRingSentence = QStringLiteral(
+    "The desktop key ring is locked or not available; the proxy password is kept until Sendora closes.");
+
 // "Group caption/field caption" of a control of the dialog.
 QString labelFor(QWidget *field)
 {
@@ -85,6 +107,7 @@ private slots:
     void writeErrorIsShownAndKeepsTheDialogOpen();
     void showHintsSwitchesTooltipsAtOnce();
     void fileMenuOpensTheDialogAndMainWindowLoadsSettings();
+    void keyRingTroubleIsToldOncePerRun();
 
 private:
     QByteArray fileBytes() const { return m_root->readBytes(QStringLiteral("settings.dat")); }
@@ -288,17 +311,16 @@ void TestSettings::proxyPasswordThatCannotBeStoredIsKeptForTheRun()
 
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(DialogScript::asked().size(), 1);
-    QVERIFY(DialogScript::asked().first().text.contains(QStringLiteral("kept for this session only")));
+    QCOMPARE(DialogScript::asked().first().text, keyRingSentence);
     QCOMPARE(m_settings.PROXYPASSWORD, QStringLiteral("secret"));
     QVERIFY(fileBytes().contains("PROXYUSERNAME=jo\r\n"));
     QVERIFY(!fileBytes().contains("secret"));
 
-    // Reopened in the same run, the dialog still has it; the user hears that
-    // the store could not be read.
-    DialogScript::answerMessage(Dialogs::Answer::Ok);
+    // Reopened in the same run, the dialog still has it; the user was told
+    // once and is not told again.
     TSettingsForm again(m_settings, *m_store);
     QCOMPARE(again.HTTPproxyPasswordEdit()->text(), QStringLiteral("secret"));
-    QCOMPARE(DialogScript::asked().size(), 2);
+    QCOMPARE(DialogScript::asked().size(), 1);
 }
 
 void TestSettings::writeErrorIsShownAndKeepsTheDialogOpen()
@@ -366,13 +388,10 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
     m_root->writeBytes(QStringLiteral("settings.dat"),
                        "[SETTINGS]\r\nLastAppLoaded=Widget\r\nUseGridLines=1\r\nShowHints=0\r\n"
                        "PROXYUSERNAME=jo\r\nPROXYPASSWORD=from file\r\n");
-    MemoryFlagStore flags;
-    Workspace workspace;
-    TGWide global(workspace, flags, m_root->path());
-    TMainFrm window(workspace, global);
-    auto credentials = std::make_unique<MemoryCredentialStore>();
-    MemoryCredentialStore *store = credentials.get();
-    window.setCredentialStore(std::move(credentials));
+    MainWindowWithMemoryKeyRing main(m_root->path());
+    Workspace &workspace = main.workspace;
+    TMainFrm &window = main.window;
+    MemoryCredentialStore *store = main.store;
 
     // Nothing is loaded before the window is first shown.
     QVERIFY(workspace.settings == ProgramSettings());
@@ -380,10 +399,12 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(workspace.settings.LastAppLoaded, QStringLiteral("Widget"));
     QVERIFY(workspace.settings.UseGridLines);
-    QCOMPARE(workspace.settings.PROXYPASSWORD, QStringLiteral("from file"));
-    QCOMPARE(store->secrets().value(QStringLiteral("PROXYPASSWORD")), QStringLiteral("from file"));
-    QVERIFY(!fileBytes().contains("PROXYPASSWORD"));
     QVERIFY(!HintSwitch::hintsShown());
+    // The first display leaves the key ring alone: the password of the old
+    // file is used from there until the dialog moves it.
+    QCOMPARE(workspace.settings.PROXYPASSWORD, QStringLiteral("from file"));
+    QCOMPARE(store->calls(), 0);
+    QVERIFY(fileBytes().contains("PROXYPASSWORD=from file"));
 
     QVERIFY(window.settingsAction()->isEnabled());
     bool timedOut = false;
@@ -398,14 +419,44 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
     window.settingsAction()->trigger();
     QVERIFY(!timedOut);
     QVERIFY(sawPassword);
+    QCOMPARE(store->secrets().value(QStringLiteral("PROXYPASSWORD")), QStringLiteral("from file"));
+    QVERIFY(!fileBytes().contains("PROXYPASSWORD"));
     QCOMPARE(workspace.settings.SMTP, QStringLiteral("mail.lan"));
     QVERIFY(fileBytes().contains("SMTP=mail.lan\r\n"));
     // The dialog was freed after use.
     QVERIFY(window.findChildren<TSettingsForm *>().isEmpty());
 
     workspace.settings.LastAppLoaded = QStringLiteral("Gadget");
+    const int calls = store->calls();
     window.SaveSettings();
     QVERIFY(fileBytes().startsWith("[SETTINGS]\r\nLastAppLoaded=Gadget\r\n"));
+    QCOMPARE(store->calls(), calls);
+}
+
+void TestSettings::keyRingTroubleIsToldOncePerRun()
+{
+    m_root->writeBytes(QStringLiteral("settings.dat"),
+                       "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n");
+    MainWindowWithMemoryKeyRing main(m_root->path());
+    TMainFrm &window = main.window;
+    MemoryCredentialStore *store = main.store;
+    store->setAvailable(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(store->calls(), 0);
+    QVERIFY(DialogScript::asked().isEmpty());
+
+    // Opened from the menu twice in one run: told the first time only.
+    DialogScript::answerMessage(Dialogs::Answer::Ok);
+    for (int open = 0; open < 2; ++open) {
+        bool timedOut = false;
+        onNextModal<TSettingsForm>([](TSettingsForm *form) { form->CancelBtn()->click(); }, &timedOut);
+        window.settingsAction()->trigger();
+        QVERIFY(!timedOut);
+    }
+    QCOMPARE(DialogScript::asked().size(), 1);
+    QCOMPARE(DialogScript::asked().first().text, keyRingSentence);
+    QCOMPARE(store->calls(), 2);
 }
 
 QTEST_MAIN(TestSettings)

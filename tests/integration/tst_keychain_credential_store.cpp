@@ -1,5 +1,6 @@
 #include "TempDataRoot.h"
 #include "platform/CredentialStore.h"
+#include "platform/SessionBus.h"
 #include "store/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -70,14 +71,56 @@ TEST_F(KeychainCredentialStoreTest, SettingsMoveAClearTextPasswordIntoTheKeyRing
                     "[SETTINGS]\r\nPROXYUSERNAME=jo\r\nPROXYPASSWORD=from file\r\n");
     SettingsStore settingsStore(root.file(QStringLiteral("settings.dat")), store);
     ProgramSettings settings;
-    const PasswordNotice notice = settingsStore.LoadSettings(settings);
+    // The move waits for the key ring, so it happens when the Settings dialog opens.
+    settingsStore.LoadSettings(settings);
+    EXPECT_EQ(settings.PROXYPASSWORD, QStringLiteral("from file"));
+    EXPECT_EQ(store.read(key).secret, QStringLiteral("probe"));
+    const PasswordNotice notice = settingsStore.ReadDialogSettings(settings);
     EXPECT_FALSE(notice) << notice.message().toStdString();
     EXPECT_EQ(settings.PROXYPASSWORD, QStringLiteral("from file"));
     EXPECT_EQ(store.read(key).secret, QStringLiteral("from file"));
     EXPECT_EQ(root.readBytes(QStringLiteral("settings.dat")), QByteArray("[SETTINGS]\r\nPROXYUSERNAME=jo\r\n"));
 
     // A later start reads it back from the key ring.
+    SettingsStore later(root.file(QStringLiteral("settings.dat")), store);
     ProgramSettings again;
-    EXPECT_FALSE(settingsStore.LoadSettings(again));
+    later.LoadSettings(again);
+    EXPECT_TRUE(again.PROXYPASSWORD.isEmpty());
+    EXPECT_FALSE(later.ReadDialogSettings(again));
     EXPECT_EQ(again.PROXYPASSWORD, QStringLiteral("from file"));
+}
+
+TEST(KeychainCredentialStoreWithoutBusTest, FailsAtOnceInPlainWords)
+{
+    // The application of the suite above may be gone; the store needs one.
+    int argc = 1;
+    char name[] = "integration_tests";
+    char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    struct Case
+    {
+        const char *name;
+        QByteArray address;
+        QString error;
+    };
+    const Case cases[] = {
+        {"none", SessionBus::Disabled, QStringLiteral("There is no desktop session bus.")},
+        {"gone", "unix:path=/nonexistent/bus", QStringLiteral("There is no desktop session bus.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", c.address);
+        KeychainCredentialStore store(QStringLiteral("Sendora-test"));
+        for (const CredentialStore::Result &result :
+             {store.read(QStringLiteral("k")), store.write(QStringLiteral("k"), QStringLiteral("s")),
+              store.remove(QStringLiteral("k"))}) {
+            EXPECT_TRUE(result.failed());
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 }

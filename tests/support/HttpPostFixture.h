@@ -69,7 +69,8 @@ protected:
     bool post(const QString &url, bool isNew = true)
     {
         (isNew ? engine().HTTP_NEW_SCRIPT_URL : engine().HTTP_UPDATE_SCRIPT_URL) = url;
-        m_form->ConfigureHttpClient(m_settings, m_credentials);
+        SettingsStore store(m_root.file(QStringLiteral("settings.dat")), m_credentials);
+        m_form->ConfigureHttpClient(m_settings, store);
         return m_form->PostHttp(isNew);
     }
 

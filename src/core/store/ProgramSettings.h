@@ -17,7 +17,8 @@ struct ProgramSettings
     /// HTTP proxy host; fewer than 4 characters means no proxy.
     QString PROXY;
     QString PROXYUSERNAME;
-    /// Kept in the user's credential store, never in the settings file.
+    /// Kept in the user's credential store, never in the settings file; read
+    /// from there only when it is needed (SettingsStore).
     QString PROXYPASSWORD;
     QString PORT;
     /// Further attempts after a failed FTP upload of a site.
@@ -30,6 +31,11 @@ struct ProgramSettings
     bool FTPPassiveMode = false;
 
     bool operator==(const ProgramSettings &) const = default;
+
+    /// Requests go through the proxy only when its host has at least 4 characters.
+    bool usesProxy() const { return PROXY.size() >= 4; }
+    /// The proxy password is used (and so read) only with a proxy and a user name.
+    bool proxyNeedsPassword() const { return usesProxy() && !PROXYUSERNAME.isEmpty(); }
 
     // The values of keys missing from the file.
     static constexpr const char *DefaultPort = "80";

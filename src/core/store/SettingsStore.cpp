@@ -32,17 +32,13 @@ QString PasswordNotice::message() const
     case None:
         break;
     case NotStored:
-        return QStringLiteral("The proxy password could not be saved in the credential store (%1).\n"
-                              "It is kept for this session only.")
-            .arg(detail);
-    case NotMoved:
-        return QStringLiteral("The proxy password in \"settings.dat\" could not be moved to the credential "
-                              "store (%1).\nIt is used for this session and stays where it is until it "
-                              "can be moved.")
-            .arg(detail);
     case NotRead:
-        return QStringLiteral("The proxy password could not be read from the credential store (%1).")
-            .arg(detail);
+        return QStringLiteral(
+            "The desktop key ring is locked or not available; the proxy password is kept until "
+            "Sendora closes.");
+    case NotMoved:
+        return QStringLiteral("The desktop key ring is locked or not available; the proxy password stays in "
+                              "\"settings.dat\" until it can be moved to the key ring.");
     }
     return {};
 }
@@ -53,14 +49,17 @@ SettingsStore::SettingsStore(const QString &settingsFile, CredentialStore &crede
 {
 }
 
-PasswordNotice SettingsStore::LoadSettings(ProgramSettings &settings)
+void SettingsStore::LoadSettings(ProgramSettings &settings)
 {
     IniFile file(m_settingsFile);
     settings.LastAppLoaded = file.readString(section, QStringLiteral("LastAppLoaded"));
     readDialogKeys(file, settings);
-    settings.UseGridLines
-        = file.readBool(section, QStringLiteral("UseGridLines"), ProgramSettings::DefaultUseGridLines);
-    return readProxyPassword(file, settings);
+    settings.UseGridLines =
+        file.readBool(section, QStringLiteral("UseGridLines"), ProgramSettings::DefaultUseGridLines);
+    // The first display must not wait on the key ring (or have it ask the
+    // user anything): the password comes from there when it is needed.
+    const QString legacy = file.readString(section, passwordKey);
+    settings.PROXYPASSWORD = !legacy.isEmpty() ? legacy : m_known != Known::Nothing ? m_password : QString();
 }
 
 void SettingsStore::SaveSettings(const ProgramSettings &settings)
@@ -77,18 +76,29 @@ PasswordNotice SettingsStore::ReadDialogSettings(ProgramSettings &settings)
     return readProxyPassword(file, settings);
 }
 
+PasswordNotice SettingsStore::ProvideProxyPassword(ProgramSettings &settings)
+{
+    if (!settings.proxyNeedsPassword())
+        return {};
+    if (m_known != Known::Nothing) {
+        settings.PROXYPASSWORD = m_password;
+        return {};
+    }
+    IniFile file(m_settingsFile);
+    return readProxyPassword(file, settings);
+}
+
 PasswordNotice SettingsStore::readProxyPassword(IniFile &file, ProgramSettings &settings)
 {
     // An older settings file holds the password in the clear: move it to the
     // credential store. Only once the store holds it does the key leave the
-    // file, so a failed move loses nothing.
-    if (file.hasKey(section, passwordKey)) {
+    // file, so a failed move loses nothing; it is tried again on the next start.
+    if (m_known != Known::Kept && file.hasKey(section, passwordKey)) {
         const QString legacy = file.readString(section, passwordKey);
         if (!legacy.isEmpty()) {
             settings.PROXYPASSWORD = legacy;
-            const CredentialStore::Result stored = m_credentials.write(passwordKey, legacy);
-            if (!stored.ok())
-                return {PasswordNotice::NotMoved, stored.error};
+            if (!storePassword(legacy))
+                return once(PasswordNotice::NotMoved);
             file.removeKey(section, passwordKey);
             file.save();
             return {};
@@ -98,22 +108,34 @@ PasswordNotice SettingsStore::readProxyPassword(IniFile &file, ProgramSettings &
         file.save();
     }
 
+    if (m_known != Known::Nothing) {
+        settings.PROXYPASSWORD = m_password;
+        return {};
+    }
+    // Without a proxy user name no password is used: the store is not asked
+    // (it might ask the user to unlock it for nothing).
+    if (settings.PROXYUSERNAME.isEmpty()) {
+        settings.PROXYPASSWORD.clear();
+        return {};
+    }
+
     const CredentialStore::Result read = m_credentials.read(passwordKey);
     switch (read.status) {
     case CredentialStore::Status::Ok:
+        m_known = Known::Stored;
+        m_password = read.secret;
         settings.PROXYPASSWORD = read.secret;
         return {};
     case CredentialStore::Status::NotFound:
+        m_known = Known::Stored;
+        m_password.clear();
         settings.PROXYPASSWORD.clear();
         return {};
     case CredentialStore::Status::Failed:
         break;
     }
-    // Keep what memory holds (a password kept for this run only). Without a
-    // proxy user name no password is used, so the failure is not worth a word.
-    if (settings.PROXYUSERNAME.isEmpty())
-        return {};
-    return {PasswordNotice::NotRead, read.error};
+    // Keep what memory holds; the next need asks the store again.
+    return once(PasswordNotice::NotRead);
 }
 
 PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &settings)
@@ -131,24 +153,48 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
     file.writeBool(section, QStringLiteral("ResetToNoPost"), settings.ResetToNoPost);
     file.writeBool(section, QStringLiteral("FTPPassiveMode"), settings.FTPPassiveMode);
 
-    if (settings.PROXYPASSWORD.isEmpty()) {
+    const QString &password = settings.PROXYPASSWORD;
+    if (password.isEmpty()) {
         // No password: an old clear-text copy in the file is no longer wanted.
-        // A store that cannot be reached has nothing of ours to lose either.
         file.removeKey(section, passwordKey);
         file.save();
-        m_credentials.remove(passwordKey);
+        // The store is asked to forget only what it may hold: a password it
+        // is known to hold, or one not known while a user name would use it.
+        const bool storeMayHoldOne = m_known == Known::Stored ? !m_password.isEmpty()
+                                     : m_known == Known::Kept ? true
+                                                              : !settings.PROXYUSERNAME.isEmpty();
+        if (storeMayHoldOne) {
+            // A store that cannot be reached has nothing of ours to lose.
+            m_known = m_credentials.remove(passwordKey).ok() ? Known::Stored : Known::Kept;
+            m_password.clear();
+        }
         return {};
     }
 
     file.save();
-    const CredentialStore::Result stored = m_credentials.write(passwordKey, settings.PROXYPASSWORD);
-    if (!stored.ok())
-        return {PasswordNotice::NotStored, stored.error};
+    // Confirming the dialog with the password unchanged leaves the store alone.
+    if ((m_known != Known::Stored || password != m_password) && !storePassword(password))
+        return once(PasswordNotice::NotStored);
     // The store holds the password now: a clear-text copy an older version
     // left in the file must not come back on the next start.
     if (file.removeKey(section, passwordKey))
         file.save();
     return {};
+}
+
+bool SettingsStore::storePassword(const QString &password)
+{
+    m_password = password;
+    m_known = m_credentials.write(passwordKey, password).ok() ? Known::Stored : Known::Kept;
+    return m_known == Known::Stored;
+}
+
+PasswordNotice SettingsStore::once(PasswordNotice::Kind kind)
+{
+    if (m_told)
+        return {};
+    m_told = true;
+    return {kind};
 }
 
 void SettingsStore::SetUseGridLines(ProgramSettings &settings, const QString &settingsFile, bool on)

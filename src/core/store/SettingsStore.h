@@ -9,7 +9,7 @@ class IniFile;
 
 /// What became of the proxy password when it was read or stored. The proxy
 /// password is never written to a file: when the credential store cannot take
-/// it, it is kept in memory for this run and the user is told.
+/// it, it is kept in memory until the program closes and the user is told.
 struct PasswordNotice
 {
     enum Kind {
@@ -23,17 +23,23 @@ struct PasswordNotice
         NotRead,
     };
     Kind kind = None;
-    /// The credential store's reason.
-    QString detail;
 
     explicit operator bool() const { return kind != None; }
-    /// The text the user is shown.
+    /// The text the user is shown: the problem in plain words, never the key
+    /// ring's own text.
     QString message() const;
 };
 
 /// Reads and writes the program settings: "settings.dat" (one section
 /// "SETTINGS") and the proxy password in the credential store. File errors
 /// are thrown as FileError ("Unable to write to %s", "Cannot open file %s").
+///
+/// One object serves the whole run (the main window holds it): it remembers
+/// what the credential store holds as far as this run knows, so the store is
+/// asked only when the password is needed and not yet known (the Settings
+/// dialog opening, a proxy with a user name being used), never for the first
+/// display and never when no proxy user name is set. A trouble with the store
+/// is told once per run; afterwards the password simply stays in memory.
 class SettingsStore
 {
 public:
@@ -45,21 +51,31 @@ public:
 
     const QString &settingsFile() const { return m_settingsFile; }
 
-    /// Every setting, missing keys as their defaults. A proxy password still
-    /// in the file is moved to the credential store and its key removed.
-    PasswordNotice LoadSettings(ProgramSettings &settings);
+    /// Every setting of the file, missing keys as their defaults; the
+    /// credential store is not asked. A proxy password still in an older file
+    /// is taken into memory; it moves to the credential store the next time
+    /// the password is read from there.
+    void LoadSettings(ProgramSettings &settings);
 
     /// Writes LastAppLoaded and nothing else.
     void SaveSettings(const ProgramSettings &settings);
 
     /// The twelve settings of the dialog (all but LastAppLoaded and
-    /// UseGridLines), replacing those in memory. A password that cannot be read
-    /// leaves the one in memory as it is.
+    /// UseGridLines), replacing those in memory. The proxy password is the
+    /// one known in this run, or read from the credential store when a proxy
+    /// user name is set; a password that cannot be read leaves the one in
+    /// memory as it is. A password still in the file is moved to the store.
     PasswordNotice ReadDialogSettings(ProgramSettings &settings);
+
+    /// Before a request through a proxy with a user name: makes sure memory
+    /// holds the proxy password, reading it from the credential store unless
+    /// it is known in this run. Touches nothing without a proxy or a user name.
+    PasswordNotice ProvideProxyPassword(ProgramSettings &settings);
 
     /// Writes the dialog's eleven file keys in their fixed order (integers in
     /// decimal, switches "1"/"0"), then the proxy password to the credential
-    /// store. A write error stops before the password is stored.
+    /// store when it differs from what the store is known to hold. A write
+    /// error stops before the password is stored.
     PasswordNotice StoreDialogSettings(const ProgramSettings &settings);
 
     /// The Sites tab's "Use Grid Lines": sets the value in memory and writes
@@ -67,8 +83,26 @@ public:
     static void SetUseGridLines(ProgramSettings &settings, const QString &settingsFile, bool on);
 
 private:
+    /// What this run knows of the password in the credential store.
+    enum class Known
+    {
+        /// Not read yet (or the read failed).
+        Nothing,
+        /// The store holds m_password (none when it is empty).
+        Stored,
+        /// The store could not take m_password; it lives in memory until the program closes.
+        Kept,
+    };
+
     PasswordNotice readProxyPassword(IniFile &file, ProgramSettings &settings);
+    /// Writes the password to the credential store; false when it is kept in memory instead.
+    bool storePassword(const QString &password);
+    /// The first notice of the run; later ones are not told again.
+    PasswordNotice once(PasswordNotice::Kind kind);
 
     QString m_settingsFile;
     CredentialStore &m_credentials;
+    Known m_known = Known::Nothing;
+    QString m_password;
+    bool m_told = false;
 };

@@ -4,7 +4,6 @@
 #include "engines/EngineBuilder.h"
 #include "engines/TextHelpers.h"
 #include "platform/AnsiText.h"
-#include "platform/CredentialStore.h"
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 
@@ -60,23 +59,20 @@ THTTPFrm::THTTPFrm(TEngBuild &engines, SubmissionLog &log, QObject *parent)
     connect(&HTTP1, &HttpClient::errorOccurred, this, &THTTPFrm::clientError);
 }
 
-void THTTPFrm::ConfigureHttpClient(const ProgramSettings &settings, CredentialStore &credentials)
+PasswordNotice THTTPFrm::ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store)
 {
     HttpClient::ensureNetworkLayer();
     HTTP1.setTimeOut(settings.HTTPTimeOut);
-    if (settings.PROXY.size() < 4) {
+    if (!settings.usesProxy()) {
         HTTP1.setProxy(QString());
         HTTP1.setProxyCredentials(QString(), QString());
-        return;
+        return {};
     }
     HTTP1.setProxy(settings.PROXY + QLatin1Char(':') + settings.PORT);
-    QString password;
-    if (!settings.PROXYUSERNAME.isEmpty()) {
-        const CredentialStore::Result stored =
-            credentials.read(QString::fromLatin1(SettingsStore::PasswordKey));
-        password = stored.ok() ? stored.secret : settings.PROXYPASSWORD;
-    }
-    HTTP1.setProxyCredentials(settings.PROXYUSERNAME, password);
+    const PasswordNotice notice = store.ProvideProxyPassword(settings);
+    HTTP1.setProxyCredentials(settings.PROXYUSERNAME,
+                              settings.PROXYUSERNAME.isEmpty() ? QString() : settings.PROXYPASSWORD);
+    return notice;
 }
 
 bool THTTPFrm::PostHttp(bool isNew)

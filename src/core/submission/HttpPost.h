@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/HttpClient.h"
+#include "store/SettingsStore.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class CredentialStore;
 class SubmissionLog;
 class TEngBuild;
 struct ProgramSettings;
@@ -34,10 +34,11 @@ public:
 
     /// Applies the settings to the client: the time-out, and the proxy
     /// PROXY + ":" + PORT with the proxy user name unless PROXY is shorter than
-    /// 4 characters (then no proxy and no credentials). The proxy password is
-    /// read from `credentials` only when a proxy user name is used; when the
-    /// store holds none, the one kept in memory for this session is used.
-    void ConfigureHttpClient(const ProgramSettings &settings, CredentialStore &credentials);
+    /// 4 characters (then no proxy and no credentials). The settings store
+    /// provides the proxy password, asking the key ring only when a proxy user
+    /// name is used and the password is not known yet in this session; what
+    /// it could not do is returned for the user.
+    PasswordNotice ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store);
 
     /// Posts the current engine's form for a new submission or an update.
     /// True when the request was sent and an answer with a status below 400 read.

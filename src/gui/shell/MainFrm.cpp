@@ -34,6 +34,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     , m_workspace(workspace)
     , m_global(global)
     , m_credentials(std::make_unique<KeychainCredentialStore>())
+    , m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials))
     , m_reports(std::make_unique<TReportsFrm>(global))
     , m_pageControl(new QTabWidget(this))
 {
@@ -266,27 +267,24 @@ void TMainFrm::PageControl1Change()
 
 void TMainFrm::setCredentialStore(std::unique_ptr<CredentialStore> store)
 {
+    m_settingsStore = std::make_unique<SettingsStore>(m_global.settingsFile(), *store);
     m_credentials = std::move(store);
 }
 
 void TMainFrm::LoadSettings()
 {
-    Dialogs::Guarded([this] {
-        SettingsStore store(m_global.settingsFile(), *m_credentials);
-        TSettingsForm::ReportPassword(store.LoadSettings(m_workspace.settings));
-    });
+    Dialogs::Guarded([this] { m_settingsStore->LoadSettings(m_workspace.settings); });
     HintSwitch::setHintsShown(m_workspace.settings.ShowHints);
 }
 
 void TMainFrm::SaveSettings()
 {
-    SettingsStore(m_global.settingsFile(), *m_credentials).SaveSettings(m_workspace.settings);
+    m_settingsStore->SaveSettings(m_workspace.settings);
 }
 
 void TMainFrm::Mnu_SettingsClick()
 {
-    SettingsStore store(m_global.settingsFile(), *m_credentials);
-    TSettingsForm form(m_workspace.settings, store, this);
+    TSettingsForm form(m_workspace.settings, *m_settingsStore, this);
     form.exec();
 }
 

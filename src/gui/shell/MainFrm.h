@@ -7,6 +7,7 @@
 #include <memory>
 
 class CredentialStore;
+class SettingsStore;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -81,14 +82,19 @@ public:
     bool closeForRestart() const { return m_closeForRestart; }
 
     /// Program settings: read into the workspace when the window is first
-    /// shown (hints switched by them); the last application written at close
-    /// (SaveSettings throws FileError when the file cannot be written).
+    /// shown (hints switched by them), without the key ring; the last
+    /// application written at close (SaveSettings throws FileError when the
+    /// file cannot be written), without the key ring either.
     void LoadSettings();
     void SaveSettings();
     /// Where the proxy password is kept: the desktop's key ring unless another
     /// store is given (tests).
     CredentialStore &credentialStore() const { return *m_credentials; }
     void setCredentialStore(std::unique_ptr<CredentialStore> store);
+    /// The settings store of this run: it reads the proxy password from the
+    /// credential store when first needed (the Settings dialog, a request
+    /// through a proxy with a user name) and tells a trouble with it once.
+    SettingsStore &settingsStore() const { return *m_settingsStore; }
 
     // Menu handlers.
     void Mnu_SettingsClick();
@@ -125,6 +131,7 @@ private:
     Workspace &m_workspace;
     TGWide &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<TReportsFrm> m_reports;
     bool m_placed = false;
     bool m_closeForRestart = false;

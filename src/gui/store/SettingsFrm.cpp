@@ -194,8 +194,10 @@ void TSettingsForm::buildLayout()
 
 void TSettingsForm::FormCreate()
 {
+    // The key ring may take a moment (or, locked, ask the user): the wait
+    // pointer shows it while the main window goes on painting.
     PasswordNotice notice;
-    Dialogs::Guarded([this, &notice] { notice = m_store.ReadDialogSettings(m_settings); });
+    Dialogs::GuardedWithWaitCursor([this, &notice] { notice = m_store.ReadDialogSettings(m_settings); });
     ReportPassword(notice);
 
     m_smtpEdit->setText(m_settings.SMTP);
@@ -232,7 +234,7 @@ void TSettingsForm::OkBtnClick()
     HintSwitch::setHintsShown(m_settings.ShowHints);
 
     PasswordNotice notice;
-    if (!Dialogs::Guarded([this, &notice] { notice = m_store.StoreDialogSettings(m_settings); }))
+    if (!Dialogs::GuardedWithWaitCursor([this, &notice] { notice = m_store.StoreDialogSettings(m_settings); }))
         return;
     ReportPassword(notice);
     accept();

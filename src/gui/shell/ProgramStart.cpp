@@ -1,0 +1,64 @@
+#include "ProgramStart.h"
+
+#include "Dialogs.h"
+#include "MainFrm.h"
+#include "SplashFrm.h"
+
+#include "engines/EngineBuilder.h"
+#include "platform/SessionBus.h"
+#include "store/DataRoot.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cstdio>
+
+void ProgramStart::beforeApplication()
+{
+    SessionBus::settle(BusCheckMs);
+}
+
+ProgramStart::ProgramStart() = default;
+
+ProgramStart::~ProgramStart() = default;
+
+bool ProgramStart::run(const QString &dataRootOption)
+{
+    auto splash = std::make_unique<TSplashFrm>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    bool startedUp = true;
+    try {
+        const QString dataRoot = DataRoot::locate(dataRootOption, QCoreApplication::applicationDirPath());
+        m_workspace = std::make_unique<Workspace>();
+        m_global = std::make_unique<TGWide>(*m_workspace, m_flags, dataRoot);
+        m_mainFrm = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+        if (m_global->StartUp()) {
+            // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
+            m_global->engineBuilder()->setErrorDialog(
+                [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
+        } else {
+            startedUp = false;
+        }
+    } catch (...) {
+        startedUp = false;
+        std::fprintf(stderr, "sendora: %s\n", qPrintable(Dialogs::errorText(std::current_exception())));
+    }
+
+    // The splash stays until its timer has run out, with the window alive meanwhile.
+    while (splash->showing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    if (!startedUp) {
+        splash.reset();
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Unable to initialize Sendora!"));
+        return false;
+    }
+    m_mainFrm->show();
+    splash.reset();
+    return true;
+}

@@ -3,6 +3,8 @@
 
 #include <QCommandLineParser>
 
+#include <cstdio>
+
 namespace {
 
 struct CommandLine
@@ -33,6 +35,19 @@ bool onlyPrints(int argc, char *argv[])
     return false;
 }
 
+/// An empty --data-root is a slip, not a wish for the default root.
+bool emptyDataRoot(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--data-root=" || arg == "-data-root=")
+            return true;
+        if ((arg == "--data-root" || arg == "-data-root") && i + 1 < argc && argv[i + 1][0] == '\0')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,6 +59,11 @@ int main(int argc, char *argv[])
         CommandLine commandLine;
         commandLine.parser.process(app); // prints and ends the program
         return 0;
+    }
+
+    if (emptyDataRoot(argc, argv)) {
+        std::fputs("sendora: --data-root: the value (DIR) is empty\n", stderr);
+        return 2;
     }
 
     ProgramStart::beforeApplication();

@@ -11,14 +11,21 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char encodeOne(char16_t c)
+// The byte of a character, or -1 when Windows-1252 has none for it.
+int byteOf(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
+        return c;
     for (std::size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == c)
-            return static_cast<char>(0x80 + i);
-    return '?';
+            return int(0x80 + i);
+    return -1;
+}
+
+char encodeOne(char16_t c)
+{
+    const int byte = byteOf(c);
+    return static_cast<char>(byte < 0 ? '?' : byte);
 }
 
 } // namespace
@@ -43,6 +50,15 @@ QByteArray encode(const QString &text)
     for (const QChar c : text)
         *out++ = encodeOne(c.unicode());
     return bytes;
+}
+
+bool isEncodable(QStringView text)
+{
+    for (const QChar c : text) {
+        if (byteOf(c.unicode()) < 0)
+            return false;
+    }
+    return true;
 }
 
 QStringList splitLines(const QString &text)

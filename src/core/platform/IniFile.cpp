@@ -5,6 +5,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Free = -1;
@@ -128,15 +130,15 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
 QByteArray IniFile::toBytes() const
 {
     qsizetype size = 0;
-    for (int i = m_first; i >= 0; i = m_lines[i].next)
-        size += m_lines[i].size + 2;
-    QString text;
-    text.reserve(size);
-    for (int i = m_first; i >= 0; i = m_lines[i].next) {
-        text += textOf(m_lines[i]);
-        text += QLatin1String("\r\n");
+    for (int i = m_first; i >= 0; i = m_lines[size_t(i)].next)
+        size += m_lines[size_t(i)].size + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = m_first; i >= 0; i = m_lines[size_t(i)].next) {
+        AnsiText::appendEncoded(bytes, textOf(m_lines[size_t(i)]));
+        bytes += "\r\n";
     }
-    return AnsiText::encode(text);
+    return bytes;
 }
 
 // --- Lines
@@ -154,7 +156,11 @@ void IniFile::parse(const QByteArray &bytes)
         qsizetype end = pos;
         while (end < n && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        const int line = addLine(pos, end - pos, section, m_last);
+        Line read;
+        read.start = pos;
+        read.size = end - pos;
+        read.section = section;
+        const int line = addLine(read, m_last);
         if (m_lines[line].kind == Kind::Section)
             section = line;
         // CR LF, CR or LF; a line end after the last line starts no other.
@@ -165,16 +171,13 @@ void IniFile::parse(const QByteArray &bytes)
 void IniFile::classify(Line &line) const
 {
     const QStringView text = textOf(line);
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].isSpace())
-        ++begin;
-    while (end > begin && text[end - 1].isSpace())
-        --end;
-    line.kind = Kind::Blank;
-    if (begin == end)
-        return;
-
+    const auto find = [&text](char16_t wanted, qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < text.size(); ++i) {
+            if (text[i] == wanted)
+                return i;
+        }
+        return -1;
+    };
     const auto setName = [&line, &text](qsizetype from, qsizetype to) {
         while (from < to && text[from].isSpace())
             ++from;
@@ -185,10 +188,18 @@ void IniFile::classify(Line &line) const
         line.ascii = isAscii(text.mid(from, to - from));
     };
 
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].isSpace())
+        ++begin;
+    while (end > begin && text[end - 1].isSpace())
+        --end;
+    line.kind = Kind::Blank;
+    if (begin == end)
+        return;
     line.kind = Kind::Other;
     if (text[begin] == u'[') {
-        const qsizetype close = text.indexOf(u']', begin + 1);
-        if (close >= 0) {
+        if (const qsizetype close = find(u']', begin + 1); close >= 0) {
             line.kind = Kind::Section;
             setName(begin + 1, close);
             return;
@@ -197,7 +208,7 @@ void IniFile::classify(Line &line) const
     // Lines before the first section hold no keys.
     if (line.section < 0)
         return;
-    const qsizetype eq = text.indexOf(u'=');
+    const qsizetype eq = find(u'=', 0);
     if (eq < 0)
         return;
     setName(0, eq);
@@ -207,12 +218,8 @@ void IniFile::classify(Line &line) const
     line.valueStart = eq + 1;
 }
 
-int IniFile::addLine(qsizetype start, qsizetype size, int section, int after)
+int IniFile::addLine(Line line, int after)
 {
-    Line line;
-    line.start = start;
-    line.size = size;
-    line.section = section;
     classify(line);
     const int index = int(m_lines.size());
     line.prev = after;
@@ -231,9 +238,13 @@ int IniFile::addLine(qsizetype start, qsizetype size, int section, int after)
 
 int IniFile::appendText(const QString &text, int section, int after)
 {
-    const qsizetype start = m_text.size();
-    m_text += text;
-    return addLine(start, text.size(), section, after);
+    Line line;
+    line.start = m_written.size();
+    line.size = text.size();
+    line.section = section;
+    line.written = true;
+    m_written += text;
+    return addLine(line, after);
 }
 
 QStringView IniFile::valueOf(const Line &line) const
@@ -450,9 +461,19 @@ QString IniFile::readString(QStringView section, QStringView key, const QString 
 int IniFile::parseInteger(QStringView text, int defaultValue)
 {
     const QStringView t = text.trimmed();
+    // Most values are a few decimal digits: those need no general parser.
+    const bool negative = !t.isEmpty() && t.front() == u'-';
+    const QStringView digits = t.mid(negative ? 1 : 0);
+    if (!digits.isEmpty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int value = 0;
+        for (const QChar c : digits)
+            value = value * 10 + (c.unicode() - u'0');
+        return negative ? -value : value;
+    }
     bool ok = false;
     int value = 0;
-    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X'))
         value = static_cast<int>(t.mid(2).toUInt(&ok, 16));
     else
         value = t.toInt(&ok, 10);
@@ -500,11 +521,12 @@ bool IniFile::writeString(QStringView section, QStringView key, const QString &v
         // Keep the key as the file spells it.
         Line &line = m_lines[size_t(existing)];
         const QString text = joined({nameOf(line), u"=", v});
-        line.start = m_text.size();
+        line.start = m_written.size();
         line.size = text.size();
+        line.written = true;
         line.nameStart = 0;
         line.valueStart = line.nameSize + 1;
-        m_text += text;
+        m_written += text;
         return true;
     }
 

@@ -86,7 +86,8 @@ private:
         Key
     };
 
-    /// One line: a place in m_text, what kind it is and where its name lies.
+    /// One line: a place in the read or the written text, what kind it is and
+    /// where its name lies.
     /// Lines are chained in file order, so an insert or a removal touches
     /// only its neighbours.
     struct Line
@@ -103,18 +104,22 @@ private:
         int lastNonBlank = -1; // section: where its next key goes; -1 when not known
         size_t hash = 0;       // section, key: of the folded names (indexed)
         Kind kind = Kind::Blank;
-        bool ascii = true; // the name holds only ASCII characters
+        bool written = false; // in m_written, not in m_text
+        bool ascii = true;    // the name holds only ASCII characters
     };
 
     struct Name;
 
-    QStringView textOf(const Line &line) const { return QStringView(m_text).mid(line.start, line.size); }
+    QStringView textOf(const Line &line) const
+    {
+        return QStringView(line.written ? m_written : m_text).mid(line.start, line.size);
+    }
     QStringView nameOf(const Line &line) const { return textOf(line).mid(line.nameStart, line.nameSize); }
     QStringView valueOf(const Line &line) const;
 
     void parse(const QByteArray &bytes);
     void classify(Line &line) const;
-    int addLine(qsizetype start, qsizetype size, int section, int after);
+    int addLine(Line line, int after);
     int appendText(const QString &text, int section, int after);
 
     int findKey(QStringView section, QStringView key) const;
@@ -130,9 +135,11 @@ private:
 
     QString m_path;
     bool m_exists = false;
-    // The decoded file; written lines are appended, never changed in place,
-    // so every line's place stays valid.
+    // The decoded file, and the text of the lines written since. Both are only
+    // ever appended to, so every line's place stays valid; the file's text is
+    // never copied to make room.
     QString m_text;
+    QString m_written;
     // Mutable for the caches in a line: hash, nextSame, lastNonBlank.
     mutable std::vector<Line> m_lines;
     int m_first = -1;

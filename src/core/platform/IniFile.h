@@ -135,9 +135,9 @@ private:
 
     QString m_path;
     bool m_exists = false;
-    // The decoded file, and the text of the lines written since. Both are only
-    // ever appended to, so every line's place stays valid; the file's text is
-    // never copied to make room.
+    // The decoded file, never changed, and the text of the lines written
+    // since, only appended to: every line's place stays valid, and the file's
+    // text is never copied to make room.
     QString m_text;
     QString m_written;
     // Mutable for the caches in a line: hash, nextSame, lastNonBlank.

@@ -201,6 +201,11 @@ TEST(SiteListMerge, SavedLinesFollowTheirRules)
          both,
          {line("Simtel|Update|A|B|1/1/01|N"), line("Simtel|New|C|D|2/2/02|Y")},
          expect(both, "New", "C", "D", "2/2/02", "Y")},
+        {"a later N/A keeps the category an earlier line set",
+         both,
+         {line("Simtel|Update|A|B|1/1/01|N"), line("Simtel|New|N/A|N/A|2/2/02|Y"),
+          line("Plain|New|C|D|3/3/03|N")},
+         expect(both, "New", "A", "B", "2/2/02", "Y")},
         {"names compare exactly", both, {line("simtel|Update|A|B|1/1/01|N")}, both},
         {"a line of an unknown site is ignored", both, {line("Gone|Update|A|B|1/1/01|N")}, both},
     };

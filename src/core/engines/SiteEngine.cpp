@@ -3,6 +3,8 @@
 #include "FieldTranslations.h"
 #include "platform/IniFile.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 // The keys of the settings file in the order saving writes them. The row of
@@ -123,22 +125,37 @@ bool isAddedTextKey(bool SiteEngine::*field)
            field == &SiteEngine::ADDED_TEXT_BOTH;
 }
 
+// A key name of the tables above, widened on the stack: look-ups take UTF-16
+// text, and reading a thousand engines should not allocate a name per key.
+class KeyName
+{
+public:
+    explicit KeyName(const char *name)
+    {
+        for (; *name; ++name)
+            m_text.append(char16_t(static_cast<unsigned char>(*name)));
+    }
+    operator QStringView() const { return QStringView(m_text.constData(), m_text.size()); }
+
+private:
+    QVarLengthArray<char16_t, 32> m_text;
+};
+
 void readKeys(const IniFile &ini, SiteEngine &engine, FieldTranslations *translations)
 {
     const QString section = SiteEngine::settingsSection();
     for (const SettingKey &key : settingKeys()) {
-        const QString name = QString::fromLatin1(key.name);
+        const KeyName name(key.name);
         switch (key.kind) {
         case SettingKey::Integer: {
+            // An absent key and a value that is no number both give the fallback.
             const IntegerRule &rule = ruleFor(key.integer);
-            // An absent key and a value that is no number both give the
-            // fallback; one lookup serves both cases.
-            const int value = IniFile::parseInteger(ini.readString(section, name), rule.fallback);
+            const int value = ini.readInteger(section, name, rule.fallback);
             engine.*key.integer = value >= rule.lowest && value <= rule.highest ? value : rule.fallback;
             break;
         }
         case SettingKey::Boolean: {
-            const bool value = IniFile::parseInteger(ini.readString(section, name), 0) != 0;
+            const bool value = ini.readBool(section, name, false);
             if (isAddedTextKey(key.boolean) && value) {
                 // A 1 makes this the choice; a 0 clears only its own key.
                 engine.ADD_FILE_TO_ZIP = engine.INCLUDE_IN_ZIP = engine.ADDED_TEXT_BOTH = false;
@@ -152,8 +169,8 @@ void readKeys(const IniFile &ini, SiteEngine &engine, FieldTranslations *transla
         case SettingKey::Translations:
             if (translations) {
                 for (const FieldTranslations::Key &muf : FieldTranslations::keys()) {
-                    (*translations).*muf.field = ini.readString(section, QString::fromLatin1(muf.name),
-                                                                QString::fromLatin1(muf.defaultText));
+                    (*translations).*muf.field =
+                        ini.readString(section, KeyName(muf.name), QString::fromLatin1(muf.defaultText));
                 }
             }
             break;
@@ -196,7 +213,7 @@ void SiteEngine::writeSettings(IniFile &ini, const SiteEngine &engine, const Fie
     const QString section = settingsSection();
     const AddedText added = engine.addedText();
     for (const SettingKey &key : settingKeys()) {
-        const QString name = QString::fromLatin1(key.name);
+        const KeyName name(key.name);
         switch (key.kind) {
         case SettingKey::Integer:
             ini.writeInteger(section, name, writtenValue(key.integer, engine.*key.integer));
@@ -216,7 +233,7 @@ void SiteEngine::writeSettings(IniFile &ini, const SiteEngine &engine, const Fie
             break;
         case SettingKey::Translations:
             for (const FieldTranslations::Key &muf : FieldTranslations::keys())
-                ini.writeString(section, QString::fromLatin1(muf.name), translations.*muf.field);
+                ini.writeString(section, KeyName(muf.name), translations.*muf.field);
             break;
         }
     }

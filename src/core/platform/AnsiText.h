@@ -13,6 +13,10 @@ namespace AnsiText {
 QString decode(const QByteArray &bytes);
 /// Characters outside Windows-1252 become '?'.
 QByteArray encode(const QString &text);
+/// Appends the encoded text to `bytes`.
+void appendEncoded(QByteArray &bytes, QStringView text);
+/// True when encode() keeps every character of `text` (none becomes '?').
+bool isEncodable(QStringView text);
 
 /// Splits text into lines at CR LF, CR or LF. A line end after the last line
 /// does not start another (empty) line; an empty text has no lines.

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 QString yesNo(bool on)
@@ -127,30 +129,48 @@ void SiteList::BuildSiteList(TGWide &global)
 
 void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList &lines)
 {
-    // A name that stands twice in the all-sites list has two entries, and a
-    // line for it sets both.
-    QMultiHash<QString, int> rowsOfSite;
-    rowsOfSite.reserve(entries.size());
-    for (int row = 0; row < entries.size(); ++row)
-        rowsOfSite.insert(entries.at(row).Site, row);
-
+    // What the lines leave for each site: the last line's Submit, Last Post
+    // and P, and of each category the last one other than "N/A". Applying
+    // that once per entry gives what applying every line in turn gives, in
+    // time linear in lines plus entries even when a name stands many times.
+    struct Saved
+    {
+        QString submit;
+        std::optional<QString> category1;
+        std::optional<QString> category2;
+        QString lastPost;
+        QString post;
+    };
+    const QString na = SiteListEntry::notApplicable();
+    QHash<QString, Saved> savedOfSite;
     for (const QString &line : lines) {
         const QStringList fields = TextFiles::splitFields(line);
         const auto field = [&fields](int index) {
             return index < fields.size() ? fields.at(index) : QString();
         };
-        const QString na = SiteListEntry::notApplicable();
-        for (auto it = rowsOfSite.constFind(field(0)); it != rowsOfSite.constEnd() && it.key() == field(0);
-             ++it) {
-            SiteListEntry &entry = entries[it.value()];
-            entry.Submit = field(1);
-            if (entry.Category1 != na && field(2) != na)
-                entry.Category1 = field(2);
-            if (entry.Category2 != na && field(3) != na)
-                entry.Category2 = field(3);
-            entry.LastPost = field(4);
-            entry.P = field(5);
-        }
+        Saved &saved = savedOfSite[field(0)];
+        saved.submit = field(1);
+        if (field(2) != na)
+            saved.category1 = field(2);
+        if (field(3) != na)
+            saved.category2 = field(3);
+        saved.lastPost = field(4);
+        saved.post = field(5);
+    }
+
+    // A name that stands twice in the all-sites list has two entries, and a
+    // line for it sets both; lines of unknown sites are never looked up.
+    for (SiteListEntry &entry : entries) {
+        const auto it = savedOfSite.constFind(entry.Site);
+        if (it == savedOfSite.constEnd())
+            continue;
+        entry.Submit = it->submit;
+        if (entry.Category1 != na && it->category1)
+            entry.Category1 = *it->category1;
+        if (entry.Category2 != na && it->category2)
+            entry.Category2 = *it->category2;
+        entry.LastPost = it->lastPost;
+        entry.P = it->post;
     }
 }
 

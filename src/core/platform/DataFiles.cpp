@@ -3,13 +3,13 @@
 #include "FileError.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +24,12 @@ namespace {
 // is trusted only when it was taken well after the change it saw.
 struct DirectoryIndex
 {
-    QDateTime modified;
-    QDateTime listed;
+    qint64 modifiedNs = 0;
+    qint64 listedNs = 0;
     QHash<QString, QString> names;
 };
 
-constexpr qint64 ClockTickMs = 100;
+constexpr qint64 ClockTickNs = 100'000'000;
 
 QHash<QString, DirectoryIndex> &indexCache()
 {
@@ -37,17 +37,32 @@ QHash<QString, DirectoryIndex> &indexCache()
     return cache;
 }
 
-const DirectoryIndex &directoryIndex(const QString &dir)
+QByteArray nativeName(const QString &path)
 {
+    return QFile::encodeName(path);
+}
+
+qint64 nanoseconds(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The listing of `dir`, or nothing when it is no directory.
+const DirectoryIndex *directoryIndex(const QString &dir)
+{
+    struct stat info;
+    if (::stat(nativeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return nullptr;
+    const qint64 modified = nanoseconds(info.st_mtim);
     auto &cache = indexCache();
-    const QDateTime modified = QFileInfo(dir).lastModified();
     auto it = cache.find(dir);
-    if (it != cache.end() && modified.isValid() && it->modified == modified &&
-        it->modified.msecsTo(it->listed) > ClockTickMs)
-        return *it;
+    if (it != cache.end() && it->modifiedNs == modified && it->listedNs - it->modifiedNs > ClockTickNs)
+        return &*it;
     DirectoryIndex index;
-    index.modified = modified;
-    index.listed = QDateTime::currentDateTime();
+    index.modifiedNs = modified;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    index.listedNs = nanoseconds(now);
     const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : entries) {
         const QString key = name.toCaseFolded();
@@ -56,7 +71,35 @@ const DirectoryIndex &directoryIndex(const QString &dir)
         if (!index.names.contains(key))
             index.names.insert(key, name);
     }
-    return *cache.insert(dir, std::move(index));
+    return &*cache.insert(dir, std::move(index));
+}
+
+// The existing file whose name matches the last component of `path` without
+// regard to letter case, for a path that does not exist as it is written;
+// empty when there is none.
+QString findOtherCase(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    const DirectoryIndex *index = directoryIndex(dir);
+    if (!index)
+        return {};
+    const auto it = index->names.constFind(info.fileName().toCaseFolded());
+    if (it == index->names.constEnd())
+        return {};
+    const QString candidate = dir + QLatin1Char('/') + *it;
+    // The listing may be stale when a file vanished within the same clock tick.
+    struct stat found;
+    if (::stat(nativeName(candidate).constData(), &found) != 0) {
+        indexCache().remove(dir);
+        return {};
+    }
+    return candidate;
+}
+
+bool missing(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
 }
 
 void forgetDirectory(const QString &path)
@@ -146,28 +189,21 @@ namespace DataFiles {
 
 QString resolve(const QString &path)
 {
-    QFileInfo info(path);
-    if (info.exists())
+    struct stat info;
+    if (::stat(nativeName(path).constData(), &info) == 0)
         return path;
-    const QString dir = info.absolutePath();
-    if (!QFileInfo(dir).isDir())
-        return path;
-    const DirectoryIndex &index = directoryIndex(dir);
-    const auto it = index.names.constFind(info.fileName().toCaseFolded());
-    if (it == index.names.constEnd())
-        return path;
-    const QString candidate = dir + QLatin1Char('/') + *it;
-    // The listing may be stale when a file vanished within the same clock tick.
-    if (!QFileInfo::exists(candidate)) {
-        indexCache().remove(dir);
-        return path;
-    }
-    return candidate;
+    const QString other = findOtherCase(path);
+    return other.isEmpty() ? path : other;
 }
 
 bool exists(const QString &path)
 {
-    return QFileInfo(resolve(path)).isFile();
+    // A file under the name as written costs one look at the disk.
+    struct stat info;
+    if (::stat(nativeName(path).constData(), &info) == 0)
+        return S_ISREG(info.st_mode);
+    const QString other = findOtherCase(path);
+    return !other.isEmpty() && ::stat(nativeName(other).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool remove(const QString &path)
@@ -181,13 +217,46 @@ bool remove(const QString &path)
 
 std::optional<QByteArray> read(const QString &path)
 {
-    const QString target = resolve(path);
-    QFile file(target);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
+    // The common case, a file under the name as written, is opened at once.
+    QString target = path;
+    int fd = ::open(nativeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && missing(errno)) {
+        target = findOtherCase(path);
+        if (target.isEmpty())
+            return std::nullopt;
+        fd = ::open(nativeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && missing(errno))
+            return std::nullopt;
+    }
+    if (fd < 0)
         throw FileError::cannotOpen(target);
-    return file.readAll();
+    const auto fail = [fd, &target]() -> FileError {
+        ::close(fd);
+        return FileError::cannotOpen(target);
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        throw fail();
+    QByteArray bytes;
+    // The size is a hint: a file that grows or shrinks meanwhile is read to its end.
+    bytes.resize(qsizetype(info.st_size > 0 ? info.st_size : 0) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fail();
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
+    return bytes;
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -202,10 +271,12 @@ void writeProfile(const QString &path, const QByteArray &bytes)
 
 void copy(const QString &source, const QString &target)
 {
-    const auto bytes = read(source);
-    if (!bytes)
+    // The source lies outside the tree (a file the user chose, or one built
+    // into the program), so its name is taken as it is written.
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
         throw FileError::cannotOpen(source);
-    write(target, *bytes);
+    write(target, file.readAll());
 }
 
 void invalidateCache()

@@ -36,7 +36,8 @@ void write(const QString &path, const QByteArray &bytes);
 /// The same, raising "Unable to write to" as profile (INI) writes do.
 void writeProfile(const QString &path, const QByteArray &bytes);
 
-/// Copies a file into the tree (the target replaced atomically).
+/// Copies a file from outside the tree (its name taken as written; a Qt
+/// resource will do) into the tree, the target replaced atomically.
 void copy(const QString &source, const QString &target);
 
 /// Forgets the cached directory listings (after files were changed by other

@@ -81,12 +81,10 @@ BENCHMARK(BM_ExpandScript)->Unit(benchmark::kMicrosecond);
 
 // Selecting every one of 1,000 engines, each with its settings file, two
 // category files and five scripts.
-void BM_SelectEverySite(benchmark::State &state)
+// One engine saved by the program, its eight files copied for `sites` sites
+// listed in the maker's list; returns the paths of every copied file.
+QStringList makeSites(TEngBuild &engines, int sites)
 {
-    Program program;
-    TEngBuild &engines = program.engines();
-    const int sites = int(state.range(0));
-    // One engine saved by the program, its files copied for every site.
     engines.SelectSite(QStringLiteral("Model"));
     SiteEngine &e = engines.engine();
     e.USE_CAT1 = true;
@@ -107,6 +105,7 @@ void BM_SelectEverySite(benchmark::State &state)
         engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::EmailUpdate),
     };
     QStringList names;
+    QStringList copies;
     for (int i = 0; i < sites; ++i) {
         const QString name = QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0'));
         names.append(name);
@@ -114,10 +113,20 @@ void BM_SelectEverySite(benchmark::State &state)
             QString target = file;
             target.replace(QStringLiteral("Model"), name);
             QFile::copy(file, target);
+            copies.append(target);
         }
     }
     TextFiles::writeList(engines.makerListFile(), names);
     engines.LoadSiteLists();
+    return copies;
+}
+
+void BM_SelectEverySite(benchmark::State &state)
+{
+    Program program;
+    TEngBuild &engines = program.engines();
+    const int sites = int(state.range(0));
+    makeSites(engines, sites);
     for (auto _ : state) {
         for (const QString &name : engines.allSites())
             engines.SelectSite(name);
@@ -126,6 +135,26 @@ void BM_SelectEverySite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * sites);
 }
 BENCHMARK(BM_SelectEverySite)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The floor for selecting every site: the same engine files read with plain
+// QFile::readAll and nothing else done with them.
+void BM_ReadEveryEngineFile(benchmark::State &state)
+{
+    Program program;
+    const int sites = int(state.range(0));
+    const QStringList files = makeSites(program.engines(), sites);
+    for (auto _ : state) {
+        qsizetype total = 0;
+        for (const QString &path : files) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                total += file.readAll().size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * sites);
+}
+BENCHMARK(BM_ReadEveryEngineFile)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Wrapping a description whose line is one long word and a blank far behind
 // it: the time grows with the length of the line, not with its square.

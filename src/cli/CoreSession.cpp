@@ -2,12 +2,10 @@
 
 #include "Command.h"
 
+#include "engines/EngineBuilder.h"
 #include "platform/FileError.h"
 
-CoreSession::CoreSession(const QString &dataRoot)
-    : global(workspace, flags, dataRoot)
-{
-}
+CoreSession::CoreSession(const QString &dataRoot) : global(workspace, flags, dataRoot) {}
 
 bool CoreSession::start(CommandContext &c)
 {
@@ -20,6 +18,29 @@ bool CoreSession::start(CommandContext &c)
     }
     c.fail(QStringLiteral("Unable to initialize Sendora!"));
     return false;
+}
+
+namespace {
+
+QString listedOrFail(CommandContext &c, const QStringList &list, const QString &option, const char *what)
+{
+    const QString wanted = c.arguments.value(option).value_or(QString());
+    const QString name = listedName(list, wanted);
+    if (name.isEmpty())
+        c.fail(QStringLiteral("%1: no %2 named %3").arg(option, QLatin1String(what), wanted));
+    return name;
+}
+
+} // namespace
+
+QString CoreSession::listedApplication(CommandContext &c, const QString &option)
+{
+    return listedOrFail(c, workspace.applicationList, option, "application");
+}
+
+QString CoreSession::listedSite(CommandContext &c, const QString &option)
+{
+    return listedOrFail(c, global.engineBuilder()->allSites(), option, "site");
 }
 
 QString listedName(const QStringList &list, const QString &wanted)

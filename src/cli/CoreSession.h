@@ -20,6 +20,12 @@ public:
     /// as the command's errors and returns false.
     bool start(CommandContext &c);
 
+    /// The listed application that `option` names (see listedName), or empty
+    /// after the command's error "OPTION: no application named NAME".
+    QString listedApplication(CommandContext &c, const QString &option);
+    /// The same for a site of the all-sites list.
+    QString listedSite(CommandContext &c, const QString &option);
+
     Workspace workspace;
     SettingsFlagStore flags;
     TGWide global;

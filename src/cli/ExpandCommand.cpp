@@ -60,13 +60,13 @@ int expand(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString app = listedName(workspace.applicationList, *a.value(App));
+    const QString app = core.listedApplication(c, App);
     if (app.isEmpty())
-        return c.fail(QStringLiteral("%1: no application named %2").arg(App, *a.value(App)));
+        return ExitFailure;
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = listedName(engines.allSites(), *a.value(Site));
+    const QString site = core.listedSite(c, Site);
     if (site.isEmpty())
-        return c.fail(QStringLiteral("%1: no site named %2").arg(Site, *a.value(Site)));
+        return ExitFailure;
 
     // Loaded as the window loads it, with its company; expanding changes no
     // file, so the site list the window would build on the way is left out.

@@ -37,13 +37,13 @@ int post(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString application = listedName(workspace.applicationList, *a.value(App));
+    const QString application = core.listedApplication(c, App);
     if (application.isEmpty())
-        return c.fail(QStringLiteral("%1: no application named %2").arg(App, *a.value(App)));
+        return ExitFailure;
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = listedName(engines.allSites(), *a.value(Site));
+    const QString site = core.listedSite(c, Site);
     if (site.isEmpty())
-        return c.fail(QStringLiteral("%1: no site named %2").arg(Site, *a.value(Site)));
+        return ExitFailure;
 
     // Loaded as the window loads it, which builds and saves its site list:
     // the entry of the site gives the categories the expansion uses.

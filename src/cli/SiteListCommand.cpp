@@ -21,9 +21,9 @@ int sitelist(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString name = listedName(workspace.applicationList, *app);
+    const QString name = core.listedApplication(c, AppOption);
     if (name.isEmpty())
-        return c.fail(QStringLiteral("%1: no application named %2").arg(AppOption, *app));
+        return ExitFailure;
     // Loaded as the window loads it, which builds the site list and saves its file.
     ApplicationStore(global).LoadApplication(name);
 

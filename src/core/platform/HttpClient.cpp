@@ -202,18 +202,23 @@ QByteArray HttpClient::header(const QByteArray &name) const
 
 QString HttpClient::bodyText() const
 {
+    return decodeBody(header("Content-Type"), m_body);
+}
+
+QString HttpClient::decodeBody(const QByteArray &contentType, const QByteArray &body)
+{
     // "text/html; charset=utf-8", the name possibly quoted.
-    for (const QByteArray &parameter : header("Content-Type").split(';')) {
+    for (const QByteArray &parameter : contentType.split(';')) {
         const QByteArray p = parameter.trimmed();
         if (p.size() > 8 && p.first(8).compare("charset=", Qt::CaseInsensitive) == 0) {
             QStringDecoder declared(p.mid(8).replace('"', "").constData());
             if (declared.isValid())
-                return declared.decode(m_body);
+                return declared.decode(body);
         }
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(m_body);
-    return utf8.hasError() ? AnsiText::decode(m_body) : text;
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? AnsiText::decode(body) : text;
 }
 
 bool HttpClient::get()

@@ -81,6 +81,8 @@ public:
     /// The body as text: in the character set the Content-Type line names,
     /// else in UTF-8 when it is valid UTF-8, else in the program's 8-bit code page.
     QString bodyText() const;
+    /// The same rule for any body and Content-Type value.
+    static QString decodeBody(const QByteArray &contentType, const QByteArray &body);
     const QString &errorMessage() const { return m_errorMessage; }
 
     static QString invalidUrlText() { return QStringLiteral("Invalid URL"); }

@@ -20,10 +20,10 @@ QString idOf(const QString &section, const QString &key)
     return section.trimmed().toCaseFolded() + QChar(0) + key.trimmed().toCaseFolded();
 }
 
-// A key the file can hold so that it reads back. The writer still takes the
+// A key the file can hold so that it reads back. The writer refuses the
 // others (an empty key, one that reads as a section "[" or a comment ";", one
-// with "=", a line break or NUL) and writes a line that reads as something
-// else, possibly another key; they are left out until the writer refuses them.
+// with "=", a line break or NUL): their line would read as something else,
+// possibly another key.
 bool keyReadsBack(const QString &key)
 {
     const QString trimmed = key.trimmed();
@@ -31,11 +31,12 @@ bool keyReadsBack(const QString &key)
            !key.contains(u'=') && !key.contains(u'\r') && !key.contains(u'\n') && !key.contains(QChar(0));
 }
 
-// A section name that reads back from its "[name]" line (the writer takes
-// the others too; left out for the same reason).
+// A section name that reads back from its "[name]" line (the writer refuses
+// the others for the same reason).
 bool sectionReadsBack(const QString &section)
 {
-    return !section.contains(u']') && !section.contains(u'\r') && !section.contains(u'\n');
+    return !section.contains(u']') && !section.contains(u'\r') && !section.contains(u'\n') &&
+           !section.contains(QChar(0));
 }
 
 // What a written value reads as: one line, without surrounding blanks, cut.
@@ -106,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the lines after it; a "key=value" line names its key and value, any
     // other line is a key whose value is itself and the next line (a line
     // break inside a value). Some writes go to sections named by the line.
-    // Only the first lines write, which keeps a run fast: every key added
-    // makes the next lookup index the whole file again.
+    // Only the first lines write, which keeps a run fast.
     constexpr int WritingLines = 16;
     IniFile ini = read;
     QHash<QString, Expected> before;  // id -> as read before any write
@@ -126,8 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString value = eq >= 0 ? line.mid(eq + 1) : line + QLatin1String("\r\n") + lines.value(i + 1);
         const QString target = i % 3 == 2 ? key + QString::number(i) : section;
 
-        if (!keyReadsBack(key) || !sectionReadsBack(target))
+        if (!keyReadsBack(key) || !sectionReadsBack(target)) {
+            // Refused, and the file stays as it was.
+            const QByteArray unchanged = ini.toBytes();
+            Fuzz::require(!ini.writeString(target, key, value), "a name that cannot read back is refused");
+            Fuzz::require(!ini.writeBool(target, key, true), "a name that cannot read back is refused");
+            Fuzz::require(ini.toBytes() == unchanged, "a refused write changes nothing");
             continue;
+        }
         const QString id = idOf(target, key);
         if (!before.contains(id))
             before.insert(id, {target, key, checkedRead(read, target, key), std::nullopt});
@@ -135,12 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         switch (i % 4) {
         case 0:
         case 3:
-            ini.writeString(target, key, value);
+            Fuzz::require(ini.writeString(target, key, value), "a name that reads back is written");
             written.insert(id, {target, key, readBackValue(value), std::nullopt});
             break;
         case 1: {
             const int n = IniFile::parseInteger(value, i * 1000003);
-            ini.writeInteger(target, key, n);
+            Fuzz::require(ini.writeInteger(target, key, n), "a name that reads back is written");
             written.insert(id, {target, key, QString::number(n), n});
             break;
         }
@@ -152,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 removed.insert(id);
             } else {
                 const bool on = value.size() % 2 == 1;
-                ini.writeBool(target, key, on);
+                Fuzz::require(ini.writeBool(target, key, on), "a name that reads back is written");
                 written.insert(id, {target, key, on ? QStringLiteral("1") : QStringLiteral("0"), on ? 1 : 0});
             }
             break;

@@ -67,7 +67,7 @@ bool TEngBuild::isUsableSiteName(const QString &name)
     }
     // The list files are 8-bit: a name they cannot hold would come back as
     // another name, listed without its files.
-    if (AnsiText::decode(AnsiText::encode(name)) != name)
+    if (!AnsiText::isEncodable(name))
         return false;
     return name.toUtf8().size() + LongestSuffix + SaveFileMargin <= MaxFileNameBytes;
 }

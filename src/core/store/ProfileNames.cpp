@@ -59,7 +59,7 @@ QString fileNameProblem(const QString &name, const QStringList &suffixes)
     }
     // The lists are stored in Windows-1252: a character outside it would come
     // back as "?" and no longer find the profile's files.
-    if (AnsiText::decode(AnsiText::encode(name)) != name)
+    if (!AnsiText::isEncodable(name))
         return QStringLiteral("The name contains characters that the program's data files cannot hold.");
     for (const QString &suffix : suffixes) {
         if (QFile::encodeName(name + suffix).size() > 255)

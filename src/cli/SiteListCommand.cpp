@@ -12,8 +12,7 @@ const QString AppOption = QStringLiteral("--app");
 
 int sitelist(CommandContext &c)
 {
-    const std::optional<QString> app = c.arguments.value(AppOption);
-    if (!app)
+    if (!c.arguments.isSet(AppOption))
         return c.missingOption(AppOption);
 
     CoreSession core(c.dataRoot);

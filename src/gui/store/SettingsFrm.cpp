@@ -73,6 +73,8 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_portEdit->setText(QString::fromLatin1(ProgramSettings::DefaultPort));
     m_passiveChk = named(new QCheckBox(tr("Passive Mode (Firewalls)"), page), "PassiveChk",
                          tr("Use passive FTP transfers, as most firewalls and routers need"));
+    m_tlsChk = named(new QCheckBox(tr("FTP over TLS"), page), "TlsChk",
+                     tr("Ask FTP servers for an encrypted session (TLS); a server without it is used unencrypted"));
     m_maxRetrySpin = spinBox(page, "MaxRetrySpin", ProgramSettings::MinFTPRetries, ProgramSettings::MaxFTPRetries,
                              ProgramSettings::DefaultFTPRetries,
                              tr("How many more times a failed FTP upload to a site is tried"));
@@ -121,6 +123,7 @@ void TSettingsForm::buildLayout()
     ftp->setObjectName(QStringLiteral("FtpGroup"));
     QFormLayout *ftpForm = formLayout(ftp);
     ftpForm->addRow(m_passiveChk);
+    ftpForm->addRow(m_tlsChk);
     ftpForm->addRow(tr("Maximum retries:"), m_maxRetrySpin);
 
     auto *http = new QGroupBox(tr("HTTP Settings:"), page);
@@ -208,6 +211,7 @@ void TSettingsForm::FormCreate()
     m_proxyPasswordEdit->setText(m_settings.PROXYPASSWORD);
     m_portEdit->setText(m_settings.PORT);
     m_passiveChk->setChecked(m_settings.FTPPassiveMode);
+    m_tlsChk->setChecked(m_settings.FTPTLS);
     // A stored value outside a spin box's limits shows as the nearest limit;
     // memory keeps it until the dialog is confirmed.
     m_maxRetrySpin->setValue(m_settings.FTPRetries);
@@ -228,6 +232,7 @@ void TSettingsForm::OkBtnClick()
     m_settings.FTPRetries = m_maxRetrySpin->value();
     m_settings.HTTPTimeOut = m_timeOutSpin->value();
     m_settings.FTPPassiveMode = m_passiveChk->isChecked();
+    m_settings.FTPTLS = m_tlsChk->isChecked();
     m_settings.ShowHints = m_showHintsChk->isChecked();
     m_settings.ResetToNoPost = m_resetToNoChk->isChecked();
 

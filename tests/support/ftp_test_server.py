@@ -80,7 +80,14 @@ def main():
             self.close()
 
         def readable(self):
-            return not self.stalled and super().readable()
+            if self.stalled:
+                return False
+            # curl shakes hands on a protected data connection as soon as it
+            # is open, before the transfer is set up; pyftpdlib would take
+            # that for a client that went away.
+            if args.tls and not self.receive and not self._initialized:
+                return True
+            return super().readable()
 
     if not args.tls:
         # The plain handler calls handle_read under this name as well; the

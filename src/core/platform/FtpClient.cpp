@@ -92,8 +92,9 @@ QByteArray urlPath(const QString &remote)
 /// active mode although nothing failed; they tell the user nothing.
 bool isNoise(const QByteArray &line)
 {
-    for (const char *prefix : {"Found bundle for host", "ftp_perform ends with SECONDARY", "Remembering we are in dir",
-                               "Request has same path as previous transfer", "sa_addr inet_ntop() failed"}) {
+    for (const char *prefix :
+         {"Found bundle for host", "ftp_perform ends with SECONDARY", "Remembering we are in dir",
+          "Request has same path as previous transfer", "sa_addr inet_ntop() failed"}) {
         if (line.startsWith(prefix))
             return true;
     }
@@ -165,7 +166,8 @@ struct FtpClient::Session
                 if (line.left(5).compare("USER ", Qt::CaseInsensitive) == 0 && c.m_tls && !s->tlsStarted &&
                     !s->tlsNoted) {
                     s->tlsNoted = true;
-                    c.emitTrail(Direction::Info, "The server does not offer TLS; the session goes on without it.");
+                    c.emitTrail(Direction::Info,
+                                "The server does not offer TLS; the session goes on without it.");
                 }
                 c.emitTrail(Direction::Client, line);
             }
@@ -366,7 +368,8 @@ bool FtpClient::upload()
     }
     s.size = size;
     CURL *e = s.easy.get();
-    curl_easy_setopt(e, CURLOPT_URL, QByteArray("ftp://" + s.server + '/' + urlPath(m_remoteFile)).constData());
+    curl_easy_setopt(e, CURLOPT_URL,
+                     QByteArray("ftp://" + s.server + '/' + urlPath(m_remoteFile)).constData());
     curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));

@@ -80,8 +80,9 @@ bool ZipWriter::copy(const QString &source, const QString &target, const QString
     m_errorMessage.clear();
     const QString building = buildingName(target);
     QFile::remove(building);
-    const bool built = copyBytes(source, building) && (files.isEmpty() || addFiles(building, files, false)) &&
-                       std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0;
+    const bool built =
+        copyBytes(source, building) && (files.isEmpty() || addFiles(building, files, false)) &&
+        std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0;
     if (!built) {
         QFile::remove(building);
         if (m_errorMessage.isEmpty())
@@ -148,7 +149,8 @@ bool ZipWriter::addFiles(const QString &archive, const QStringList &files, bool 
     zip_register_progress_callback_with_state(zip.get(), 0.001, &Pump::onProgress, nullptr, &pump);
     zip_register_cancel_callback_with_state(zip.get(), &Pump::onCancel, nullptr, &pump);
     if (zip_close(zip.get()) != 0) {
-        const QString message = cancelled() ? QStringLiteral("Cancelled") : zipError(zip_get_error(zip.get()));
+        const QString message =
+            cancelled() ? QStringLiteral("Cancelled") : zipError(zip_get_error(zip.get()));
         return fail(archive + QStringLiteral(": ") + message);
     }
     (void)zip.release(); // closed, and freed by zip_close

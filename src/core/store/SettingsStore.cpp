@@ -16,12 +16,17 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
     s.NAME = file.readString(section, QStringLiteral("NAME"));
     s.PROXY = file.readString(section, QStringLiteral("PROXY"));
     s.PROXYUSERNAME = file.readString(section, QStringLiteral("PROXYUSERNAME"));
-    s.PORT = file.readString(section, QStringLiteral("PORT"), QString::fromLatin1(ProgramSettings::DefaultPort));
-    s.FTPRetries = file.readInteger(section, QStringLiteral("FTPRetries"), ProgramSettings::DefaultFTPRetries);
-    s.HTTPTimeOut = file.readInteger(section, QStringLiteral("HTTPTimeOut"), ProgramSettings::DefaultHTTPTimeOut);
+    s.PORT =
+        file.readString(section, QStringLiteral("PORT"), QString::fromLatin1(ProgramSettings::DefaultPort));
+    s.FTPRetries =
+        file.readInteger(section, QStringLiteral("FTPRetries"), ProgramSettings::DefaultFTPRetries);
+    s.HTTPTimeOut =
+        file.readInteger(section, QStringLiteral("HTTPTimeOut"), ProgramSettings::DefaultHTTPTimeOut);
     s.ShowHints = file.readBool(section, QStringLiteral("ShowHints"), ProgramSettings::DefaultShowHints);
-    s.ResetToNoPost = file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
-    s.FTPPassiveMode = file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
+    s.ResetToNoPost =
+        file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
+    s.FTPPassiveMode =
+        file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
     s.FTPTLS = file.readBool(section, QStringLiteral("FTPTLS"), ProgramSettings::DefaultFTPTLS);
 }
 
@@ -45,8 +50,7 @@ QString PasswordNotice::message() const
 }
 
 SettingsStore::SettingsStore(const QString &settingsFile, CredentialStore &credentials)
-    : m_settingsFile(settingsFile)
-    , m_credentials(credentials)
+    : m_settingsFile(settingsFile), m_credentials(credentials)
 {
 }
 

@@ -20,7 +20,8 @@ namespace {
 /// The file name part of a path written with either kind of separator.
 QString fileNameOf(const QString &path)
 {
-    const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype separator =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(separator + 1);
 }
 
@@ -69,10 +70,12 @@ TftpForm1::TftpForm1(RunMonitor &monitor, QObject *parent) : QObject(parent), m_
         AddFtpTraceLine(QStringLiteral("TRANSFER BEGIN."));
         setStatus(QStringLiteral("Starting Transfer"));
     });
-    connect(&FTP1, &FtpClient::transferProgress, this,
-            [this](qint64 bytes) { setStatus(QStringLiteral("Bytes Transfered: ") + QString::number(bytes)); });
+    connect(&FTP1, &FtpClient::transferProgress, this, [this](qint64 bytes) {
+        setStatus(QStringLiteral("Bytes Transfered: ") + QString::number(bytes));
+    });
     // The transcript scrolls to each new line by itself.
-    connect(&FTP1, &FtpClient::transferEnded, this, [this] { AddFtpTraceLine(QStringLiteral("TRANSFER END.")); });
+    connect(&FTP1, &FtpClient::transferEnded, this,
+            [this] { AddFtpTraceLine(QStringLiteral("TRANSFER END.")); });
 }
 
 void TftpForm1::ApplySettings(const ProgramSettings &settings)
@@ -115,7 +118,8 @@ bool FtpUpload::UploadToSite(TftpForm1 &form)
     const QString site = engine.Name;
     FtpClient &ftp = form.FTP1;
     // The client's error event fails the operation in progress by its number.
-    const QMetaObject::Connection failed = QObject::connect(&form, &TftpForm1::ftpFailed, [this] { FtpFailed = true; });
+    const QMetaObject::Connection failed =
+        QObject::connect(&form, &TftpForm1::ftpFailed, [this] { FtpFailed = true; });
     const auto disconnect = qScopeGuard([&failed] { QObject::disconnect(failed); });
 
     FtpFailed = false;
@@ -151,9 +155,9 @@ bool FtpUpload::UploadToSite(TftpForm1 &form)
     const QString archive = m_application.PATH;
 
     if (!engine.USE_ZIP_FILE && extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
-        const QString remote = remotePath + (engine.USE_8X3_FILENAME
-                                                 ? m_application.CHAR8 + extensionOf(m_application.FILENAME)
-                                                 : m_application.FILENAME);
+        const QString remote =
+            remotePath + (engine.USE_8X3_FILENAME ? m_application.CHAR8 + extensionOf(m_application.FILENAME)
+                                                  : m_application.FILENAME);
         if (!sendFile(form, site, archive, remote, FtpClient::TransferMode::Binary))
             return false;
         m_log.AddRunLogLine(QStringLiteral("Uploaded ") + remote + QStringLiteral(" to ") + site);

@@ -6,15 +6,12 @@
 #include "platform/CredentialStore.h"
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/FtpUpload.h"
 #include "submission/RunReportLog.h"
 
 #include <QDir>
 #include <QTextStream>
-
-#include <algorithm>
 
 namespace {
 
@@ -34,23 +31,11 @@ int upload(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString application = core.listedApplication(c, App);
-    if (application.isEmpty())
-        return ExitFailure;
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = core.listedSite(c, Site);
-    if (site.isEmpty())
+    const std::optional<SiteListEntry> entry = core.loadSiteOfApplication(c, App, Site);
+    if (!entry)
         return ExitFailure;
-
-    // Loaded as the window loads it, which builds and saves its site list:
-    // the entry of the site gives the categories the expansion uses.
-    ApplicationStore(global).LoadApplication(application);
-    const QList<SiteListEntry> &entries = workspace.siteList.entries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const SiteListEntry &e) { return e.Site == site; });
-    if (entry == entries.end())
-        return c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(Site, site));
-    engines.SelectSite(site);
+    const QString site = entry->Site;
     if (!engines.engine().USE_FTP_UPLOAD)
         return c.fail(QStringLiteral("%1: the engine of %2 does not upload by FTP").arg(Site, site));
 

@@ -7,25 +7,14 @@
 #include <QFile>
 #include <QPointer>
 
+#include "CurlHandles.h"
+
 #include <curl/curl.h>
 
 #include <memory>
 #include <optional>
 
 namespace {
-
-struct EasyDeleter
-{
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter
-{
-    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
 
 const QString Masked = QStringLiteral("********");
 constexpr int DefaultPort = 21;
@@ -122,9 +111,9 @@ QList<QByteArray> trailLines(const QByteArray &text)
 struct FtpClient::Session
 {
     FtpClient *client = nullptr;
-    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
-    std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
-    std::unique_ptr<curl_slist, ListDeleter> connectTo;
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi{curl_multi_init()};
+    std::unique_ptr<CURL, CurlEasyDeleter> easy{curl_easy_init()};
+    CurlListPtr connectTo;
     QByteArray server; // host:port
     char errorBuffer[CURL_ERROR_SIZE] = {};
 

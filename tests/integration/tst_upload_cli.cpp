@@ -89,8 +89,7 @@ TEST_F(UploadCliTest, UploadsAsARunDoesAndWritesTheFtpPage)
         << result.out.toStdString();
     // The site's FTP page holds the transcript.
     const QByteArray pages = reports();
-    EXPECT_TRUE(pages.contains("Sending File -&gt; incoming/tool.zip") ||
-                pages.contains("Sending File -> incoming/tool.zip"));
+    EXPECT_TRUE(pages.contains("Sending File -&gt; incoming/tool.zip"));
     EXPECT_TRUE(pages.contains("PASS ********"));
     EXPECT_FALSE(pages.contains("s3cret-word"));
     EXPECT_FALSE(result.out.contains(QStringLiteral("s3cret-word")));

@@ -3,6 +3,7 @@
 #include "LoopbackServers.h"
 #include "RecordingLog.h"
 #include "TempDataRoot.h"
+#include "ZipListing.h"
 #include "engines/EngineBuilder.h"
 #include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
@@ -10,10 +11,6 @@
 #include "submission/FtpUpload.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,36 +104,10 @@ protected:
     /// The work directory's path with its closing separator, as the transcript shows it.
     QString files() const { return m_global.filesDirectory(); }
 
-    /// The members of a zip archive: "NAME METHOD MD5" each, method 8 for
-    /// deflate, "+max" after it when the archive says it was compressed at
-    /// the highest level. Read by Python's zipfile, not by the program.
-    static QStringList zipMembers(const QByteArray &zip)
-    {
-        QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("z.zip")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(zip) != zip.size())
-            return {QStringLiteral("(cannot write)")};
-        file.close();
-        QProcess python;
-        python.start(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral(
-                 "import hashlib, sys, zipfile\n"
-                 "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                 "    level = '+max' if i.compress_type == 8 and (i.flag_bits >> 1) & 3 == 1 else ''\n"
-                 "    data = zipfile.ZipFile(sys.argv[1]).read(i)\n"
-                 "    print(i.filename, str(i.compress_type) + level, hashlib.md5(data).hexdigest())\n"),
-             file.fileName()});
-        python.waitForFinished(30000);
-        const QString out = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
-        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
     /// A member line as zipMembers gives it for a deflated member.
     static QString member(const char *name, const QByteArray &bytes)
     {
-        return QString::fromUtf8(name) + QStringLiteral(" 8+max ") +
-               QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        return deflatedMember(QString::fromUtf8(name), bytes);
     }
 
     inline static std::unique_ptr<QCoreApplication> s_app;

@@ -472,3 +472,22 @@ TEST_F(FtpUploadTest, WithTlsChosenAServerWithoutItIsUsedInTheClearAndTheTranscr
     ASSERT_GE(note, 0);
     EXPECT_EQ(transcript().value(note + 1), QStringLiteral("CLIENT: USER ann"));
 }
+
+TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
+{
+    engine().USE_ZIP_FILE = true;
+    setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(24 << 20));
+    m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "the zip of the last attempt");
+    TftpForm1 form(m_workspace.runMonitor);
+    form.FTP1.setPassive(true);
+    // Skip is pressed as soon as the zipping has begun.
+    QObject::connect(&m_workspace.runMonitor.ftplist, &LineList::appended, [&](int row) {
+        if (transcript().at(row).startsWith(QStringLiteral("Zipping File: ")))
+            QTimer::singleShot(0, [&form] { form.FTP1.abort(); });
+    });
+    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_EQ(steps(), QStringList{QStringLiteral("Zipping File: ") + files() + QStringLiteral("TOOL.zip")});
+    EXPECT_TRUE(m_log.runLog.isEmpty());
+    EXPECT_EQ(m_server.files(), QStringList());
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("files/TOOL.zip")), QByteArray("the zip of the last attempt"));
+}

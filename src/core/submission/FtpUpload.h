@@ -61,6 +61,10 @@ private:
 /// never members left from an earlier run. The text file's name is a plain
 /// file name; one that would lead out of the work directory writes no file.
 ///
+/// A text file that cannot be written in the work directory is an error of the
+/// file layer (FileError "Cannot create file"), which stops the action; a zip
+/// that cannot be made fails the attempt without a line.
+///
 /// Lives as long as the run: `FtpFailed` and `LastFtpError` go from attempt to
 /// attempt (the latter is never cleared).
 class FtpUpload

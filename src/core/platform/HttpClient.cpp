@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "AnsiText.h"
+#include "CurlTransfer_p.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,28 +16,8 @@
 
 namespace {
 
-struct EasyDeleter
-{
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter
-{
-    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
-
-void append(ListPtr &list, const QByteArray &line)
-{
-    curl_slist *grown = curl_slist_append(list.get(), line.constData());
-    if (grown) {
-        (void)list.release();
-        list.reset(grown);
-    }
-}
+using CurlTransfer::append;
+using CurlTransfer::ListPtr;
 
 /// An address split as the client sends it: the scheme, the host part as
 /// written (host and optional port) and the request target from the first
@@ -112,8 +93,8 @@ QString curlMessage(CURLcode code, const char *errorBuffer)
 struct HttpClient::Transfer
 {
     HttpClient *client = nullptr;
-    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
-    std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
+    CurlTransfer::MultiPtr multi{curl_multi_init()};
+    CurlTransfer::EasyPtr easy{curl_easy_init()};
     bool added = false;
     ListPtr headers;
     ListPtr connectTo;
@@ -344,30 +325,17 @@ bool HttpClient::perform(bool isPost)
     // The time-out limits each wait, not the whole transfer: it counts from
     // the last byte that moved.
     t.sinceActivity.start();
-    QPointer<HttpClient> alive(this);
-    std::optional<CURLcode> result;
-    QString stopped;
-    while (!result && stopped.isEmpty()) {
-        int running = 0;
-        curl_multi_perform(t.multi.get(), &running);
-        int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(t.multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                result = message->data.result;
-        }
-        if (result)
-            break;
+    const CurlTransfer::Outcome outcome = CurlTransfer::run(t.multi.get(), this, [&] {
         if (m_cancelRequested)
-            stopped = canceledText();
-        else if (limitMs > 0 && t.sinceActivity.hasExpired(limitMs))
-            stopped = timedOutText();
-        if (!stopped.isEmpty())
-            break;
-        curl_multi_poll(t.multi.get(), nullptr, 0, 30, nullptr);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!alive)
-            return false;
-    }
+            return canceledText();
+        if (limitMs > 0 && t.sinceActivity.hasExpired(limitMs))
+            return timedOutText();
+        return QString();
+    });
+    if (outcome.destroyed)
+        return false;
+    const std::optional<CURLcode> result = outcome.result;
+    const QString &stopped = outcome.stopped;
 
     if (result == CURLE_OK && m_statusCode == 0) {
         long code = 0;

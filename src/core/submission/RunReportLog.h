@@ -4,6 +4,7 @@
 
 class RunMonitor;
 class THTTPFrm;
+class TSMTPForm;
 class TReportsFrm;
 
 /// A run's log: the site pages go to the report writer, the run log to the
@@ -21,6 +22,9 @@ public:
     /// Lets the monitor follow a form post: its status line, its byte count
     /// and the answer's document that the site's report page shows.
     static void follow(THTTPFrm &form, RunMonitor &monitor);
+    /// Lets the monitor follow a submission e-mail: its status line and the
+    /// progress bar shown while the message goes out.
+    static void follow(TSMTPForm &form, RunMonitor &monitor);
 
 private:
     TReportsFrm &m_reports;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
+/// What the network clients share of libcurl: owners of its handles, and the
+/// wait for one transfer that keeps the user interface live.
+namespace CurlTransfer {
+
+struct EasyDeleter
+{
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter
+{
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
+using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
+using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+
+/// Appends a line to a curl list (the list stays as it was when out of memory).
+void append(ListPtr &list, const QByteArray &line);
+
+struct Outcome
+{
+    /// curl's result when the transfer ended by itself.
+    std::optional<CURLcode> result;
+    /// The reason the wait was given up (the transfer is unfinished then).
+    QString stopped;
+    /// The client was destroyed by a slot during the wait: touch nothing.
+    bool destroyed = false;
+};
+
+/// Runs the transfer added to `multi` until it ends or `stopReason` gives a
+/// text (checked between short waits), letting the application process its
+/// events meanwhile. `client` is watched: when a slot destroys it the wait
+/// ends at once with `destroyed` set.
+Outcome run(CURLM *multi, QObject *client, const std::function<QString()> &stopReason);
+
+} // namespace CurlTransfer

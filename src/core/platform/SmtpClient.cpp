@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "MailMessage.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -88,6 +89,9 @@ struct SmtpClient::Transfer
     int percent = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     QElapsedTimer sinceActivity;
+    QElapsedTimer sincePump;
+    qint64 limitMs = 0;
+    bool timedOut = false;
     curl_off_t uploaded = 0;
 
     Command lastCommand = Command::None;
@@ -129,8 +133,10 @@ struct SmtpClient::Transfer
             loginRefusal = text;
             break;
         case Command::Rcpt:
+            // Told at once: curl says QUIT before the sending ends.
             rejected = true;
             refusal = text;
+            emit c.addressRejected(recipient);
             break;
         case Command::Hello:
         case Command::Mail:
@@ -156,7 +162,7 @@ struct SmtpClient::Transfer
             t->lastCommand = command;
             if (command == Command::Mail)
                 emit t->client->preparing();
-            else if (command == Command::Quit)
+            else if (command == Command::Quit && !t->client->m_cancelRequested && !t->timedOut)
                 emit t->client->closing();
         } else if (type == CURLINFO_HEADER_IN) {
             t->sinceActivity.restart();
@@ -196,6 +202,10 @@ struct SmtpClient::Transfer
         return size_t(n);
     }
 
+    /// curl calls this at least once a second, also while it waits inside
+    /// curl_multi_perform for the reply to the end of the message (curl
+    /// waits for that one blocking). The application's events are processed
+    /// here too, so the window stays live and Skip is heard then.
     static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
     {
         auto *t = static_cast<Transfer *>(self);
@@ -203,7 +213,13 @@ struct SmtpClient::Transfer
             t->uploaded = upNow;
             t->sinceActivity.restart();
         }
-        return t->client->m_cancelRequested ? 1 : 0;
+        if (!t->sincePump.isValid() || t->sincePump.hasExpired(100)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            t->sincePump.start();
+        }
+        if (t->limitMs > 0 && t->sinceActivity.hasExpired(t->limitMs))
+            t->timedOut = true;
+        return t->client->m_cancelRequested || t->timedOut ? 1 : 0;
     }
 };
 
@@ -295,8 +311,11 @@ bool SmtpClient::send(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_USE_SSL, useSsl);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
+    // The certificate authorities: the ones set, else those SSL_CERT_FILE names
+    // (OpenSSL's convention for a private set), else the system's.
+    const QString caFile = !m_caFile.isEmpty() ? m_caFile : qEnvironmentVariable("SSL_CERT_FILE");
+    if (!caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
     if (login) {
         curl_easy_setopt(e, CURLOPT_USERNAME, m_userName.toUtf8().constData());
         curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
@@ -317,6 +336,7 @@ bool SmtpClient::send(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
+    t.limitMs = limitMs;
     if (limitMs > 0) {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limitMs));
         // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
@@ -355,7 +375,7 @@ bool SmtpClient::send(const MailMessage &message)
         end = End::Sent;
     } else if (m_cancelRequested) {
         reason = canceledText();
-    } else if (!outcome.stopped.isEmpty() || outcome.result == CURLE_OPERATION_TIMEDOUT) {
+    } else if (!outcome.stopped.isEmpty() || t.timedOut || outcome.result == CURLE_OPERATION_TIMEDOUT) {
         reason = timedOutText();
     } else if (t.rejected) {
         end = End::Rejected;
@@ -373,7 +393,6 @@ bool SmtpClient::send(const MailMessage &message)
     }
     const bool greeted = t.greeted;
     const bool sentTold = t.sentTold;
-    const QString rejectedAddress = t.recipient;
     delete m_transfer;
     m_transfer = nullptr;
     m_busy = false;
@@ -390,7 +409,6 @@ bool SmtpClient::send(const MailMessage &message)
         break;
     case End::Rejected:
         m_errorMessage = reason;
-        emit addressRejected(rejectedAddress);
         break;
     case End::Refused:
         m_errorMessage = reason;

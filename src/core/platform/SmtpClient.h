@@ -63,7 +63,8 @@ public:
     /// The longest wait, in whole seconds (60 as created).
     void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
     int timeOut() const { return m_timeOutSeconds; }
-    /// Test seam: the certificate authorities trusted (the system's when empty).
+    /// The certificate authorities trusted: when empty, those of the file the
+    /// environment variable SSL_CERT_FILE names, else the system's.
     void setCaFile(const QString &path) { m_caFile = path; }
 
     /// Sends the message from its sender address to its recipient.

@@ -71,8 +71,9 @@ int mail(CommandContext &c)
     settingsStore.LoadSettings(settings);
     // A run does not start without them either.
     if (settings.SMTP.isEmpty() || settings.EMAIL.isEmpty() || settings.NAME.isEmpty())
-        return c.fail(QStringLiteral("settings.dat: the mail server, e-mail address and name (SMTP, EMAIL, NAME) "
-                                     "must all be set"));
+        return c.fail(
+            QStringLiteral("settings.dat: the mail server, e-mail address and name (SMTP, EMAIL, NAME) "
+                           "must all be set"));
     if (const PasswordNotice notice = settingsStore.ProvideSmtpPassword(settings))
         c.err << notice.message() << Qt::endl;
     MailSetup setup;

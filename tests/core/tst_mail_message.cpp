@@ -47,7 +47,8 @@ QString decodeHeader(const QByteArray &value)
         if (!(encoded && between.trimmed().isEmpty()))
             result += between;
         const QByteArray raw = QByteArray::fromBase64(m.captured(2).toLatin1());
-        result += m.captured(1) == QStringLiteral("utf-8") ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
+        result +=
+            m.captured(1) == QStringLiteral("utf-8") ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
         last = m.capturedEnd();
         encoded = true;
     }
@@ -67,7 +68,9 @@ TEST(MailMessageTest, QuotedPrintableDecodesBackInLinesOfAtMost76)
         "no line end at the end",
         "",
         "\r\n\r\n",
-        QByteArray("nul\0and\x01" "bell\r\nbare\rcarriage\r\n", 27),
+        QByteArray("nul\0and\x01"
+                   "bell\r\nbare\rcarriage\r\n",
+                   27),
     };
     for (const QByteArray &text : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -134,7 +137,8 @@ TEST(MailMessageTest, LineBreaksInHeaderTextCannotStartNewHeaderLines)
 
 TEST(MailMessageTest, UuencodeMatchesTheClassicLayout)
 {
-    EXPECT_EQ(MailMessage::uuencode("cat.txt", "Cat"), QByteArray("begin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n"));
+    EXPECT_EQ(MailMessage::uuencode("cat.txt", "Cat"),
+              QByteArray("begin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n"));
     // 45 bytes a line, "M" telling 45; zero bits written as "`".
     const QByteArray encoded = MailMessage::uuencode("z", QByteArray(46, '\0'));
     EXPECT_EQ(encoded, "begin 644 z\r\nM" + QByteArray(60, '`') + "\r\n!````\r\n`\r\nend\r\n");
@@ -167,12 +171,9 @@ TEST(MailMessageTest, CharacterSetKeepsEveryCharacter)
         CS preferred;
         const char *expected;
     } cases[] = {
-        {"plain", CS::UsAscii, "us-ascii"},
-        {"plain", CS::Latin1, "iso-8859-1"},
-        {"Müller", CS::UsAscii, "iso-8859-1"},
-        {"Müller", CS::Latin1, "iso-8859-1"},
-        {"10 €", CS::UsAscii, "utf-8"},
-        {"日本", CS::Latin1, "utf-8"},
+        {"plain", CS::UsAscii, "us-ascii"},    {"plain", CS::Latin1, "iso-8859-1"},
+        {"Müller", CS::UsAscii, "iso-8859-1"}, {"Müller", CS::Latin1, "iso-8859-1"},
+        {"10 €", CS::UsAscii, "utf-8"},        {"日本", CS::Latin1, "utf-8"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -59,8 +59,7 @@ protected:
         });
     }
 
-    template <class Signal>
-    void connect(std::function<void()> slot, Signal signal)
+    template <class Signal> void connect(std::function<void()> slot, Signal signal)
     {
         QObject::connect(&m_client, signal, &m_client, std::move(slot));
     }
@@ -77,7 +76,8 @@ protected:
     TestMailServer::Options secured(TestMailServer::Security security)
     {
         m_client.setCaFile(m_certificate.certificateFile());
-        return {security, m_certificate.certificateFile(), m_certificate.keyFile(), q("jo"), q("pa55:w\xC3\xB6rd")};
+        return {security, m_certificate.certificateFile(), m_certificate.keyFile(), q("jo"),
+                q("pa55:w\xC3\xB6rd")};
     }
 
     inline static std::unique_ptr<QCoreApplication> s_app;
@@ -88,7 +88,8 @@ protected:
     int m_lastPercent = -1;
 };
 
-const QStringList sentEvents{q("opening"), q("preparing"), q("sending"), q("sent"), q("closing"), q("closed")};
+const QStringList sentEvents{q("opening"), q("preparing"), q("sending"),
+                             q("sent"),    q("closing"),   q("closed")};
 
 } // namespace
 
@@ -146,13 +147,15 @@ TEST_F(SmtpClientTest, ConnectionFailuresAreErrors)
         bool trustCertificate;
         const char *error; // the start of the message
     } cases[] = {
-        {"wrong password", &startTls, SmtpClient::Security::StartTlsRequired, "wrong", true, "Login denied: 535"},
-        {"certificate not trusted", &startTls, SmtpClient::Security::StartTlsRequired, "pa55:w\xC3\xB6rd", false,
-         "SSL certificate problem"},
-        {"STARTTLS required, not offered", &plain, SmtpClient::Security::StartTlsRequired, "", true, "STARTTLS"},
-        // A login never goes out in the clear unless the security is None.
-        {"login, STARTTLS not offered", &plain, SmtpClient::Security::StartTlsIfOffered, "pa55:w\xC3\xB6rd", true,
+        {"wrong password", &startTls, SmtpClient::Security::StartTlsRequired, "wrong", true,
+         "Login denied: 535"},
+        {"certificate not trusted", &startTls, SmtpClient::Security::StartTlsRequired, "pa55:w\xC3\xB6rd",
+         false, "SSL certificate problem"},
+        {"STARTTLS required, not offered", &plain, SmtpClient::Security::StartTlsRequired, "", true,
          "STARTTLS"},
+        // A login never goes out in the clear unless the security is None.
+        {"login, STARTTLS not offered", &plain, SmtpClient::Security::StartTlsIfOffered, "pa55:w\xC3\xB6rd",
+         true, "STARTTLS"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +171,8 @@ TEST_F(SmtpClientTest, ConnectionFailuresAreErrors)
         EXPECT_TRUE(m_events.filter(q("error: ")).value(0).startsWith(q("error: ") + q(c.error)))
             << m_events.join(q(" | ")).toStdString();
         EXPECT_EQ(c.server->messageCount(), 0);
-        EXPECT_FALSE(c.server->commands().contains(q("AUTH")) && c.security == SmtpClient::Security::StartTlsIfOffered);
+        EXPECT_FALSE(c.server->commands().contains(q("AUTH")) &&
+                     c.security == SmtpClient::Security::StartTlsIfOffered);
     }
 
     // Nothing listens: an error, no connection to close.

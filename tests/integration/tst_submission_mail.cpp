@@ -133,8 +133,9 @@ protected:
     QList<bool> m_sending;
     int m_highestPercent = 0;
 
-    const QStringList sentPage{q("Opening SMTP Connection"), q("Preparing Message"), q("Sending Message"),
-                               q("Mail Sent"),               q("Closing Connection"), q("Connection Closed")};
+    const QStringList sentPage{q("Opening SMTP Connection"), q("Preparing Message"),
+                               q("Sending Message"),         q("Mail Sent"),
+                               q("Closing Connection"),      q("Connection Closed")};
 };
 
 } // namespace
@@ -159,22 +160,50 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
         const char *runLog;
     };
     const Case cases[] = {
-        {"new submission", {}, "New", true, false, "submit@tucows.example", "My Tool 1.0",
-         q("Name: My Tool\nVersion: 1.0") + closing(), {}, "Tucows E-Mailed Information."},
+        {"new submission",
+         {},
+         "New",
+         true,
+         false,
+         "submit@tucows.example",
+         "My Tool 1.0",
+         q("Name: My Tool\nVersion: 1.0") + closing(),
+         {},
+         "Tucows E-Mailed Information."},
         {"update with its own address, subject from the new one",
-         [](SiteEngine &e, ApplicationProfile &) { e.EMAIL_TONAME_UPDATE = q("updates@tucows.example"); }, "Update",
-         false, false, "updates@tucows.example", "My Tool 1.0", q("Update of My Tool") + closing(), {},
+         [](SiteEngine &e, ApplicationProfile &) { e.EMAIL_TONAME_UPDATE = q("updates@tucows.example"); },
+         "Update",
+         false,
+         false,
+         "updates@tucows.example",
+         "My Tool 1.0",
+         q("Update of My Tool") + closing(),
+         {},
          "Tucows E-Mailed Information."},
         {"update with its own subject",
-         [](SiteEngine &e, ApplicationProfile &) { e.EMAIL_SUBJECT_UPDATE = q("  New version %APPVERSION%"); },
-         "Update", false, false, "submit@tucows.example", "New version 1.0", q("Update of My Tool") + closing(), {},
+         [](SiteEngine &e, ApplicationProfile &) {
+             e.EMAIL_SUBJECT_UPDATE = q("  New version %APPVERSION%");
+         },
+         "Update",
+         false,
+         false,
+         "submit@tucows.example",
+         "New version 1.0",
+         q("Update of My Tool") + closing(),
+         {},
          "Tucows E-Mailed Information."},
         {"no subject at all",
          [](SiteEngine &e, ApplicationProfile &) {
              e.EMAIL_SUBJECT = q("   ");
              e.EMAIL_SUBJECT_UPDATE.clear();
          },
-         "Update", false, false, "submit@tucows.example", "Submission", q("Update of My Tool") + closing(), {},
+         "Update",
+         false,
+         false,
+         "submit@tucows.example",
+         "Submission",
+         q("Update of My Tool") + closing(),
+         {},
          "Tucows E-Mailed Information."},
         {"every attachment, in order",
          [&](SiteEngine &e, ApplicationProfile &a) {
@@ -185,7 +214,12 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
              a.SCREENPATH = shot;
              a.OTHERPATH = other;
          },
-         "New", true, false, "submit@tucows.example", "My Tool 1.0", q("Name: My Tool\nVersion: 1.0") + closing(),
+         "New",
+         true,
+         false,
+         "submit@tucows.example",
+         "My Tool 1.0",
+         q("Name: My Tool\nVersion: 1.0") + closing(),
          {q("tool.zip"), q("icon.gif"), q("icon.ico"), q("shot.jpg"), q("readme.txt")},
          "Tucows E-Mailed Information."},
         {"the copy: the contact, the site in the subject, no closing text, never the archive",
@@ -193,25 +227,49 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
              e.EMAIL_ATTACH_APPLICATION = e.EMAIL_ATTACH_ICO = true;
              a.ICOPATH = ico;
          },
-         "New", true, true, "contact@company.example", "My Tool 1.0 (Tucows)", q("Name: My Tool\nVersion: 1.0\n"),
-         {q("icon.ico")}, "contact@company.example E-Mailed Copy."},
+         "New",
+         true,
+         true,
+         "contact@company.example",
+         "My Tool 1.0 (Tucows)",
+         q("Name: My Tool\nVersion: 1.0\n"),
+         {q("icon.ico")},
+         "contact@company.example E-Mailed Copy."},
         {"an icon switched on without a file is no error",
          [](SiteEngine &e, ApplicationProfile &a) {
              e.EMAIL_ATTACH_GIF = true;
              a.GIFPATH.clear();
          },
-         "New", true, false, "submit@tucows.example", "My Tool 1.0", q("Name: My Tool\nVersion: 1.0") + closing(), {},
+         "New",
+         true,
+         false,
+         "submit@tucows.example",
+         "My Tool 1.0",
+         q("Name: My Tool\nVersion: 1.0") + closing(),
+         {},
          "Tucows E-Mailed Information."},
         {"script attachment switched on, no mark in the script: the text as usual",
-         [](SiteEngine &e, ApplicationProfile &) { e.EMAIL_ATTACH_SCRIPT = true; }, "New", true, false,
-         "submit@tucows.example", "My Tool 1.0", q("Name: My Tool\nVersion: 1.0") + closing(), {},
+         [](SiteEngine &e, ApplicationProfile &) { e.EMAIL_ATTACH_SCRIPT = true; },
+         "New",
+         true,
+         false,
+         "submit@tucows.example",
+         "My Tool 1.0",
+         q("Name: My Tool\nVersion: 1.0") + closing(),
+         {},
          "Tucows E-Mailed Information."},
         {"script with the mark: an empty text and the script as a file",
          [](SiteEngine &e, ApplicationProfile &) {
              e.EMAIL_ATTACH_SCRIPT = true;
              e.EMAIL_NEW = q("ºName: %APPNAME%\r\nº");
          },
-         "New", true, false, "submit@tucows.example", "My Tool 1.0", QString(), {q("snwascript.tmp")},
+         "New",
+         true,
+         false,
+         "submit@tucows.example",
+         "My Tool 1.0",
+         QString(),
+         {q("snwascript.tmp")},
          "Tucows E-Mailed Information."},
     };
     const SiteEngine engineBefore = engine();
@@ -249,7 +307,8 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
     // The attachments arrive byte for byte; the script file holds the
     // expanded script in CR LF lines.
     const QJsonArray all = m_server.parsed(5).value(q("attachments")).toArray();
-    const QByteArray expected[] = {"PK archive bytes", "GIF89a bytes", "ICO bytes", "JPEG bytes", "other bytes"};
+    const QByteArray expected[] = {"PK archive bytes", "GIF89a bytes", "ICO bytes", "JPEG bytes",
+                                   "other bytes"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(all.at(i).toObject().value(q("sha256")).toString(), sha256(expected[i])) << i;
     EXPECT_EQ(all.at(1).toObject().value(q("content_type")).toString(), q("image/gif"));
@@ -260,17 +319,16 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
 TEST_F(SubmissionMailTest, StatusLinesAndProgressBarFollowTheMessageAndItsCopy)
 {
     ASSERT_TRUE(send(true));
-    EXPECT_EQ(m_status, (QStringList{q("Preparing Email"), q("Preparing to mail to: Tucows"), q("Preparing Mail"),
-                                     q("Sending Mail..."), q("Mail Sent")}));
+    EXPECT_EQ(m_status, (QStringList{q("Preparing Email"), q("Preparing to mail to: Tucows"),
+                                     q("Preparing Mail"), q("Sending Mail..."), q("Mail Sent")}));
     EXPECT_EQ(m_sending, (QList<bool>{true, false}));
     EXPECT_EQ(m_highestPercent, 100);
 
     m_status.clear();
     ASSERT_TRUE(send(true, true));
-    EXPECT_EQ(m_status,
-              (QStringList{q("Preparing Email"), q("Preparing to mail to: Tucows"),
-                           q("Preparing Mail Copy To: contact@company.example"), q("Sending Mail Copy..."),
-                           q("Mail Copy Sent")}));
+    EXPECT_EQ(m_status, (QStringList{q("Preparing Email"), q("Preparing to mail to: Tucows"),
+                                     q("Preparing Mail Copy To: contact@company.example"),
+                                     q("Sending Mail Copy..."), q("Mail Copy Sent")}));
 }
 
 TEST_F(SubmissionMailTest, TextBeyondAsciiArrivesIntact)
@@ -282,8 +340,8 @@ TEST_F(SubmissionMailTest, TextBeyondAsciiArrivesIntact)
     const QJsonObject message = m_server.parsed();
     EXPECT_EQ(message.value(q("headers")).toObject().value(q("Subject")).toString(), q("Español Müller 1.0"));
     EXPECT_EQ(message.value(q("from_name")).toString(), q("Jörg Müller"));
-    EXPECT_EQ(message.value(q("text")).toString(),
-              q("Name: Español Müller\nPrice: 10 €? no, 10 EUR\n") + QString(120, QLatin1Char('x')) + closing());
+    EXPECT_EQ(message.value(q("text")).toString(), q("Name: Español Müller\nPrice: 10 €? no, 10 EUR\n") +
+                                                       QString(120, QLatin1Char('x')) + closing());
     // US-ASCII is configured; the euro sign needs more than ISO-8859-1.
     EXPECT_EQ(message.value(q("text_charset")).toString(), q("utf-8"));
     EXPECT_EQ(message.value(q("text_encoding")).toString(), q("quoted-printable"));
@@ -350,7 +408,8 @@ TEST_F(SubmissionMailTest, FailuresWriteTheirLines)
         {"a refused sender: no line of its own",
          [this] { m_setup.EMailAddress = q("refuse@company.example"); },
          {},
-         {q("Opening SMTP Connection"), q("Preparing Message"), q("Closing Connection"), q("Connection Closed")}},
+         {q("Opening SMTP Connection"), q("Preparing Message"), q("Closing Connection"),
+          q("Connection Closed")}},
         {"an attachment that cannot be read: no line of its own",
          [this] {
              engine().EMAIL_ATTACH_APPLICATION = true;
@@ -376,13 +435,16 @@ TEST_F(SubmissionMailTest, FailuresWriteTheirLines)
     EXPECT_EQ(m_server.messageCount(), 0);
 
     // Nothing listens at the port: the error says where it tried.
+    engine() = engineBefore;
+    m_workspace.application = applicationBefore;
     m_setup = setupBefore;
     m_setup.Port = unusedLoopbackPort();
     m_log = RecordingLog();
     EXPECT_FALSE(send(true));
     EXPECT_EQ(m_log.runLog, (QStringList{q("SMTP Error"), q("Tucows EMail ERROR!!!")}));
     ASSERT_EQ(m_log.page.size(), 2);
-    EXPECT_TRUE(m_log.page.at(1).startsWith(q("ERROR -> Failed to connect to 127.0.0.1 port %1").arg(m_setup.Port)))
+    EXPECT_TRUE(
+        m_log.page.at(1).startsWith(q("ERROR -> Failed to connect to 127.0.0.1 port %1").arg(m_setup.Port)))
         << m_log.page.at(1).toStdString();
 }
 
@@ -404,9 +466,9 @@ TEST_F(SubmissionMailTest, SkipDuringTheDataAndATimeOutFailTheMessage)
         QObject::connect(&form.msSMTP1, &SmtpClient::sending, &form,
                          [&form] { QTimer::singleShot(300, &form, [&form] { form.msSMTP1.cancel(); }); });
     }));
-    EXPECT_EQ(m_log.page, (QStringList{q("Opening SMTP Connection"), q("Preparing Message"), q("Sending Message"),
-                                       q("MailSend Operation Canceled!"), q("ERROR -> Operation has been canceled"),
-                                       q("Connection Closed")}));
+    EXPECT_EQ(m_log.page, (QStringList{q("Opening SMTP Connection"), q("Preparing Message"),
+                                       q("Sending Message"), q("MailSend Operation Canceled!"),
+                                       q("ERROR -> Operation has been canceled"), q("Connection Closed")}));
     EXPECT_EQ(m_log.runLog, (QStringList{q("SMTP Error"), q("Tucows EMail ERROR!!!")}));
     EXPECT_EQ(m_status.last(), q("Mail Send Error"));
     EXPECT_EQ(slow.messageCount(), 0);

@@ -22,7 +22,8 @@ TestMailServer::TestMailServer(const Options &options)
     if (options.security != Security::Plain) {
         arguments << QStringLiteral("--security")
                   << (options.security == Security::Tls ? QStringLiteral("tls") : QStringLiteral("starttls"))
-                  << QStringLiteral("--cert") << options.certificateFile << QStringLiteral("--key") << options.keyFile;
+                  << QStringLiteral("--cert") << options.certificateFile << QStringLiteral("--key")
+                  << options.keyFile;
     }
     if (!options.userName.isEmpty())
         arguments << QStringLiteral("--auth") << options.userName + QLatin1Char(':') + options.password;
@@ -65,7 +66,8 @@ QJsonObject TestMailServer::envelope(int n) const
 {
     if (message(n).isEmpty())
         return {};
-    return QJsonDocument::fromJson(readFile(m_dir.filePath(QStringLiteral("message-%1.json").arg(n)))).object();
+    return QJsonDocument::fromJson(readFile(m_dir.filePath(QStringLiteral("message-%1.json").arg(n))))
+        .object();
 }
 
 QJsonObject TestMailServer::parsed(int n) const

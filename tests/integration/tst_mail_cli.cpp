@@ -123,8 +123,9 @@ TEST_F(MailCliTest, SendsTheSubmissionAndItsCopyOverStartTlsWithLogin)
     }
     EXPECT_FALSE(reports.isEmpty());
     EXPECT_FALSE(reports.contains(secret));
-    if (!result.err.contains(q("key ring")))
+    if (!result.err.contains(q("key ring"))) {
         EXPECT_FALSE(allFiles().contains(secret));
+    }
 }
 
 TEST_F(MailCliTest, FailuresAndRefusals)

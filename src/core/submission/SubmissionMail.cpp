@@ -7,7 +7,6 @@
 #include "platform/AnsiText.h"
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
-#include "store/ProgramSettings.h"
 #include "store/Workspace.h"
 
 #include <QCoreApplication>
@@ -25,17 +24,6 @@ namespace {
 const QChar ScriptMark(0xBA);
 
 } // namespace
-
-void MailSetup::fill(const ProgramSettings &settings)
-{
-    SMTPServer = settings.SMTP;
-    EMailAddress = settings.EMAIL;
-    Name = settings.NAME;
-    Port = settings.SMTPPORT;
-    Security = SmtpClient::securityFromNumber(settings.SMTPSECURITY);
-    UserName = settings.SMTPUSERNAME;
-    Password = settings.SMTPPASSWORD;
-}
 
 MailFormat MailFormat::read(const QString &iniFile)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MailSetup.h"
 #include "platform/MailMessage.h"
 #include "platform/SmtpClient.h"
 
@@ -11,28 +12,6 @@
 class SubmissionLog;
 class TEngBuild;
 class Workspace;
-struct ProgramSettings;
-
-/// The mail setup of the submission e-mails: the three fields of the setup
-/// dialog ("SMTP Server", "EMail address", "Name") and how the server is
-/// reached. It lives as long as the program; the run fills it from the
-/// settings at every start, and a sending with no server lets the user fill
-/// it in (TSMTPForm::setSetupPrompt).
-struct MailSetup
-{
-    QString SMTPServer;
-    QString EMailAddress;
-    QString Name;
-    int Port = SmtpClient::DefaultPort;
-    SmtpClient::Security Security = SmtpClient::DefaultSecurity;
-    QString UserName;
-    /// The mail server password as the settings in memory hold it (the
-    /// settings store provides it before a run).
-    QString Password;
-
-    /// Every field from the settings in memory.
-    void fill(const ProgramSettings &settings);
-};
 
 /// The character set and encoding of the submission e-mails, from the
 /// optional "Sendora.ini" beside the program (section "Setup", keys "CharSet":

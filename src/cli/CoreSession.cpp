@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "engines/EngineBuilder.h"
+#include "store/ApplicationStore.h"
 #include "platform/FileError.h"
 
 CoreSession::CoreSession(const QString &dataRoot) : global(workspace, flags, dataRoot) {}
@@ -41,6 +42,26 @@ QString CoreSession::listedApplication(CommandContext &c, const QString &option)
 QString CoreSession::listedSite(CommandContext &c, const QString &option)
 {
     return listedOrFail(c, global.engineBuilder()->allSites(), option, "site");
+}
+
+int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption)
+{
+    const QString application = listedApplication(c, appOption);
+    if (application.isEmpty())
+        return -1;
+    const QString site = listedSite(c, siteOption);
+    if (site.isEmpty())
+        return -1;
+    ApplicationStore(global).LoadApplication(application);
+    const QList<SiteListEntry> &entries = workspace.siteList.entries();
+    for (int row = 0; row < entries.size(); ++row) {
+        if (entries.at(row).Site == site) {
+            global.engineBuilder()->SelectSite(site);
+            return row;
+        }
+    }
+    c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(siteOption, site));
+    return -1;
 }
 
 QString listedName(const QStringList &list, const QString &wanted)

@@ -7,15 +7,12 @@
 #include "platform/CredentialStore.h"
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/RunReportLog.h"
 #include "submission/SubmissionMail.h"
 
 #include <QDir>
 #include <QTextStream>
-
-#include <algorithm>
 
 namespace {
 
@@ -37,24 +34,12 @@ int mail(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString application = core.listedApplication(c, App);
-    if (application.isEmpty())
-        return ExitFailure;
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = core.listedSite(c, Site);
-    if (site.isEmpty())
+    const int row = core.loadSiteEntry(c, App, Site);
+    if (row < 0)
         return ExitFailure;
-
-    // Loaded as the window loads it, which builds and saves its site list:
-    // the entry of the site gives the categories the expansion uses.
-    ApplicationStore(global).LoadApplication(application);
-    const QList<SiteListEntry> &entries = workspace.siteList.entries();
-    const auto found =
-        std::find_if(entries.begin(), entries.end(), [&](const SiteListEntry &e) { return e.Site == site; });
-    if (found == entries.end())
-        return c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(Site, site));
-    const int row = int(found - entries.begin());
-    engines.SelectSite(site);
+    const SiteListEntry entry = workspace.siteList.at(row);
+    const QString site = entry.Site;
     const SiteEngine &engine = engines.engine();
     // What the run checks before it mails a site.
     if (!engine.USE_EMAIL)
@@ -85,14 +70,14 @@ int mail(CommandContext &c)
                      [&](int row) { c.out << monitor.log.lines().at(row) << Qt::endl; });
 
     // The entry is mailed as the submission the command names (in memory only).
-    SiteListEntry entry = *found;
-    entry.Submit = isNew ? SiteListEntry::newText() : SiteListEntry::updateText();
-    workspace.siteList.setEntry(row, entry);
+    SiteListEntry mailed = entry;
+    mailed.Submit = isNew ? SiteListEntry::newText() : SiteListEntry::updateText();
+    workspace.siteList.setEntry(row, mailed);
 
     TReportsFrm reports(global);
     reports.BeginReport();
     reports.CurrentSite = site;
-    const FixedSiteEntry source({site, entry.Submit, entry.Category1, entry.Category2});
+    const FixedSiteEntry source({site, mailed.Submit, mailed.Category1, mailed.Category2});
     engines.setSiteEntrySource(&source);
     RunReportLog log(reports, monitor);
     const auto sendOne = [&](bool copy) {

@@ -7,7 +7,6 @@
 #include "platform/CredentialStore.h"
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/HttpPost.h"
 #include "submission/RunReportLog.h"
@@ -15,7 +14,6 @@
 #include <QDir>
 #include <QTextStream>
 
-#include <algorithm>
 
 namespace {
 
@@ -37,23 +35,12 @@ int post(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString application = core.listedApplication(c, App);
-    if (application.isEmpty())
-        return ExitFailure;
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = core.listedSite(c, Site);
-    if (site.isEmpty())
+    const int row = core.loadSiteEntry(c, App, Site);
+    if (row < 0)
         return ExitFailure;
-
-    // Loaded as the window loads it, which builds and saves its site list:
-    // the entry of the site gives the categories the expansion uses.
-    ApplicationStore(global).LoadApplication(application);
-    const QList<SiteListEntry> &entries = workspace.siteList.entries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const SiteListEntry &e) { return e.Site == site; });
-    if (entry == entries.end())
-        return c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(Site, site));
-    engines.SelectSite(site);
+    const SiteListEntry entry = workspace.siteList.at(row);
+    const QString site = entry.Site;
     const SiteEngine &engine = engines.engine();
     // What the run checks before it posts a site's form.
     if (!engine.USE_HTTP_POST)
@@ -77,7 +64,7 @@ int post(CommandContext &c)
     reports.BeginReport();
     reports.CurrentSite = site;
     const FixedSiteEntry source({site, isNew ? SiteListEntry::newText() : SiteListEntry::updateText(),
-                                 entry->Category1, entry->Category2});
+                                 entry.Category1, entry.Category2});
     engines.setSiteEntrySource(&source);
     RunReportLog log(reports, monitor);
     THTTPFrm form(engines, log);

@@ -3,7 +3,7 @@
 #include "platform/MailMessage.h"
 #include "platform/SmtpClient.h"
 
-#include <QCoreApplication>
+#include "CoreApplication.h"
 #include <QJsonArray>
 #include <QTimer>
 
@@ -22,16 +22,7 @@ QString q(const char *text)
 class SmtpClientTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "smtp_client_tests";
-            static char *argv[] = {name, nullptr};
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     SmtpClientTest()
     {
@@ -80,7 +71,6 @@ protected:
                 q("pa55:w\xC3\xB6rd")};
     }
 
-    inline static std::unique_ptr<QCoreApplication> s_app;
     TestCertificate m_certificate{q("localhost")};
     SmtpClient m_client;
     MailMessage m_message;

@@ -8,7 +8,7 @@
 #include "store/Workspace.h"
 #include "submission/SubmissionMail.h"
 
-#include <QCoreApplication>
+#include "CoreApplication.h"
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -37,16 +37,7 @@ QString sha256(const QByteArray &data)
 class SubmissionMailTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "submission_mail_tests";
-            static char *argv[] = {name, nullptr};
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     SubmissionMailTest()
     {
@@ -121,7 +112,6 @@ protected:
         return q("\n\n\n\n\n") + TSMTPForm::closingText().join(QLatin1Char('\n')) + q("\n");
     }
 
-    inline static std::unique_ptr<QCoreApplication> s_app;
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;

@@ -59,14 +59,13 @@ LoopbackServer::~LoopbackServer()
     }
 }
 
-RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const QString &keyFile)
+void LoopbackServer::startScript(const char *script, const QStringList &arguments, const QString &what)
 {
-    QStringList arguments{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/http_test_server.py"), m_dir.path()};
-    if (!certificateFile.isEmpty())
-        arguments << QStringLiteral("--tls") << certificateFile << keyFile;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-    // The script prints "PORT n" once it listens.
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/") + QString::fromLatin1(script),
+                                m_dir.path()} +
+                        arguments);
     const QDeadlineTimer deadline(StartMs);
     QByteArray printed;
     while (!printed.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
@@ -76,8 +75,16 @@ RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const Q
     if (printed.startsWith("PORT "))
         m_port = quint16(printed.mid(5).trimmed().toUInt());
     if (!m_port)
-        m_problem = QStringLiteral("the test server did not start: ") +
+        m_problem = what + QStringLiteral(" did not start: ") +
                     QString::fromLocal8Bit(printed + m_process.readAllStandardError());
+}
+
+RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const QString &keyFile)
+{
+    QStringList arguments;
+    if (!certificateFile.isEmpty())
+        arguments << QStringLiteral("--tls") << certificateFile << keyFile;
+    startScript("http_test_server.py", arguments, QStringLiteral("the test server"));
 }
 
 QString RecordingHttpServer::url(const QString &path) const

@@ -18,7 +18,7 @@ QByteArray readFile(const QString &path)
 
 TestMailServer::TestMailServer(const Options &options)
 {
-    QStringList arguments{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/smtp_test_server.py"), m_dir.path()};
+    QStringList arguments;
     if (options.security != Security::Plain) {
         arguments << QStringLiteral("--security")
                   << (options.security == Security::Tls ? QStringLiteral("tls") : QStringLiteral("starttls"))
@@ -31,20 +31,7 @@ TestMailServer::TestMailServer(const Options &options)
         arguments << QStringLiteral("--stall")
                   << (options.stall == Stall::Greeting ? QStringLiteral("greeting") : QStringLiteral("data"));
     }
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-    // The script prints "PORT n" once it listens.
-    const QDeadlineTimer deadline(10000);
-    QByteArray printed;
-    while (!printed.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-        m_process.waitForReadyRead(100);
-        printed += m_process.readAllStandardOutput();
-    }
-    if (printed.startsWith("PORT "))
-        m_port = quint16(printed.mid(5).trimmed().toUInt());
-    if (!m_port)
-        m_problem = QStringLiteral("the mail server did not start: ") +
-                    QString::fromLocal8Bit(printed + m_process.readAllStandardError());
+    startScript("smtp_test_server.py", arguments, QStringLiteral("the mail server"));
 }
 
 QByteArray TestMailServer::message(int n, int waitMs) const

@@ -14,7 +14,8 @@ void append(ListPtr &list, const QByteArray &line)
     }
 }
 
-Outcome run(CURLM *multi, QObject *client, const std::function<QString()> &stopReason)
+Outcome run(CURLM *multi, QObject *client, const bool &cancelRequested, const QElapsedTimer &sinceActivity,
+            qint64 limitMs)
 {
     QPointer<QObject> alive(client);
     Outcome outcome;
@@ -32,8 +33,11 @@ Outcome run(CURLM *multi, QObject *client, const std::function<QString()> &stopR
         }
         if (outcome.result)
             return outcome;
-        outcome.stopped = stopReason();
-        if (!outcome.stopped.isEmpty())
+        if (cancelRequested)
+            outcome.stopped = Outcome::Stop::Canceled;
+        else if (limitMs > 0 && sinceActivity.hasExpired(limitMs))
+            outcome.stopped = Outcome::Stop::TimedOut;
+        if (outcome.stopped != Outcome::Stop::None)
             return outcome;
         curl_multi_poll(multi, nullptr, 0, 30, nullptr);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <QElapsedTimer>
 
 #include <curl/curl.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,16 +36,23 @@ struct Outcome
 {
     /// curl's result when the transfer ended by itself.
     std::optional<CURLcode> result;
-    /// The reason the wait was given up (the transfer is unfinished then).
-    QString stopped;
+    /// Why the wait was given up (the transfer is unfinished then).
+    enum class Stop
+    {
+        None,
+        Canceled,
+        TimedOut
+    } stopped = Stop::None;
     /// The client was destroyed by a slot during the wait: touch nothing.
     bool destroyed = false;
 };
 
-/// Runs the transfer added to `multi` until it ends or `stopReason` gives a
-/// text (checked between short waits), letting the application process its
-/// events meanwhile. `client` is watched: when a slot destroys it the wait
-/// ends at once with `destroyed` set.
-Outcome run(CURLM *multi, QObject *client, const std::function<QString()> &stopReason);
+/// Runs the transfer added to `multi` until it ends, `cancelRequested` is set
+/// or nothing moved for `limitMs` (counted from `sinceActivity`, which the
+/// client restarts with every byte; 0 for no limit), letting the application
+/// process its events meanwhile. `client` is watched: when a slot destroys it
+/// the wait ends at once with `destroyed` set.
+Outcome run(CURLM *multi, QObject *client, const bool &cancelRequested, const QElapsedTimer &sinceActivity,
+            qint64 limitMs);
 
 } // namespace CurlTransfer

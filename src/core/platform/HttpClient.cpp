@@ -3,10 +3,8 @@
 #include "AnsiText.h"
 #include "CurlTransfer_p.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QStringDecoder>
 
 #include <curl/curl.h>
@@ -325,17 +323,14 @@ bool HttpClient::perform(bool isPost)
     // The time-out limits each wait, not the whole transfer: it counts from
     // the last byte that moved.
     t.sinceActivity.start();
-    const CurlTransfer::Outcome outcome = CurlTransfer::run(t.multi.get(), this, [&] {
-        if (m_cancelRequested)
-            return canceledText();
-        if (limitMs > 0 && t.sinceActivity.hasExpired(limitMs))
-            return timedOutText();
-        return QString();
-    });
+    const CurlTransfer::Outcome outcome =
+        CurlTransfer::run(t.multi.get(), this, m_cancelRequested, t.sinceActivity, limitMs);
     if (outcome.destroyed)
         return false;
     const std::optional<CURLcode> result = outcome.result;
-    const QString &stopped = outcome.stopped;
+    const QString stopped = outcome.stopped == CurlTransfer::Outcome::Stop::Canceled   ? canceledText()
+                            : outcome.stopped == CurlTransfer::Outcome::Stop::TimedOut ? timedOutText()
+                                                                                       : QString();
 
     if (result == CURLE_OK && m_statusCode == 0) {
         long code = 0;

@@ -352,13 +352,8 @@ bool SmtpClient::send(const MailMessage &message)
 
     // The time-out counts from the last byte or reply that moved.
     t.sinceActivity.start();
-    const CurlTransfer::Outcome outcome = CurlTransfer::run(t.multi.get(), this, [&] {
-        if (m_cancelRequested)
-            return canceledText();
-        if (limitMs > 0 && t.sinceActivity.hasExpired(limitMs))
-            return timedOutText();
-        return QString();
-    });
+    const CurlTransfer::Outcome outcome =
+        CurlTransfer::run(t.multi.get(), this, m_cancelRequested, t.sinceActivity, limitMs);
     if (outcome.destroyed)
         return false;
 
@@ -375,7 +370,8 @@ bool SmtpClient::send(const MailMessage &message)
         end = End::Sent;
     } else if (m_cancelRequested) {
         reason = canceledText();
-    } else if (!outcome.stopped.isEmpty() || t.timedOut || outcome.result == CURLE_OPERATION_TIMEDOUT) {
+    } else if (outcome.stopped != CurlTransfer::Outcome::Stop::None || t.timedOut ||
+               outcome.result == CURLE_OPERATION_TIMEDOUT) {
         reason = timedOutText();
     } else if (t.rejected) {
         end = End::Rejected;

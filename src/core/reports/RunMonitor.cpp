@@ -1,5 +1,19 @@
 #include "RunMonitor.h"
 
+namespace {
+
+/// Sets a shown value and tells the page, unless it is unchanged.
+template <class T, class Signal>
+void change(RunMonitor *monitor, T &field, const T &value, Signal signal)
+{
+    if (value == field)
+        return;
+    field = value;
+    emit(monitor->*signal)(field);
+}
+
+} // namespace
+
 RunMonitor::RunMonitor(QObject *parent) : QObject(parent) {}
 
 void RunMonitor::AddRunLogLine(const QString &text)
@@ -14,48 +28,30 @@ void RunMonitor::AddFtpTraceLine(const QString &text)
 
 void RunMonitor::setHttpStatus(const QString &text)
 {
-    if (text == m_httpStatus)
-        return;
-    m_httpStatus = text;
-    emit httpStatusChanged(m_httpStatus);
+    change(this, m_httpStatus, text, &RunMonitor::httpStatusChanged);
 }
 
 void RunMonitor::setHttpBytes(qint64 bytes)
 {
-    if (bytes == m_httpBytes)
-        return;
-    m_httpBytes = bytes;
-    emit httpBytesChanged(m_httpBytes);
+    change(this, m_httpBytes, bytes, &RunMonitor::httpBytesChanged);
 }
 
 void RunMonitor::setMailLight(Light light)
 {
-    if (light == m_mailLight)
-        return;
-    m_mailLight = light;
-    emit mailLightChanged(m_mailLight);
+    change(this, m_mailLight, light, &RunMonitor::mailLightChanged);
 }
 
 void RunMonitor::setMailStatus(const QString &text)
 {
-    if (text == m_mailStatus)
-        return;
-    m_mailStatus = text;
-    emit mailStatusChanged(m_mailStatus);
+    change(this, m_mailStatus, text, &RunMonitor::mailStatusChanged);
 }
 
 void RunMonitor::setMailSending(bool sending)
 {
-    if (sending == m_mailSending)
-        return;
-    m_mailSending = sending;
-    emit mailSendingChanged(m_mailSending);
+    change(this, m_mailSending, sending, &RunMonitor::mailSendingChanged);
 }
 
 void RunMonitor::setMailProgress(int percent)
 {
-    if (percent == m_mailProgress)
-        return;
-    m_mailProgress = percent;
-    emit mailProgressChanged(m_mailProgress);
+    change(this, m_mailProgress, percent, &RunMonitor::mailProgressChanged);
 }

@@ -9,12 +9,9 @@
 #include <QVBoxLayout>
 
 TSetupDlg::TSetupDlg(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_server(new QLineEdit(this))
-    , m_address(new QLineEdit(this))
-    , m_name(new QLineEdit(this))
-    , m_ok(new QPushButton(tr("&OK"), this))
-    , m_cancel(new QPushButton(tr("&Cancel"), this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_server(new QLineEdit(this)), m_address(new QLineEdit(this)), m_name(new QLineEdit(this)),
+      m_ok(new QPushButton(tr("&OK"), this)), m_cancel(new QPushButton(tr("&Cancel"), this))
 {
     setObjectName(QStringLiteral("SetupDlg"));
     setWindowTitle(tr("Email Setup"));

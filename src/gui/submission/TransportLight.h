@@ -17,7 +17,10 @@ public:
     RunMonitor::Light state() const { return m_state; }
     void setState(RunMonitor::Light state);
     /// Whether the light shows lit at this moment (a blinking light alternates).
-    bool shownLit() const { return m_state == RunMonitor::Light::Lit || (m_blinkOn && m_state != RunMonitor::Light::Off); }
+    bool shownLit() const
+    {
+        return m_state == RunMonitor::Light::Lit || (m_blinkOn && m_state != RunMonitor::Light::Off);
+    }
 
     QSize sizeHint() const override { return {16, 16}; }
 

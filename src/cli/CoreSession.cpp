@@ -47,21 +47,30 @@ QString CoreSession::listedSite(CommandContext &c, const QString &option)
 std::optional<SiteListEntry> CoreSession::loadSiteOfApplication(CommandContext &c, const QString &appOption,
                                                                 const QString &siteOption)
 {
+    const int row = loadSiteEntry(c, appOption, siteOption);
+    if (row < 0)
+        return std::nullopt;
+    return workspace.siteList.at(row);
+}
+
+int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption)
+{
     const QString application = listedApplication(c, appOption);
     if (application.isEmpty())
-        return std::nullopt;
+        return -1;
     const QString site = listedSite(c, siteOption);
     if (site.isEmpty())
-        return std::nullopt;
+        return -1;
     ApplicationStore(global).LoadApplication(application);
-    for (const SiteListEntry &entry : workspace.siteList.entries()) {
-        if (entry.Site == site) {
+    const QList<SiteListEntry> &entries = workspace.siteList.entries();
+    for (int row = 0; row < entries.size(); ++row) {
+        if (entries.at(row).Site == site) {
             global.engineBuilder()->SelectSite(site);
-            return entry;
+            return row;
         }
     }
     c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(siteOption, site));
-    return std::nullopt;
+    return -1;
 }
 
 QString listedName(const QStringList &list, const QString &wanted)

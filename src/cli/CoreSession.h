@@ -34,6 +34,11 @@ public:
     /// are what the expansion uses), or nothing after the command's error.
     std::optional<SiteListEntry> loadSiteOfApplication(CommandContext &c, const QString &appOption,
                                                        const QString &siteOption);
+    /// What a transport command starts from: loads the application that
+    /// `appOption` names as the window does (which builds and saves its site
+    /// list) and selects the engine of the site `siteOption` names. The row of
+    /// the site's entry in the site list, or -1 after the command's error.
+    int loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption);
 
     Workspace workspace;
     SettingsFlagStore flags;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -108,6 +109,7 @@ private slots:
     void showHintsSwitchesTooltipsAtOnce();
     void fileMenuOpensTheDialogAndMainWindowLoadsSettings();
     void keyRingTroubleIsToldOncePerRun();
+    void mailServerLoginIsStoredWithItsPasswordInTheKeyRing();
 
 private:
     QByteArray fileBytes() const { return m_root->readBytes(QStringLiteral("settings.dat")); }
@@ -476,6 +478,49 @@ void TestSettings::keyRingTroubleIsToldOncePerRun()
     QCOMPARE(DialogScript::asked().size(), 1);
     QCOMPARE(DialogScript::asked().first().text, keyRingSentence);
     QCOMPARE(store->calls(), 2);
+}
+
+void TestSettings::mailServerLoginIsStoredWithItsPasswordInTheKeyRing()
+{
+    {
+        TSettingsForm form(m_settings, *m_store);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A fresh installation: port 25, STARTTLS if offered, no login; the
+        // port cannot leave 1 to 65535.
+        QCOMPARE(form.SmtpPortSpin()->value(), 25);
+        QCOMPARE(form.SmtpPortSpin()->minimum(), 1);
+        QCOMPARE(form.SmtpPortSpin()->maximum(), 65535);
+        QCOMPARE(form.SmtpSecurityCombo()->currentText(), QStringLiteral("STARTTLS if offered"));
+        QCOMPARE(form.SmtpSecurityCombo()->count(), 4);
+        QCOMPARE(form.SmtpPasswordEdit()->echoMode(), QLineEdit::Password);
+
+        QTest::keyClicks(form.smtpedit(), QStringLiteral("mail.example.com"));
+        form.SmtpPortSpin()->selectAll();
+        QTest::keyClicks(form.SmtpPortSpin(), QStringLiteral("99999"));
+        QCOMPARE(form.SmtpPortSpin()->value(), 9999); // the fifth digit does not fit
+        form.SmtpPortSpin()->setValue(465);
+        form.SmtpSecurityCombo()->setCurrentIndex(3);
+        QTest::keyClicks(form.SmtpUserNameEdit(), QStringLiteral("jo"));
+        QTest::keyClicks(form.SmtpPasswordEdit(), QStringLiteral("m41l pass"));
+        QTest::mouseClick(form.OkBtn(), Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    const QByteArray file = fileBytes();
+    QVERIFY2(file.contains("\r\nSMTPPORT=465\r\nSMTPSECURITY=3\r\nSMTPUSERNAME=jo\r\n"), file.constData());
+    QVERIFY(!file.contains("m41l"));
+    QCOMPARE(m_credentials->secrets().value(QStringLiteral("SMTPPASSWORD")), QStringLiteral("m41l pass"));
+    QVERIFY(!m_credentials->secrets().contains(QStringLiteral("PROXYPASSWORD")));
+
+    // Opened again (a new run of the program), the dialog shows what was stored.
+    MemoryCredentialStore &credentials = *m_credentials;
+    SettingsStore fresh(m_root->file(QStringLiteral("settings.dat")), credentials);
+    ProgramSettings settings;
+    TSettingsForm again(settings, fresh);
+    QCOMPARE(again.SmtpPortSpin()->value(), 465);
+    QCOMPARE(again.SmtpSecurityCombo()->currentIndex(), 3);
+    QCOMPARE(again.SmtpUserNameEdit()->text(), QStringLiteral("jo"));
+    QCOMPARE(again.SmtpPasswordEdit()->text(), QStringLiteral("m41l pass"));
 }
 
 QTEST_MAIN(TestSettings)

@@ -3,6 +3,7 @@
 #include "shell/Application.h"
 #include "shell/MainFrm.h"
 #include "submission/SubmitPage.h"
+#include "submission/TransportLight.h"
 
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +33,7 @@ private slots:
     void listsShowTheMonitorsLinesAndScrollToTheNewest_data();
     void listsShowTheMonitorsLinesAndScrollToTheNewest();
     void statusLabelsFollowTheMonitor();
+    void mailStatusLightAndProgressFollowTheMonitor();
     void theWindowsReportWriterWritesTheRunLogShown();
 
 private:
@@ -134,6 +137,38 @@ void TestSubmitPage::statusLabelsFollowTheMonitor()
     QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Idle"));
     monitor().setFtpStatus(QStringLiteral("Bytes Transfered: 4096"));
     QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Bytes Transfered: 4096"));
+}
+
+void TestSubmitPage::mailStatusLightAndProgressFollowTheMonitor()
+{
+    auto *status = control<QLabel>("mailstatus");
+    auto *light = control<TransportLight>("mailled");
+    auto *bar = control<QProgressBar>("MailProgress");
+    QWidget *page = m_window->submitTab();
+    QCOMPARE(status->text(), QStringLiteral("Idle"));
+    QVERIFY(!light->shownLit());
+    QVERIFY(!bar->isVisibleTo(page));
+
+    // The bar shows only while a message goes out.
+    monitor().setMailLight(RunMonitor::Light::Blinking);
+    monitor().setMailStatus(QStringLiteral("Sending Mail..."));
+    monitor().setMailSending(true);
+    monitor().setMailProgress(40);
+    QCOMPARE(status->text(), QStringLiteral("Sending Mail..."));
+    QVERIFY(bar->isVisibleTo(page));
+    QCOMPARE(bar->value(), 40);
+    // A blinking light alternates; a lit one stays lit.
+    QCOMPARE(light->state(), RunMonitor::Light::Blinking);
+    const bool first = light->shownLit();
+    QTRY_VERIFY_WITH_TIMEOUT(light->shownLit() != first, 2000);
+    monitor().setMailSending(false);
+    monitor().setMailLight(RunMonitor::Light::Lit);
+    QVERIFY(!bar->isVisibleTo(page));
+    QVERIFY(light->shownLit());
+    QTest::qWait(900);
+    QVERIFY(light->shownLit());
+    monitor().setMailLight(RunMonitor::Light::Off);
+    QVERIFY(!light->shownLit());
 }
 
 void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()

@@ -10,7 +10,7 @@
 #include "store/Workspace.h"
 #include "submission/HttpPost.h"
 
-#include <QCoreApplication>
+#include "CoreApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,7 @@ class HttpPostFixture : public ::testing::Test
 {
 protected:
     // The client lets the application process events while it waits.
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "http_post_tests";
-            static char *argv[] = {name, nullptr};
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     HttpPostFixture()
     {
@@ -74,7 +65,6 @@ protected:
         return m_form->PostHttp(isNew);
     }
 
-    inline static std::unique_ptr<QCoreApplication> s_app;
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;

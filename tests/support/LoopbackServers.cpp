@@ -60,12 +60,13 @@ LoopbackServer::~LoopbackServer()
     }
 }
 
-void LoopbackServer::startScript(const QString &script, const QStringList &arguments)
+void LoopbackServer::startScript(const char *script, const QStringList &arguments, const QString &what)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    QStringList{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/") + script} + arguments);
-    // The script prints "PORT n" once it listens.
+                    QStringList{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/") + QString::fromLatin1(script),
+                                m_dir.path()} +
+                        arguments);
     const QDeadlineTimer deadline(StartMs);
     QByteArray printed;
     while (!printed.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
@@ -75,16 +76,16 @@ void LoopbackServer::startScript(const QString &script, const QStringList &argum
     if (printed.startsWith("PORT "))
         m_port = quint16(printed.mid(5).trimmed().toUInt());
     if (!m_port)
-        m_problem = QStringLiteral("the test server did not start: ") +
+        m_problem = what + QStringLiteral(" did not start: ") +
                     QString::fromLocal8Bit(printed + m_process.readAllStandardError());
 }
 
 RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const QString &keyFile)
 {
-    QStringList arguments{m_dir.path()};
+    QStringList arguments;
     if (!certificateFile.isEmpty())
         arguments << QStringLiteral("--tls") << certificateFile << keyFile;
-    startScript(QStringLiteral("http_test_server.py"), arguments);
+    startScript("http_test_server.py", arguments, QStringLiteral("the test server"));
 }
 
 QString RecordingHttpServer::url(const QString &path) const
@@ -110,15 +111,15 @@ int RecordingHttpServer::requestCount() const
 
 FtpTestServer::FtpTestServer(const Options &options)
 {
-    QStringList arguments{root(),           QStringLiteral("--user"),
-                          options.user,     QStringLiteral("--password"),
-                          options.password, QStringLiteral("--data")};
+    // The script serves the folder "root" of its working folder.
+    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
+                          QStringLiteral("--data")};
     arguments << (options.data == Data::Drop    ? QStringLiteral("drop")
                   : options.data == Data::Stall ? QStringLiteral("stall")
                                                 : QStringLiteral("normal"));
     if (!options.certificateFile.isEmpty())
         arguments << QStringLiteral("--tls") << options.certificateFile << options.keyFile;
-    startScript(QStringLiteral("ftp_test_server.py"), arguments);
+    startScript("ftp_test_server.py", arguments, QStringLiteral("the FTP server"));
 }
 
 QString FtpTestServer::address() const

@@ -18,8 +18,9 @@ public:
 
 protected:
     LoopbackServer() = default;
-    /// Starts a Python script of this directory that prints "PORT n" once it listens.
-    void startScript(const QString &script, const QStringList &arguments);
+    /// Starts a Python server script of tests/support with its working folder
+    /// and `arguments`; it prints "PORT n" once it listens. `what` names it in problem().
+    void startScript(const char *script, const QStringList &arguments, const QString &what);
     QProcess m_process;
     QTemporaryDir m_dir;
     quint16 m_port = 0;

@@ -1,6 +1,6 @@
 """An FTP server for the upload tests, on 127.0.0.1 (pyftpdlib).
 
-The server's root is ROOT_DIR. One user may log on; its logon directory is
+The server's root is FOLDER/root. One user may log on; its logon directory is
 /users/USER (not the root), so a relative remote name and one from the root
 land in different places. Made at the start: /users/USER/incoming and
 /pub/incoming. A refused logon is answered at once (no delay).
@@ -16,7 +16,7 @@ does, so a test sees exactly the lines that went over the wire.
                                 resets it and answers 426); stall (after
                                 64 KiB the server stops reading)
 
-Usage: ftp_test_server.py ROOT_DIR [options]
+Usage: ftp_test_server.py FOLDER [options]
 Prints "PORT n" once it listens.
 """
 
@@ -36,14 +36,14 @@ THRESHOLD = 64 * 1024
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("root")
+    parser.add_argument("folder")
     parser.add_argument("--user", default="ann")
     parser.add_argument("--password", default="s3cret-word")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--data", choices=("normal", "drop", "stall"), default="normal")
     args = parser.parse_args()
 
-    root = os.path.abspath(args.root)
+    root = os.path.join(os.path.abspath(args.folder), "root")
     home = "/users/" + args.user
     for directory in (home + "/incoming", "/pub/incoming"):
         os.makedirs(root + directory, exist_ok=True)

@@ -1,14 +1,11 @@
 #include "HttpClient.h"
 
 #include "AnsiText.h"
+#include "CurlTransfer_p.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QStringDecoder>
-
-#include "CurlHandles.h"
 
 #include <curl/curl.h>
 
@@ -17,16 +14,8 @@
 
 namespace {
 
-using ListPtr = CurlListPtr;
-
-void append(ListPtr &list, const QByteArray &line)
-{
-    curl_slist *grown = curl_slist_append(list.get(), line.constData());
-    if (grown) {
-        (void)list.release();
-        list.reset(grown);
-    }
-}
+using CurlTransfer::append;
+using CurlTransfer::ListPtr;
 
 /// An address split as the client sends it: the scheme, the host part as
 /// written (host and optional port) and the request target from the first
@@ -102,8 +91,8 @@ QString curlMessage(CURLcode code, const char *errorBuffer)
 struct HttpClient::Transfer
 {
     HttpClient *client = nullptr;
-    std::unique_ptr<CURLM, CurlMultiDeleter> multi{curl_multi_init()};
-    std::unique_ptr<CURL, CurlEasyDeleter> easy{curl_easy_init()};
+    CurlTransfer::MultiPtr multi{curl_multi_init()};
+    CurlTransfer::EasyPtr easy{curl_easy_init()};
     bool added = false;
     ListPtr headers;
     ListPtr connectTo;
@@ -334,30 +323,14 @@ bool HttpClient::perform(bool isPost)
     // The time-out limits each wait, not the whole transfer: it counts from
     // the last byte that moved.
     t.sinceActivity.start();
-    QPointer<HttpClient> alive(this);
-    std::optional<CURLcode> result;
-    QString stopped;
-    while (!result && stopped.isEmpty()) {
-        int running = 0;
-        curl_multi_perform(t.multi.get(), &running);
-        int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(t.multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                result = message->data.result;
-        }
-        if (result)
-            break;
-        if (m_cancelRequested)
-            stopped = canceledText();
-        else if (limitMs > 0 && t.sinceActivity.hasExpired(limitMs))
-            stopped = timedOutText();
-        if (!stopped.isEmpty())
-            break;
-        curl_multi_poll(t.multi.get(), nullptr, 0, 30, nullptr);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!alive)
-            return false;
-    }
+    const CurlTransfer::Outcome outcome =
+        CurlTransfer::run(t.multi.get(), this, m_cancelRequested, t.sinceActivity, limitMs);
+    if (outcome.destroyed)
+        return false;
+    const std::optional<CURLcode> result = outcome.result;
+    const QString stopped = outcome.stopped == CurlTransfer::Outcome::Stop::Canceled   ? canceledText()
+                            : outcome.stopped == CurlTransfer::Outcome::Stop::TimedOut ? timedOutText()
+                                                                                       : QString();
 
     if (result == CURLE_OK && m_statusCode == 0) {
         long code = 0;

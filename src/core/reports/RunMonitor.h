@@ -39,13 +39,44 @@ public:
     const QString &ftpStatus() const { return m_ftpStatus; }
     void setFtpStatus(const QString &text);
 
+    /// The state of a transport's light: out, lit, or lit and blinking while
+    /// its transport works.
+    enum class Light
+    {
+        Off,
+        Lit,
+        Blinking
+    };
+    Q_ENUM(Light)
+    /// `mailled`: blinks while the e-mail phase of a site works, stays lit
+    /// after it until the next site puts the lights out.
+    Light mailLight() const { return m_mailLight; }
+    void setMailLight(Light light);
+
+    /// `mailstatus`: "Idle" or the step the e-mail is at.
+    const QString &mailStatus() const { return m_mailStatus; }
+    void setMailStatus(const QString &text);
+    /// The mail progress bar: shown only while a message goes out, at its percent.
+    bool mailSending() const { return m_mailSending; }
+    void setMailSending(bool sending);
+    int mailProgress() const { return m_mailProgress; }
+    void setMailProgress(int percent);
+
 signals:
     void httpStatusChanged(const QString &text);
     void httpBytesChanged(qint64 bytes);
     void ftpStatusChanged(const QString &text);
+    void mailLightChanged(RunMonitor::Light light);
+    void mailStatusChanged(const QString &text);
+    void mailSendingChanged(bool sending);
+    void mailProgressChanged(int percent);
 
 private:
     QString m_httpStatus = QStringLiteral("Idle");
     qint64 m_httpBytes = 0;
     QString m_ftpStatus = QStringLiteral("Idle");
+    Light m_mailLight = Light::Off;
+    QString m_mailStatus = QStringLiteral("Idle");
+    bool m_mailSending = false;
+    int m_mailProgress = 0;
 };

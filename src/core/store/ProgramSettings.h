@@ -32,6 +32,19 @@ struct ProgramSettings
     /// FTP uploads ask the server for TLS and go on in the clear without it.
     bool FTPTLS = false;
 
+    // How the mail server is reached; not in the dialog's first design, as
+    // mail servers of today take mail only over a secured login. Written to
+    // the file only when they differ from their defaults.
+    /// The mail server's port (1 to 65535).
+    int SMTPPORT = 25;
+    /// 0 none, 1 STARTTLS if offered, 2 STARTTLS required, 3 TLS from the start.
+    int SMTPSECURITY = 1;
+    /// The login at the mail server; empty for none.
+    QString SMTPUSERNAME;
+    /// Kept in the credential store like the proxy password; read from there
+    /// only when a mail server user name is set and the password is needed.
+    QString SMTPPASSWORD;
+
     bool operator==(const ProgramSettings &) const = default;
 
     /// Requests go through the proxy only when its host has at least 4 characters.
@@ -48,6 +61,8 @@ struct ProgramSettings
     static constexpr bool DefaultResetToNoPost = true;
     static constexpr bool DefaultFTPPassiveMode = false;
     static constexpr bool DefaultFTPTLS = false;
+    static constexpr int DefaultSMTPPORT = 25;
+    static constexpr int DefaultSMTPSECURITY = 1;
 
     // What the settings dialog accepts; memory keeps a stored value outside
     // these until the dialog is confirmed.
@@ -55,4 +70,6 @@ struct ProgramSettings
     static constexpr int MaxFTPRetries = 50;
     static constexpr int MinHTTPTimeOut = 10;
     static constexpr int MaxHTTPTimeOut = 60;
+    static constexpr int MinSMTPPORT = 1;
+    static constexpr int MaxSMTPPORT = 65535;
 };

@@ -6,7 +6,6 @@
 namespace {
 
 const QString section = QString::fromLatin1(SettingsStore::Section);
-const QString passwordKey = QString::fromLatin1(SettingsStore::PasswordKey);
 
 // The settings the dialog edits, all but the proxy password.
 void readDialogKeys(const IniFile &file, ProgramSettings &s)
@@ -28,23 +27,38 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
     s.FTPPassiveMode =
         file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
     s.FTPTLS = file.readBool(section, QStringLiteral("FTPTLS"), ProgramSettings::DefaultFTPTLS);
+    s.SMTPPORT = file.readInteger(section, QStringLiteral("SMTPPORT"), ProgramSettings::DefaultSMTPPORT);
+    s.SMTPSECURITY =
+        file.readInteger(section, QStringLiteral("SMTPSECURITY"), ProgramSettings::DefaultSMTPSECURITY);
+    s.SMTPUSERNAME = file.readString(section, QStringLiteral("SMTPUSERNAME"));
+}
+
+/// A key beyond the dialog's first eleven: written while it differs from its
+/// default, removed otherwise, so a file of the first design stays as it was.
+void writeUnlessDefault(IniFile &file, const QString &key, const QString &value, const QString &defaultValue)
+{
+    if (value == defaultValue)
+        file.removeKey(section, key);
+    else
+        file.writeString(section, key, value);
 }
 
 } // namespace
 
 QString PasswordNotice::message() const
 {
+    const QString password =
+        mailServer ? QStringLiteral("the mail server password") : QStringLiteral("the proxy password");
     switch (kind) {
     case None:
         break;
     case NotStored:
     case NotRead:
-        return QStringLiteral(
-            "The desktop key ring is locked or not available; the proxy password is kept until "
-            "Sendora closes.");
+        return QStringLiteral("The desktop key ring is locked or not available; ") + password +
+               QStringLiteral(" is kept until Sendora closes.");
     case NotMoved:
-        return QStringLiteral("The desktop key ring is locked or not available; the proxy password stays in "
-                              "\"settings.dat\" until it can be moved to the key ring.");
+        return QStringLiteral("The desktop key ring is locked or not available; ") + password +
+               QStringLiteral(" stays in \"settings.dat\" until it can be moved to the key ring.");
     }
     return {};
 }
@@ -62,9 +76,17 @@ void SettingsStore::LoadSettings(ProgramSettings &settings)
     settings.UseGridLines =
         file.readBool(section, QStringLiteral("UseGridLines"), ProgramSettings::DefaultUseGridLines);
     // The first display must not wait on the key ring (or have it ask the
-    // user anything): the password comes from there when it is needed.
-    const QString legacy = file.readString(section, passwordKey);
-    settings.PROXYPASSWORD = !legacy.isEmpty() ? legacy : m_known != Known::Nothing ? m_password : QString();
+    // user anything): the passwords come from there when they are needed.
+    loadPassword(file, m_proxy, settings);
+    loadPassword(file, m_smtp, settings);
+}
+
+void SettingsStore::loadPassword(const IniFile &file, Secret &secret, ProgramSettings &settings) const
+{
+    const QString legacy = file.readString(section, QString::fromLatin1(secret.key));
+    settings.*secret.password = !legacy.isEmpty()                ? legacy
+                                : secret.known != Known::Nothing ? secret.value
+                                                                 : QString();
 }
 
 void SettingsStore::SaveSettings(const ProgramSettings &settings)
@@ -78,69 +100,85 @@ PasswordNotice SettingsStore::ReadDialogSettings(ProgramSettings &settings)
 {
     IniFile file(m_settingsFile);
     readDialogKeys(file, settings);
-    return readProxyPassword(file, settings);
+    const PasswordNotice proxy = readPassword(file, m_proxy, settings);
+    const PasswordNotice smtp = readPassword(file, m_smtp, settings);
+    return proxy ? proxy : smtp;
 }
 
 PasswordNotice SettingsStore::ProvideProxyPassword(ProgramSettings &settings)
 {
     if (!settings.proxyNeedsPassword())
         return {};
-    if (m_known != Known::Nothing) {
-        settings.PROXYPASSWORD = m_password;
+    return providePassword(m_proxy, settings);
+}
+
+PasswordNotice SettingsStore::ProvideSmtpPassword(ProgramSettings &settings)
+{
+    if (settings.SMTPUSERNAME.isEmpty())
+        return {};
+    return providePassword(m_smtp, settings);
+}
+
+PasswordNotice SettingsStore::providePassword(Secret &secret, ProgramSettings &settings)
+{
+    if (secret.known != Known::Nothing) {
+        settings.*secret.password = secret.value;
         return {};
     }
     IniFile file(m_settingsFile);
-    return readProxyPassword(file, settings);
+    return readPassword(file, secret, settings);
 }
 
-PasswordNotice SettingsStore::readProxyPassword(IniFile &file, ProgramSettings &settings)
+PasswordNotice SettingsStore::readPassword(IniFile &file, Secret &secret, ProgramSettings &settings)
 {
+    const QString key = QString::fromLatin1(secret.key);
+    QString &password = settings.*secret.password;
     // An older settings file holds the password in the clear: move it to the
     // credential store. Only once the store holds it does the key leave the
     // file, so a failed move loses nothing; it is tried again on the next start.
-    if (m_known != Known::Kept && file.hasKey(section, passwordKey)) {
-        const QString legacy = file.readString(section, passwordKey);
+    if (secret.known != Known::Kept && file.hasKey(section, key)) {
+        const QString legacy = file.readString(section, key);
         if (!legacy.isEmpty()) {
-            settings.PROXYPASSWORD = legacy;
-            if (!storePassword(legacy))
-                return once(PasswordNotice::NotMoved);
-            file.removeKey(section, passwordKey);
+            password = legacy;
+            if (!storePassword(secret, legacy))
+                return once(PasswordNotice::NotMoved, secret);
+            file.removeKey(section, key);
             file.save();
             return {};
         }
         // An empty key holds nothing worth keeping; the store decides.
-        file.removeKey(section, passwordKey);
+        file.removeKey(section, key);
         file.save();
     }
 
-    if (m_known != Known::Nothing) {
-        settings.PROXYPASSWORD = m_password;
+    if (secret.known != Known::Nothing) {
+        password = secret.value;
         return {};
     }
-    // Without a proxy user name no password is used: the store is not asked
-    // (it might ask the user to unlock it for nothing).
-    if (settings.PROXYUSERNAME.isEmpty()) {
-        settings.PROXYPASSWORD.clear();
+    // Without a user name no password is used: the store is not asked (it
+    // might ask the user to unlock it for nothing).
+    if ((settings.*secret.userName).isEmpty()) {
+        password.clear();
         return {};
     }
 
-    const CredentialStore::Result read = m_credentials.read(passwordKey);
+    const CredentialStore::Result read = m_credentials.read(key);
     switch (read.status) {
     case CredentialStore::Status::Ok:
-        m_known = Known::Stored;
-        m_password = read.secret;
-        settings.PROXYPASSWORD = read.secret;
+        secret.known = Known::Stored;
+        secret.value = read.secret;
+        password = read.secret;
         return {};
     case CredentialStore::Status::NotFound:
-        m_known = Known::Stored;
-        m_password.clear();
-        settings.PROXYPASSWORD.clear();
+        secret.known = Known::Stored;
+        secret.value.clear();
+        password.clear();
         return {};
     case CredentialStore::Status::Failed:
         break;
     }
     // Keep what memory holds; the next need asks the store again.
-    return once(PasswordNotice::NotRead);
+    return once(PasswordNotice::NotRead, secret);
 }
 
 PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &settings)
@@ -160,49 +198,64 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
     // A file of an older version, without the key, gets it once TLS is chosen.
     if (settings.FTPTLS || file.hasKey(section, QStringLiteral("FTPTLS")))
         file.writeBool(section, QStringLiteral("FTPTLS"), settings.FTPTLS);
+    writeUnlessDefault(file, QStringLiteral("SMTPPORT"), QString::number(settings.SMTPPORT),
+                       QString::number(ProgramSettings::DefaultSMTPPORT));
+    writeUnlessDefault(file, QStringLiteral("SMTPSECURITY"), QString::number(settings.SMTPSECURITY),
+                       QString::number(ProgramSettings::DefaultSMTPSECURITY));
+    writeUnlessDefault(file, QStringLiteral("SMTPUSERNAME"), settings.SMTPUSERNAME, QString());
+    // A write error stops here, before a password is stored.
+    file.save();
+    const PasswordNotice proxy = storeDialogPassword(file, m_proxy, settings);
+    const PasswordNotice smtp = storeDialogPassword(file, m_smtp, settings);
+    return proxy ? proxy : smtp;
+}
 
-    const QString &password = settings.PROXYPASSWORD;
+PasswordNotice SettingsStore::storeDialogPassword(IniFile &file, Secret &secret,
+                                                  const ProgramSettings &settings)
+{
+    const QString key = QString::fromLatin1(secret.key);
+    const QString &password = settings.*secret.password;
     if (password.isEmpty()) {
         // No password: an old clear-text copy in the file is no longer wanted.
-        file.removeKey(section, passwordKey);
-        file.save();
+        if (file.removeKey(section, key))
+            file.save();
         // The store is asked to forget only what it may hold: a password it
         // is known to hold, or one not known while a user name would use it.
-        const bool storeMayHoldOne = m_known == Known::Stored ? !m_password.isEmpty()
-                                     : m_known == Known::Kept ? true
-                                                              : !settings.PROXYUSERNAME.isEmpty();
+        const bool storeMayHoldOne = secret.known == Known::Stored ? !secret.value.isEmpty()
+                                     : secret.known == Known::Kept ? true
+                                                                   : !(settings.*secret.userName).isEmpty();
         if (storeMayHoldOne) {
             // A store that cannot be reached has nothing of ours to lose.
-            m_known = m_credentials.remove(passwordKey).ok() ? Known::Stored : Known::Kept;
-            m_password.clear();
+            secret.known = m_credentials.remove(key).ok() ? Known::Stored : Known::Kept;
+            secret.value.clear();
         }
         return {};
     }
 
-    file.save();
     // Confirming the dialog with the password unchanged leaves the store alone.
-    if ((m_known != Known::Stored || password != m_password) && !storePassword(password))
-        return once(PasswordNotice::NotStored);
+    if ((secret.known != Known::Stored || password != secret.value) && !storePassword(secret, password))
+        return once(PasswordNotice::NotStored, secret);
     // The store holds the password now: a clear-text copy an older version
     // left in the file must not come back on the next start.
-    if (file.removeKey(section, passwordKey))
+    if (file.removeKey(section, key))
         file.save();
     return {};
 }
 
-bool SettingsStore::storePassword(const QString &password)
+bool SettingsStore::storePassword(Secret &secret, const QString &password)
 {
-    m_password = password;
-    m_known = m_credentials.write(passwordKey, password).ok() ? Known::Stored : Known::Kept;
-    return m_known == Known::Stored;
+    secret.value = password;
+    secret.known =
+        m_credentials.write(QString::fromLatin1(secret.key), password).ok() ? Known::Stored : Known::Kept;
+    return secret.known == Known::Stored;
 }
 
-PasswordNotice SettingsStore::once(PasswordNotice::Kind kind)
+PasswordNotice SettingsStore::once(PasswordNotice::Kind kind, const Secret &secret)
 {
     if (m_told)
         return {};
     m_told = true;
-    return {kind};
+    return {kind, secret.mailServer};
 }
 
 void SettingsStore::SetUseGridLines(ProgramSettings &settings, const QString &settingsFile, bool on)

@@ -23,6 +23,8 @@ struct PasswordNotice
         NotRead,
     };
     Kind kind = None;
+    /// The notice is about the mail server password, not the proxy password.
+    bool mailServer = false;
 
     explicit operator bool() const { return kind != None; }
     /// The text the user is shown: the problem in plain words, never the key
@@ -46,6 +48,8 @@ public:
     static constexpr const char *Section = "SETTINGS";
     /// The key of the proxy password, in the credential store and in older settings files.
     static constexpr const char *PasswordKey = "PROXYPASSWORD";
+    /// The key of the mail server password, kept the same way.
+    static constexpr const char *SmtpPasswordKey = "SMTPPASSWORD";
 
     SettingsStore(const QString &settingsFile, CredentialStore &credentials);
 
@@ -71,6 +75,9 @@ public:
     /// holds the proxy password, reading it from the credential store unless
     /// it is known in this run. Touches nothing without a proxy or a user name.
     PasswordNotice ProvideProxyPassword(ProgramSettings &settings);
+    /// The same for the mail server password, before a sending with a mail
+    /// server user name.
+    PasswordNotice ProvideSmtpPassword(ProgramSettings &settings);
 
     /// Writes the dialog's eleven file keys in their fixed order (integers in
     /// decimal, switches "1"/"0"), then the proxy password to the credential
@@ -83,26 +90,41 @@ public:
     static void SetUseGridLines(ProgramSettings &settings, const QString &settingsFile, bool on);
 
 private:
-    /// What this run knows of the password in the credential store.
+    /// What this run knows of a password in the credential store.
     enum class Known
     {
         /// Not read yet (or the read failed).
         Nothing,
-        /// The store holds m_password (none when it is empty).
+        /// The store holds `value` (none when it is empty).
         Stored,
-        /// The store could not take m_password; it lives in memory until the program closes.
+        /// The store could not take `value`; it lives in memory until the program closes.
         Kept,
     };
+    /// One password of the settings: its key and its fields in memory.
+    struct Secret
+    {
+        const char *key;
+        QString ProgramSettings::*password;
+        QString ProgramSettings::*userName;
+        bool mailServer;
+        Known known = Known::Nothing;
+        QString value = {};
+    };
 
-    PasswordNotice readProxyPassword(IniFile &file, ProgramSettings &settings);
+    /// The password in memory, from the file of an older version or what the
+    /// run knows; the store is not asked.
+    void loadPassword(const IniFile &file, Secret &secret, ProgramSettings &settings) const;
+    PasswordNotice readPassword(IniFile &file, Secret &secret, ProgramSettings &settings);
+    PasswordNotice providePassword(Secret &secret, ProgramSettings &settings);
+    PasswordNotice storeDialogPassword(IniFile &file, Secret &secret, const ProgramSettings &settings);
     /// Writes the password to the credential store; false when it is kept in memory instead.
-    bool storePassword(const QString &password);
+    bool storePassword(Secret &secret, const QString &password);
     /// The first notice of the run; later ones are not told again.
-    PasswordNotice once(PasswordNotice::Kind kind);
+    PasswordNotice once(PasswordNotice::Kind kind, const Secret &secret);
 
     QString m_settingsFile;
     CredentialStore &m_credentials;
-    Known m_known = Known::Nothing;
-    QString m_password;
+    Secret m_proxy{PasswordKey, &ProgramSettings::PROXYPASSWORD, &ProgramSettings::PROXYUSERNAME, false};
+    Secret m_smtp{SmtpPasswordKey, &ProgramSettings::SMTPPASSWORD, &ProgramSettings::SMTPUSERNAME, true};
     bool m_told = false;
 };

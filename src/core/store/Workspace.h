@@ -4,6 +4,7 @@
 #include "CompanyProfile.h"
 #include "ProgramSettings.h"
 #include "reports/RunMonitor.h"
+#include "submission/MailSetup.h"
 #include "submission/SiteList.h"
 #include "submission/SubmissionRun.h"
 
@@ -47,6 +48,8 @@ public:
 
     /// The program settings in memory; empty until LoadSettings has read them.
     ProgramSettings settings;
+    /// The mail setup the run fills from the settings and the setup dialog edits.
+    MailSetup mailSetup;
 
 signals:
     /// The current company was replaced as a whole (loaded, cleared, selected).

@@ -5,6 +5,7 @@
 class RunMonitor;
 class TftpForm1;
 class THTTPFrm;
+class TSMTPForm;
 class TReportsFrm;
 
 /// A run's log: the site pages go to the report writer, the run log to the
@@ -24,6 +25,9 @@ public:
     static void follow(THTTPFrm &form, RunMonitor &monitor);
     /// Lets the monitor follow an upload attempt: its FTP status line.
     static void follow(TftpForm1 &form, RunMonitor &monitor);
+    /// Lets the monitor follow a submission e-mail: its status line and the
+    /// progress bar shown while the message goes out.
+    static void follow(TSMTPForm &form, RunMonitor &monitor);
 
 private:
     TReportsFrm &m_reports;

@@ -18,6 +18,7 @@
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SitesTab.h"
+#include "submission/SetupDlg.h"
 #include "submission/SubmitPage.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_sitesPage->layout()->addWidget(m_sitesTab);
     m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
+    m_setupDlg = new TSetupDlg(this);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {

@@ -15,6 +15,7 @@ class TAppInfoTab;
 class TReportsFrm;
 class TSitesTab;
 class TSubmitPage;
+class TSetupDlg;
 class TGWide;
 class Workspace;
 
@@ -45,6 +46,8 @@ public:
     QWidget *submitPage() const { return m_submitPage; }
     /// The Submit tab's content: the run log, the FTP transcript and the status lines.
     TSubmitPage *submitTab() const { return m_submitTab; }
+    /// The mail setup dialog, long-lived like the window.
+    TSetupDlg *setupDlg() const { return m_setupDlg; }
     QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
 
     /// The menu items, for the subsystems that wire them (they start disabled
@@ -148,6 +151,7 @@ private:
     QWidget *m_sitesPage = nullptr;
     QWidget *m_submitPage = nullptr;
     TSubmitPage *m_submitTab = nullptr;
+    TSetupDlg *m_setupDlg = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
 
     QAction *m_settings = nullptr;

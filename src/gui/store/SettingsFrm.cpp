@@ -4,9 +4,11 @@
 
 #include "shell/Dialogs.h"
 #include "shell/WindowPlacement.h"
+#include "platform/SmtpClient.h"
 #include "store/SettingsStore.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,6 +64,19 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_emailEdit =
         named(new QLineEdit(page), "emailedit", tr("Your e-mail address: the sender of e-mail submissions"));
     m_nameEdit = named(new QLineEdit(page), "nameedit", tr("Your name as the sender of e-mail submissions"));
+    // How the mail server is reached: today's servers want a secured login.
+    m_smtpPortSpin = spinBox(page, "SmtpPortSpin", ProgramSettings::MinSMTPPORT, ProgramSettings::MaxSMTPPORT,
+                             ProgramSettings::DefaultSMTPPORT,
+                             tr("Port of the mail server: 25, 587 for STARTTLS, 465 for TLS from the start"));
+    m_smtpSecurityCombo = named(new QComboBox(page), "SmtpSecurityCombo",
+                                tr("How the connection to the mail server is secured; certificates are verified"));
+    m_smtpSecurityCombo->addItems({tr("None"), tr("STARTTLS if offered"), tr("STARTTLS required"),
+                                   tr("TLS from the start")});
+    m_smtpUserNameEdit = named(new QLineEdit(page), "SmtpUserNameEdit",
+                               tr("User name at the mail server; leave it empty when it asks for no login"));
+    m_smtpPasswordEdit = named(new QLineEdit(page), "SmtpPasswordEdit",
+                               tr("Password at the mail server, kept in your desktop's key ring"));
+    m_smtpPasswordEdit->setEchoMode(QLineEdit::Password);
     m_proxyServerEdit = named(new QLineEdit(page), "HTTPproxyServerEdit",
                               tr("Host name of your HTTP proxy server; leave it empty to connect directly"));
     m_proxyUserNameEdit = named(new QLineEdit(page), "HTTPproxyUserNameEdit",
@@ -111,6 +126,10 @@ void TSettingsForm::buildLayout()
     emailForm->addRow(tr("SMTP Server:"), m_smtpEdit);
     emailForm->addRow(tr("Email Address:"), m_emailEdit);
     emailForm->addRow(tr("Your Name:"), m_nameEdit);
+    emailForm->addRow(tr("SMTP Port:"), m_smtpPortSpin);
+    emailForm->addRow(tr("Security:"), m_smtpSecurityCombo);
+    emailForm->addRow(tr("SMTP UserName:"), m_smtpUserNameEdit);
+    emailForm->addRow(tr("SMTP Password:"), m_smtpPasswordEdit);
 
     auto *proxy = new QGroupBox(tr("HTTP Proxy Server Info (If any):"), page);
     proxy->setObjectName(QStringLiteral("ProxyGroup"));
@@ -144,8 +163,10 @@ void TSettingsForm::buildLayout()
         spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
         spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    for (QLineEdit *edit : {m_smtpEdit, m_emailEdit, m_nameEdit, m_proxyServerEdit, m_proxyUserNameEdit,
-                            m_proxyPasswordEdit, m_portEdit})
+    m_smtpPortSpin->setMinimumWidth(m_smtpPortSpin->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
+    m_smtpPortSpin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (QLineEdit *edit : {m_smtpEdit, m_emailEdit, m_nameEdit, m_smtpUserNameEdit, m_smtpPasswordEdit,
+                            m_proxyServerEdit, m_proxyUserNameEdit, m_proxyPasswordEdit, m_portEdit})
         edit->setMinimumWidth(190);
 
     // The captions of each column share one width, so the fields line up.
@@ -208,6 +229,10 @@ void TSettingsForm::FormCreate()
     m_smtpEdit->setText(m_settings.SMTP);
     m_emailEdit->setText(m_settings.EMAIL);
     m_nameEdit->setText(m_settings.NAME);
+    m_smtpPortSpin->setValue(m_settings.SMTPPORT);
+    m_smtpSecurityCombo->setCurrentIndex(int(SmtpClient::securityFromNumber(m_settings.SMTPSECURITY)));
+    m_smtpUserNameEdit->setText(m_settings.SMTPUSERNAME);
+    m_smtpPasswordEdit->setText(m_settings.SMTPPASSWORD);
     m_proxyServerEdit->setText(m_settings.PROXY);
     m_proxyUserNameEdit->setText(m_settings.PROXYUSERNAME);
     m_proxyPasswordEdit->setText(m_settings.PROXYPASSWORD);
@@ -227,6 +252,10 @@ void TSettingsForm::OkBtnClick()
     m_settings.SMTP = m_smtpEdit->text();
     m_settings.EMAIL = m_emailEdit->text();
     m_settings.NAME = m_nameEdit->text();
+    m_settings.SMTPPORT = m_smtpPortSpin->value();
+    m_settings.SMTPSECURITY = m_smtpSecurityCombo->currentIndex();
+    m_settings.SMTPUSERNAME = m_smtpUserNameEdit->text();
+    m_settings.SMTPPASSWORD = m_smtpPasswordEdit->text();
     m_settings.PROXY = m_proxyServerEdit->text();
     m_settings.PROXYUSERNAME = m_proxyUserNameEdit->text();
     m_settings.PROXYPASSWORD = m_proxyPasswordEdit->text();

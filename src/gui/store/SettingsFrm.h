@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -34,6 +35,10 @@ public:
     QLineEdit *smtpedit() const { return m_smtpEdit; }
     QLineEdit *emailedit() const { return m_emailEdit; }
     QLineEdit *nameedit() const { return m_nameEdit; }
+    QSpinBox *SmtpPortSpin() const { return m_smtpPortSpin; }
+    QComboBox *SmtpSecurityCombo() const { return m_smtpSecurityCombo; }
+    QLineEdit *SmtpUserNameEdit() const { return m_smtpUserNameEdit; }
+    QLineEdit *SmtpPasswordEdit() const { return m_smtpPasswordEdit; }
     QLineEdit *HTTPproxyServerEdit() const { return m_proxyServerEdit; }
     QLineEdit *HTTPproxyUserNameEdit() const { return m_proxyUserNameEdit; }
     QLineEdit *HTTPproxyPasswordEdit() const { return m_proxyPasswordEdit; }
@@ -60,6 +65,10 @@ private:
     QLineEdit *m_smtpEdit;
     QLineEdit *m_emailEdit;
     QLineEdit *m_nameEdit;
+    QSpinBox *m_smtpPortSpin;
+    QComboBox *m_smtpSecurityCombo;
+    QLineEdit *m_smtpUserNameEdit;
+    QLineEdit *m_smtpPasswordEdit;
     QLineEdit *m_proxyServerEdit;
     QLineEdit *m_proxyUserNameEdit;
     QLineEdit *m_proxyPasswordEdit;

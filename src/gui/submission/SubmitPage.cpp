@@ -1,10 +1,14 @@
 #include "SubmitPage.h"
 
+#include "TransportLight.h"
+
 #include "reports/RunMonitor.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 TSubmitPage::TSubmitPage(RunMonitor &monitor, QWidget *parent) : QWidget(parent)
@@ -40,6 +44,7 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(status);
+    layout->addLayout(mailStatusRow(monitor));
     layout->addWidget(new QLabel(QStringLiteral("Log:"), this));
     layout->addWidget(m_log, 3);
     layout->addWidget(m_ftplist, 2);
@@ -57,4 +62,36 @@ QListView *TSubmitPage::lineList(LineList &lines, const QString &objectName)
     // Each new line is scrolled into view as it arrives.
     connect(&lines, &LineList::appended, view, [view, &lines](int row) { view->scrollTo(lines.index(row)); });
     return view;
+}
+
+QLayout *TSubmitPage::mailStatusRow(RunMonitor &monitor)
+{
+    m_mailstatus = new QLabel(monitor.mailStatus(), this);
+    m_mailstatus->setObjectName(QStringLiteral("mailstatus"));
+    m_mailled = new TransportLight(this);
+    m_mailled->setObjectName(QStringLiteral("mailled"));
+    m_mailled->setState(monitor.mailLight());
+    m_mailProgress = new QProgressBar(this);
+    m_mailProgress->setObjectName(QStringLiteral("MailProgress"));
+    m_mailProgress->setRange(0, 100);
+    m_mailProgress->setValue(monitor.mailProgress());
+    m_mailProgress->setVisible(monitor.mailSending());
+    m_mailProgress->setMaximumWidth(160);
+    // A hidden bar keeps its place, so the row does not jump while mail goes out.
+    QSizePolicy keep = m_mailProgress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_mailProgress->setSizePolicy(keep);
+    connect(&monitor, &RunMonitor::mailStatusChanged, m_mailstatus, &QLabel::setText);
+    connect(&monitor, &RunMonitor::mailLightChanged, m_mailled, &TransportLight::setState);
+    connect(&monitor, &RunMonitor::mailProgressChanged, m_mailProgress, &QProgressBar::setValue);
+    connect(&monitor, &RunMonitor::mailSendingChanged, m_mailProgress, &QWidget::setVisible);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("EMAIL:"), this));
+    row->addWidget(m_mailled);
+    row->addSpacing(8);
+    row->addWidget(new QLabel(QStringLiteral("Mail Status:"), this));
+    row->addWidget(m_mailstatus, 1);
+    row->addWidget(m_mailProgress);
+    return row;
 }

@@ -5,6 +5,8 @@
 class LineList;
 class QLabel;
 class QListView;
+class QProgressBar;
+class TransportLight;
 class RunMonitor;
 
 /// The "Submit" tab: what a submission run shows while it goes on. The lists
@@ -27,9 +29,15 @@ public:
     QLabel *httpstatus() const { return m_httpstatus; }
     QLabel *httpbytes() const { return m_httpbytes; }
     QLabel *ftpstatus() const { return m_ftpstatus; }
+    QLabel *mailstatus() const { return m_mailstatus; }
+    TransportLight *mailled() const { return m_mailled; }
+    /// Shown only while a message goes out.
+    QProgressBar *MailProgress() const { return m_mailProgress; }
 
 private:
     QListView *lineList(LineList &lines, const QString &objectName);
+    /// The mail status line, light and progress bar, following the monitor.
+    QLayout *mailStatusRow(RunMonitor &monitor);
 
     QListView *m_log;
     QListView *m_ftplist;
@@ -37,4 +45,7 @@ private:
     QLabel *m_httpstatus;
     QLabel *m_httpbytes;
     QLabel *m_ftpstatus;
+    QLabel *m_mailstatus = nullptr;
+    TransportLight *m_mailled = nullptr;
+    QProgressBar *m_mailProgress = nullptr;
 };

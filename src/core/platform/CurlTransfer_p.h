@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CurlHandles.h"
+
+#include <QElapsedTimer>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+
+class QObject;
+
+/// What the network clients share of libcurl: owners of its handles, and the
+/// wait for one transfer that keeps the user interface live.
+namespace CurlTransfer {
+
+using EasyPtr = std::unique_ptr<CURL, CurlEasyDeleter>;
+using MultiPtr = std::unique_ptr<CURLM, CurlMultiDeleter>;
+using ListPtr = CurlListPtr;
+
+/// Appends a line to a curl list (the list stays as it was when out of memory).
+void append(ListPtr &list, const QByteArray &line);
+
+struct Outcome
+{
+    /// curl's result when the transfer ended by itself.
+    std::optional<CURLcode> result;
+    /// Why the wait was given up (the transfer is unfinished then).
+    enum class Stop
+    {
+        None,
+        Canceled,
+        TimedOut
+    } stopped = Stop::None;
+    /// The client was destroyed by a slot during the wait: touch nothing.
+    bool destroyed = false;
+};
+
+/// Runs the transfer added to `multi` until it ends, `cancelRequested` is set
+/// or nothing moved for `limitMs` (counted from `sinceActivity`, which the
+/// client restarts with every byte; 0 for no limit), letting the application
+/// process its events meanwhile. `client` is watched: when a slot destroys it
+/// the wait ends at once with `destroyed` set.
+Outcome run(CURLM *multi, QObject *client, const bool &cancelRequested, const QElapsedTimer &sinceActivity,
+            qint64 limitMs);
+
+} // namespace CurlTransfer

@@ -1,0 +1,417 @@
+#include "SmtpClient.h"
+
+#include "CurlTransfer_p.h"
+#include "HttpClient.h"
+#include "MailMessage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+enum class Command
+{
+    None,
+    Hello,
+    StartTls,
+    Auth,
+    Mail,
+    Rcpt,
+    Data,
+    Quit
+};
+
+Command commandOf(const QByteArray &line)
+{
+    const QByteArray upper = line.trimmed().toUpper();
+    if (upper.startsWith("MAIL FROM:"))
+        return Command::Mail;
+    if (upper.startsWith("RCPT TO:"))
+        return Command::Rcpt;
+    if (upper == "DATA")
+        return Command::Data;
+    if (upper == "QUIT")
+        return Command::Quit;
+    if (upper.startsWith("EHLO") || upper.startsWith("HELO"))
+        return Command::Hello;
+    if (upper == "STARTTLS")
+        return Command::StartTls;
+    if (upper.startsWith("AUTH "))
+        return Command::Auth;
+    return Command::None; // the data of a login exchange
+}
+
+/// An envelope address as curl takes it: "<address>". Nothing when the text
+/// cannot be one (empty, blanks or control characters inside, which would end
+/// the command line early).
+std::optional<QByteArray> envelopeAddress(const QString &text)
+{
+    QString address = text.trimmed();
+    if (address.startsWith(QLatin1Char('<')) && address.endsWith(QLatin1Char('>')))
+        address = address.mid(1, address.size() - 2);
+    if (address.isEmpty())
+        return std::nullopt;
+    for (const QChar c : address) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return std::nullopt;
+    }
+    return '<' + address.toUtf8() + '>';
+}
+
+bool usableHost(const QString &host)
+{
+    if (host.isEmpty())
+        return false;
+    for (const QChar c : host) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') || c == QLatin1Char('@') ||
+            c == QLatin1Char('?') || c == QLatin1Char('#'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+/// The curl handles, the message's bytes and what the conversation showed, for one sending.
+struct SmtpClient::Transfer
+{
+    SmtpClient *client = nullptr;
+    CurlTransfer::MultiPtr multi{curl_multi_init()};
+    CurlTransfer::EasyPtr easy{curl_easy_init()};
+    bool added = false;
+    CurlTransfer::ListPtr recipients;
+    QByteArray from;
+    QByteArray data;
+    qsizetype offset = 0;
+    int percent = -1;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    QElapsedTimer sinceActivity;
+    QElapsedTimer sincePump;
+    qint64 limitMs = 0;
+    bool timedOut = false;
+    curl_off_t uploaded = 0;
+
+    Command lastCommand = Command::None;
+    bool greeted = false;
+    bool dataStarted = false;
+    bool sendingTold = false;
+    bool sentTold = false;
+    bool rejected = false;
+    QString recipient;
+    QString loginRefusal;
+    QString refusal;
+
+    ~Transfer()
+    {
+        if (added)
+            curl_multi_remove_handle(multi.get(), easy.get());
+    }
+
+    void reply(int code, const QString &text)
+    {
+        SmtpClient &c = *client;
+        if (!greeted) {
+            greeted = true;
+            if (code >= 400)
+                refusal = text;
+            return;
+        }
+        if (code < 400) {
+            if (lastCommand == Command::Data && code == 354) {
+                dataStarted = true;
+            } else if (lastCommand == Command::Data && dataStarted && !sentTold) {
+                sentTold = true;
+                emit c.sent();
+            }
+            return;
+        }
+        switch (lastCommand) {
+        case Command::Auth:
+            loginRefusal = text;
+            break;
+        case Command::Rcpt:
+            // Told at once: curl says QUIT before the sending ends.
+            rejected = true;
+            refusal = text;
+            emit c.addressRejected(recipient);
+            break;
+        case Command::Hello:
+        case Command::Mail:
+        case Command::Data:
+            refusal = text;
+            break;
+        case Command::None:
+        case Command::StartTls:
+        case Command::Quit:
+            break;
+        }
+    }
+
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        const QByteArray bytes(data, qsizetype(size));
+        if (type == CURLINFO_HEADER_OUT) {
+            t->sinceActivity.restart();
+            const Command command = commandOf(bytes);
+            if (command == Command::None)
+                return 0;
+            t->lastCommand = command;
+            if (command == Command::Mail)
+                emit t->client->preparing();
+            else if (command == Command::Quit && !t->client->m_cancelRequested && !t->timedOut)
+                emit t->client->closing();
+        } else if (type == CURLINFO_HEADER_IN) {
+            t->sinceActivity.restart();
+            // A reply of several lines ends with the one that has a blank after its code.
+            for (const QByteArray &line : bytes.split('\n')) {
+                const QByteArray l = line.trimmed();
+                if (l.size() >= 3 && (l.size() == 3 || l.at(3) == ' ')) {
+                    bool isNumber = false;
+                    const int code = l.first(3).toInt(&isNumber);
+                    if (isNumber)
+                        t->reply(code, QString::fromUtf8(l));
+                }
+            }
+        }
+        return 0;
+    }
+
+    static size_t onRead(char *buffer, size_t size, size_t count, void *self)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        SmtpClient &c = *t->client;
+        if (c.m_cancelRequested)
+            return CURL_READFUNC_ABORT;
+        if (!t->sendingTold) {
+            t->sendingTold = true;
+            emit c.sending();
+        }
+        const qsizetype n = qMin(qsizetype(size * count), t->data.size() - t->offset);
+        std::memcpy(buffer, t->data.constData() + t->offset, size_t(n));
+        t->offset += n;
+        t->sinceActivity.restart();
+        const int percent = t->data.isEmpty() ? 100 : int(t->offset * 100 / t->data.size());
+        if (percent != t->percent) {
+            t->percent = percent;
+            emit c.progress(percent);
+        }
+        return size_t(n);
+    }
+
+    /// curl calls this at least once a second, also while it waits inside
+    /// curl_multi_perform for the reply to the end of the message (curl
+    /// waits for that one blocking). The application's events are processed
+    /// here too, so the window stays live and Skip is heard then.
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        if (upNow != t->uploaded) {
+            t->uploaded = upNow;
+            t->sinceActivity.restart();
+        }
+        if (!t->sincePump.isValid() || t->sincePump.hasExpired(100)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            t->sincePump.start();
+        }
+        if (t->limitMs > 0 && t->sinceActivity.hasExpired(t->limitMs))
+            t->timedOut = true;
+        return t->client->m_cancelRequested || t->timedOut ? 1 : 0;
+    }
+};
+
+SmtpClient::Security SmtpClient::securityFromNumber(int number)
+{
+    return number >= int(Security::None) && number <= int(Security::Tls) ? Security(number) : DefaultSecurity;
+}
+
+SmtpClient::SmtpClient(QObject *parent) : QObject(parent) {}
+
+SmtpClient::~SmtpClient()
+{
+    delete m_transfer;
+}
+
+void SmtpClient::setCredentials(const QString &userName, const QString &password)
+{
+    m_userName = userName;
+    m_password = password;
+}
+
+void SmtpClient::cancel()
+{
+    if (!m_busy)
+        return;
+    m_cancelRequested = true;
+    if (m_transfer)
+        curl_multi_wakeup(m_transfer->multi.get());
+}
+
+bool SmtpClient::fail(const QString &message)
+{
+    m_errorMessage = message;
+    emit errorOccurred(message);
+    return false;
+}
+
+bool SmtpClient::send(const MailMessage &message)
+{
+    // A slot running during a sending cannot start another on this client.
+    if (m_busy)
+        return false;
+    m_errorMessage.clear();
+    m_refused = false;
+    m_cancelRequested = false;
+
+    if (!usableHost(m_host))
+        return fail(QStringLiteral("Invalid mail server name: ") + m_host);
+    if (m_port < MinPort || m_port > MaxPort)
+        return fail(QStringLiteral("Invalid mail server port: ") + QString::number(m_port));
+    const std::optional<QByteArray> from = envelopeAddress(message.fromAddress());
+    if (!from)
+        return fail(QStringLiteral("Invalid sender address: ") + message.fromAddress());
+    const std::optional<QByteArray> recipient = envelopeAddress(message.recipient());
+    if (!recipient)
+        return fail(QStringLiteral("Invalid recipient address: ") + message.recipient());
+
+    HttpClient::ensureNetworkLayer();
+    auto transfer = std::make_unique<Transfer>();
+    Transfer &t = *transfer;
+    t.client = this;
+    if (!t.multi || !t.easy)
+        return fail(QStringLiteral("Out of memory"));
+    t.from = *from;
+    t.recipient = message.recipient().trimmed();
+    CurlTransfer::append(t.recipients, *recipient);
+    t.data = message.compose();
+    CURL *e = t.easy.get();
+
+    QByteArray host = m_host.toUtf8();
+    if (host.contains(':') && !host.startsWith('['))
+        host = '[' + host + ']';
+    const QByteArray scheme = m_security == Security::Tls ? "smtps" : "smtp";
+    curl_easy_setopt(e, CURLOPT_URL, (scheme + "://" + host + ':' + QByteArray::number(m_port)).constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    // Mail goes straight to the server; a proxy from the environment is not wanted.
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    // The connection ends with the message, QUIT included.
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+
+    const bool login = !m_userName.isEmpty();
+    long useSsl = CURLUSESSL_NONE;
+    if (m_security == Security::StartTlsIfOffered)
+        useSsl = login ? CURLUSESSL_ALL : CURLUSESSL_TRY;
+    else if (m_security == Security::StartTlsRequired || m_security == Security::Tls)
+        useSsl = CURLUSESSL_ALL;
+    curl_easy_setopt(e, CURLOPT_USE_SSL, useSsl);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The certificate authorities: the ones set, else those SSL_CERT_FILE names
+    // (OpenSSL's convention for a private set), else the system's.
+    const QString caFile = !m_caFile.isEmpty() ? m_caFile : qEnvironmentVariable("SSL_CERT_FILE");
+    if (!caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+    if (login) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, m_userName.toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    }
+
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, t.from.constData());
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, t.recipients.get());
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.data.size()));
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, &t);
+    // The conversation is followed for its events; it is kept nowhere (the
+    // login's data passes here too).
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
+    t.limitMs = limitMs;
+    if (limitMs > 0) {
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limitMs));
+        // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
+        curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeOutSeconds));
+    }
+
+    if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
+        return fail(QStringLiteral("Out of memory"));
+    t.added = true;
+    m_transfer = transfer.release();
+    m_busy = true;
+    emit opening();
+
+    // The time-out counts from the last byte or reply that moved.
+    t.sinceActivity.start();
+    const CurlTransfer::Outcome outcome =
+        CurlTransfer::run(t.multi.get(), this, m_cancelRequested, t.sinceActivity, limitMs);
+    if (outcome.destroyed)
+        return false;
+
+    enum class End
+    {
+        Sent,
+        Error,
+        Rejected,
+        Refused
+    } end = End::Error;
+    QString reason;
+    const bool wasSent = outcome.result == CURLE_OK;
+    if (wasSent) {
+        end = End::Sent;
+    } else if (m_cancelRequested) {
+        reason = canceledText();
+    } else if (outcome.stopped != CurlTransfer::Outcome::Stop::None || t.timedOut ||
+               outcome.result == CURLE_OPERATION_TIMEDOUT) {
+        reason = timedOutText();
+    } else if (t.rejected) {
+        end = End::Rejected;
+        reason = t.refusal;
+    } else if (!t.loginRefusal.isEmpty() || outcome.result == CURLE_LOGIN_DENIED) {
+        reason = QStringLiteral("Login denied");
+        if (!t.loginRefusal.isEmpty())
+            reason += QStringLiteral(": ") + t.loginRefusal;
+    } else if (!t.refusal.isEmpty()) {
+        end = End::Refused;
+        reason = t.refusal;
+    } else {
+        reason =
+            QString::fromLocal8Bit(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(*outcome.result));
+    }
+    const bool greeted = t.greeted;
+    const bool sentTold = t.sentTold;
+    delete m_transfer;
+    m_transfer = nullptr;
+    m_busy = false;
+
+    switch (end) {
+    case End::Sent:
+        if (!sentTold)
+            emit sent();
+        break;
+    case End::Error:
+        if (m_cancelRequested)
+            emit canceled();
+        fail(reason);
+        break;
+    case End::Rejected:
+        m_errorMessage = reason;
+        break;
+    case End::Refused:
+        m_errorMessage = reason;
+        m_refused = true;
+        break;
+    }
+    if (greeted)
+        emit closed();
+    return wasSent;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class MailMessage;
+
+/// An SMTP client for one message at a time: connects to the mail server,
+/// greets it (EHLO, HELO when that is refused), secures the connection as
+/// set, logs in when a user name is set, and hands over the message from its
+/// sender to its one recipient.
+///
+/// Sending blocks its caller but not the user interface: while it waits, the
+/// client lets the application process pending events, so a slot may call
+/// cancel() and the sending ends within a few hundredths of a second. The
+/// time-out limits every wait: a server that stops answering fails after it.
+///
+/// How a sending ends:
+/// - sent: the server took the message (`sent`), true;
+/// - a refused recipient: `addressRejected`, false;
+/// - a network or TLS failure, a refused login, the time-out or cancel:
+///   `errorOccurred` with the message (after `canceled` for cancel), false;
+/// - any other refusal by the server (the sender, the message): no event,
+///   false, refused() set and the server's reply in errorMessage().
+///
+/// Certificates are verified. A password is never sent over a connection that
+/// is not encrypted unless the security is None: with a user name, "STARTTLS
+/// if offered" insists on STARTTLS. The client must not be destroyed by a
+/// slot that runs during its own sending.
+class SmtpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Security
+    {
+        None = 0,
+        StartTlsIfOffered = 1,
+        StartTlsRequired = 2,
+        /// TLS from the first byte, usually on port 465.
+        Tls = 3
+    };
+    static constexpr int DefaultPort = 25;
+    static constexpr int MinPort = 1;
+    static constexpr int MaxPort = 65535;
+    static constexpr Security DefaultSecurity = Security::StartTlsIfOffered;
+    /// A stored number outside the four gives the default.
+    static Security securityFromNumber(int number);
+
+    explicit SmtpClient(QObject *parent = nullptr);
+    ~SmtpClient() override;
+
+    void setHost(const QString &host) { m_host = host; }
+    const QString &host() const { return m_host; }
+    void setPort(int port) { m_port = port; }
+    int port() const { return m_port; }
+    void setSecurity(Security security) { m_security = security; }
+    Security security() const { return m_security; }
+    /// No login while the user name is empty.
+    void setCredentials(const QString &userName, const QString &password);
+    const QString &userName() const { return m_userName; }
+    /// The longest wait, in whole seconds (60 as created).
+    void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
+    int timeOut() const { return m_timeOutSeconds; }
+    /// The certificate authorities trusted: when empty, those of the file the
+    /// environment variable SSL_CERT_FILE names, else the system's.
+    void setCaFile(const QString &path) { m_caFile = path; }
+
+    /// Sends the message from its sender address to its recipient.
+    bool send(const MailMessage &message);
+    /// Ends the sending in progress with "Operation has been canceled".
+    void cancel();
+    bool busy() const { return m_busy; }
+
+    /// Why the last sending failed: a message of the connection, or the
+    /// server's reply to what it refused.
+    const QString &errorMessage() const { return m_errorMessage; }
+    /// The last sending was refused by the server (see above).
+    bool refused() const { return m_refused; }
+
+    static QString canceledText() { return QStringLiteral("Operation has been canceled"); }
+    static QString timedOutText() { return QStringLiteral("Operation timed out"); }
+
+signals:
+    /// The connection to the server is being opened.
+    void opening();
+    /// The server greeted; the sender and recipient go out next.
+    void preparing();
+    /// The message itself is going out.
+    void sending();
+    /// The part of the message handed over so far, 0 to 100.
+    void progress(int percent);
+    /// The server took the message.
+    void sent();
+    /// The connection is being closed (QUIT).
+    void closing();
+    /// The connection is gone.
+    void closed();
+    /// cancel() ended the sending; errorOccurred follows.
+    void canceled();
+    void errorOccurred(const QString &message);
+    /// The server refused the recipient.
+    void addressRejected(const QString &address);
+
+private:
+    struct Transfer;
+    bool fail(const QString &message);
+
+    QString m_host;
+    int m_port = DefaultPort;
+    Security m_security = DefaultSecurity;
+    QString m_userName;
+    QString m_password;
+    int m_timeOutSeconds = 60;
+    QString m_caFile;
+
+    bool m_busy = false;
+    bool m_cancelRequested = false;
+    Transfer *m_transfer = nullptr;
+    QString m_errorMessage;
+    bool m_refused = false;
+};

@@ -230,7 +230,9 @@ TEST_F(EngineCheckerTest, MendedScriptsOfTheOpenSiteAreReadBackOrAskedAbout)
     write(QStringLiteral("sites/A HTTP_NEW.scp"), "old %COMPNAME%\r\n");
     write(QStringLiteral("sites/A EMAIL_NEW.scp"), "mail %COMPNAME%\r\n");
     int engineShown = 0;
-    m_engines->addEngineListener([&] { ++engineShown; });
+    m_engines->addEngineListener([&](TEngBuild::EngineChange change) {
+        engineShown += change == TEngBuild::EngineChange::ScriptsReadBack ? 1 : 0;
+    });
     m_engines->SelectSite(QStringLiteral("A"));
     EngineChecker checker(*m_engines);
 

@@ -229,7 +229,7 @@ void TEngBuild::DeleteSite()
         ClearEngine();
         m_mendedScripts.clear();
         m_engineSaved = true;
-        engineReplaced();
+        engineChanged(EngineChange::Selected);
     }
 }
 
@@ -244,13 +244,13 @@ void TEngBuild::SelectSite(const QString &name)
     LoadEmailScripts();
     m_mendedScripts.clear();
     m_engineSaved = true;
-    engineReplaced();
+    engineChanged(EngineChange::Selected);
 }
 
-void TEngBuild::engineReplaced()
+void TEngBuild::engineChanged(EngineChange change)
 {
-    for (const std::function<void()> &listener : std::as_const(m_engineListeners))
-        listener();
+    for (const std::function<void(EngineChange)> &listener : std::as_const(m_engineListeners))
+        listener(change);
 }
 
 // --- The current engine
@@ -380,7 +380,7 @@ void TEngBuild::saveScript(Script script, QString &text)
         !(m_mendedScriptQuestion && m_mendedScriptQuestion(DataFiles::resolve(path)))) {
         // The mended file stays; the engine takes its text, as if read again.
         text = readScriptText(path);
-        engineReplaced();
+        engineChanged(EngineChange::ScriptsReadBack);
         return;
     }
     if (text.isEmpty())
@@ -408,7 +408,7 @@ bool TEngBuild::ScriptFilesChanged(const QStringList &paths)
         }
     }
     if (readBack)
-        engineReplaced();
+        engineChanged(EngineChange::ScriptsReadBack);
     return readBack;
 }
 

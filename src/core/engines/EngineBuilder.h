@@ -159,10 +159,21 @@ public:
     using OverwriteQuestion = std::function<bool(const QString &path)>;
     void setMendedScriptQuestion(OverwriteQuestion question) { m_mendedScriptQuestion = std::move(question); }
 
+    /// What happened to the current engine, for its listeners.
+    enum class EngineChange
+    {
+        /// Another engine (or none) is current: a selection, a delete.
+        Selected,
+        /// Scripts of the same engine were read again from their files.
+        ScriptsReadBack
+    };
     /// Called after the current engine was replaced or read again from its
-    /// files (a selection, a delete, a script read back), so a window showing
-    /// it can follow. Listeners stay for the builder's life.
-    void addEngineListener(std::function<void()> listener) { m_engineListeners.append(std::move(listener)); }
+    /// files, so a window showing it can follow. Listeners stay for the
+    /// builder's life.
+    void addEngineListener(std::function<void(EngineChange)> listener)
+    {
+        m_engineListeners.append(std::move(listener));
+    }
 
     // --- Script expansion.
 
@@ -187,7 +198,7 @@ private:
     void loadScript(Script script, QString &field);
     void saveScript(Script script, QString &text);
     QString &scriptField(Script script);
-    void engineReplaced();
+    void engineChanged(EngineChange change);
     static void insertSorted(QStringList &list, const QString &name);
 
     TGWide &m_global;
@@ -199,6 +210,6 @@ private:
     ErrorDialog m_errorDialog;
     QSet<int> m_mendedScripts;
     OverwriteQuestion m_mendedScriptQuestion;
-    QList<std::function<void()>> m_engineListeners;
+    QList<std::function<void(EngineChange)>> m_engineListeners;
     ScriptExpander m_expander;
 };

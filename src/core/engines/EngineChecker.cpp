@@ -132,6 +132,13 @@ EngineChecker::MassChangeResult EngineChecker::MassChange(const QString &find, c
     return result;
 }
 
+QString EngineChecker::LoadScript(const QString &path)
+{
+    if (!DataFiles::exists(path))
+        throw FileError::cannotOpen(path);
+    return TEngBuild::readScriptText(path);
+}
+
 void EngineChecker::SaveScript(const QString &path, const QString &text)
 {
     TEngBuild::writeScriptText(path, text);

@@ -83,6 +83,9 @@ public:
     /// not wanted (MassChangeWanted).
     MassChangeResult MassChange(const QString &find, const QString &replacement);
 
+    /// The engine checker's Load Selected Script: the file's text. Throws
+    /// FileError "Cannot open file %s" also when the file no longer exists.
+    static QString LoadScript(const QString &path);
     /// The engine checker's Save Script: writes the text to the file (every
     /// line ended by CR LF) and reports it to the engine builder. Throws
     /// FileError "Cannot create file %s".

@@ -13,6 +13,7 @@ class QMenu;
 class QTabWidget;
 class TAppInfoTab;
 class TReportsFrm;
+class TSiteBuilderTab;
 class TSitesTab;
 class TSubmitPage;
 class TGWide;
@@ -46,6 +47,8 @@ public:
     /// The Submit tab's content: the run log, the FTP transcript and the status lines.
     TSubmitPage *submitTab() const { return m_submitTab; }
     QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
+    /// The Site Builder tab's content: the engine editor.
+    TSiteBuilderTab *siteBuilderTab() const { return m_siteBuilderTab; }
 
     /// The menu items, for the subsystems that wire them (they start disabled
     /// where their feature is not there yet).
@@ -149,6 +152,7 @@ private:
     QWidget *m_submitPage = nullptr;
     TSubmitPage *m_submitTab = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
+    TSiteBuilderTab *m_siteBuilderTab = nullptr;
 
     QAction *m_settings = nullptr;
     QAction *m_viewReports = nullptr;

@@ -128,10 +128,8 @@ void TEngineCheckForm::reject()
 
 void TEngineCheckForm::closeEvent(QCloseEvent *event)
 {
-    if (m_busy || !m_exit->isEnabled())
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
+    // Only "Exit" closes the checker; it ends the dialog without a close event.
+    event->ignore();
 }
 
 void TEngineCheckForm::setBusy(bool busy)

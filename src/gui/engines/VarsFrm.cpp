@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ TVarsFrm::TVarsFrm(QWidget *mainWindow)
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
-    m_list->header()->setStretchLastSection(true);
+    m_list->header()->setStretchLastSection(false);
     for (const ScriptVariable &variable : ScriptVariables::all()) {
         auto *row = new QTreeWidgetItem(m_list);
         row->setText(0, variable.token());
@@ -54,6 +55,16 @@ TVarsFrm::TVarsFrm(QWidget *mainWindow)
 
 void TVarsFrm::ShowList()
 {
+    if (!m_placed && m_mainWindow) {
+        // Beside the main window where the screen has room, so it hides none of the editors.
+        m_placed = true;
+        const QRect main = m_mainWindow->frameGeometry();
+        const QRect screen = m_mainWindow->screen() ? m_mainWindow->screen()->availableGeometry() : QRect();
+        QPoint at(main.right() + 8, main.top());
+        if (screen.isValid() && at.x() + width() > screen.right())
+            at.setX(std::max(screen.left(), main.left() - width() - 8));
+        move(at);
+    }
     show();
     raise();
     activateWindow();

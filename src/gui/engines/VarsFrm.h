@@ -34,6 +34,7 @@ protected:
 
 private:
     QPointer<QWidget> m_mainWindow;
+    bool m_placed = false;
     QTreeWidget *m_list;
     QPushButton *m_useSelected;
     QPushButton *m_close;

@@ -43,13 +43,7 @@ void BM_ReadEveryScriptFile(benchmark::State &state)
     const int sites = int(state.range(0));
     const QStringList files = scriptFiles(makeSites(program.engines(), sites));
     for (auto _ : state) {
-        qsizetype total = 0;
-        for (const QString &path : files) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                total += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(readEveryFile(files));
     }
     state.SetItemsProcessed(state.iterations() * files.size());
 }

@@ -102,3 +102,16 @@ inline QStringList makeSites(TEngBuild &engines, int sites)
     engines.LoadSiteLists();
     return copies;
 }
+
+/// The floor the engine benchmarks are measured against: every file read
+/// with plain QFile::readAll and nothing else done with it. Returns the bytes read.
+inline qsizetype readEveryFile(const QStringList &files)
+{
+    qsizetype total = 0;
+    for (const QString &path : files) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().size();
+    }
+    return total;
+}

@@ -78,13 +78,7 @@ void BM_ReadEveryEngineFile(benchmark::State &state)
     const int sites = int(state.range(0));
     const QStringList files = makeSites(program.engines(), sites);
     for (auto _ : state) {
-        qsizetype total = 0;
-        for (const QString &path : files) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                total += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(readEveryFile(files));
     }
     state.SetItemsProcessed(state.iterations() * sites);
 }

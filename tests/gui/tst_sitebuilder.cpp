@@ -81,7 +81,6 @@ private:
             qFatal("no control %s", name);
         return widget;
     }
-    void clickTab(QWidget *page);
     void chooseSite(const QString &name);
     QStringList siteListRows() const;
     bool exists(const char *relative) const
@@ -125,13 +124,6 @@ void TestSiteBuilder::cleanup()
 {
     const QString left = closeMainWindow();
     QVERIFY2(left.isEmpty(), qPrintable(left));
-}
-
-void TestSiteBuilder::clickTab(QWidget *page)
-{
-    QTabBar *bar = m_window->PageControl1()->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->tabRect(m_window->PageControl1()->indexOf(page)).center());
 }
 
 void TestSiteBuilder::chooseSite(const QString &name)

@@ -5,17 +5,6 @@
 #include "platform/FileError.h"
 #include "platform/TextFiles.h"
 
-namespace {
-
-// The path as the file is found on disk, letter case and all.
-QString existingScript(const TEngBuild &engines, const QString &site, TEngBuild::Script script)
-{
-    const QString path = engines.scriptFile(site, script);
-    return DataFiles::exists(path) ? DataFiles::resolve(path) : QString();
-}
-
-} // namespace
-
 QString ScriptFault::row() const
 {
     return TextFiles::joinFields({site, error, path});
@@ -40,37 +29,41 @@ void EngineChecker::report(int done, int total) const
         m_progress(done, total);
 }
 
-EngineChecker::Scan EngineChecker::CheckSites(const QStringList &sites)
+void EngineChecker::forEachScript(
+    QStringList sites, const std::function<void(const QString &site, const QString &path)> &visit) const
 {
-    Scan scan;
     const int total = int(sites.size() * TEngBuild::scripts().size());
     int done = 0;
-    for (const QString &site : sites) {
+    for (const QString &site : std::as_const(sites)) {
         for (TEngBuild::Script script : TEngBuild::scripts()) {
-            const QString path = existingScript(m_engines, site, script);
-            if (!path.isEmpty()) {
-                try {
-                    const QString text = TEngBuild::readScriptText(path);
-                    m_engines.ExpandScript(text, ExpandMode::Check);
-                    if (m_engines.ScriptError())
-                        scan.faults.append(
-                            {site, ScriptFault::errorColumn(m_engines.ScriptErrorText()), path});
-                } catch (const FileError &error) {
-                    scan.fileErrors.append(error.message());
-                    scan.faults.append({site, ScriptFault::errorColumn(error.message()), path});
-                }
-            }
+            const QString path = m_engines.scriptFile(site, script);
+            if (DataFiles::exists(path))
+                visit(site, DataFiles::resolve(path));
             report(++done, total);
         }
     }
+}
+
+EngineChecker::Scan EngineChecker::CheckSites(const QStringList &sites)
+{
+    Scan scan;
+    forEachScript(sites, [&](const QString &site, const QString &path) {
+        try {
+            const QString text = TEngBuild::readScriptText(path);
+            m_engines.ExpandScript(text, ExpandMode::Check);
+            if (m_engines.ScriptError())
+                scan.faults.append({site, ScriptFault::errorColumn(m_engines.ScriptErrorText()), path});
+        } catch (const FileError &error) {
+            scan.fileErrors.append(error.message());
+            scan.faults.append({site, ScriptFault::errorColumn(error.message()), path});
+        }
+    });
     return scan;
 }
 
 EngineChecker::Scan EngineChecker::CheckAll()
 {
-    // A copy: a listener of the progress may not change the list under the scan.
-    const QStringList sites = m_engines.allSites();
-    return CheckSites(sites);
+    return CheckSites(m_engines.allSites());
 }
 
 bool EngineChecker::MassChangeWanted(const QString &find, const QString &replacement)
@@ -106,28 +99,18 @@ EngineChecker::MassChangeResult EngineChecker::MassChange(const QString &find, c
     MassChangeResult result;
     if (!MassChangeWanted(find, replacement))
         return result;
-    const QStringList sites = m_engines.allSites();
-    const int total = int(sites.size() * TEngBuild::scripts().size());
-    int done = 0;
-    for (const QString &site : sites) {
-        for (TEngBuild::Script script : TEngBuild::scripts()) {
-            const QString path = existingScript(m_engines, site, script);
-            if (!path.isEmpty()) {
-                try {
-                    int count = 0;
-                    const QString changed =
-                        ReplaceAll(TEngBuild::readScriptText(path), find, replacement, &count);
-                    if (count > 0) {
-                        TEngBuild::writeScriptText(path, changed);
-                        result.changedFiles.append(path);
-                    }
-                } catch (const FileError &error) {
-                    result.fileErrors.append(error.message());
-                }
+    forEachScript(m_engines.allSites(), [&](const QString &, const QString &path) {
+        try {
+            int count = 0;
+            const QString changed = ReplaceAll(TEngBuild::readScriptText(path), find, replacement, &count);
+            if (count > 0) {
+                TEngBuild::writeScriptText(path, changed);
+                result.changedFiles.append(path);
             }
-            report(++done, total);
+        } catch (const FileError &error) {
+            result.fileErrors.append(error.message());
         }
-    }
+    });
     m_engines.ScriptFilesChanged(result.changedFiles);
     return result;
 }

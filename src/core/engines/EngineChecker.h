@@ -93,6 +93,10 @@ public:
 
 private:
     void report(int done, int total) const;
+    /// Visits every existing script file of these sites (a copy of the list,
+    /// so nothing done on the way can change it under the walk).
+    void forEachScript(QStringList sites,
+                       const std::function<void(const QString &site, const QString &path)> &visit) const;
 
     TEngBuild &m_engines;
     Progress m_progress;

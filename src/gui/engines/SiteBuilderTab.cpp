@@ -6,6 +6,7 @@
 #include "ScriptCheckForm.h"
 #include "VarsFrm.h"
 #include "shell/Dialogs.h"
+#include "shell/SaveQuestion.h"
 
 #include "platform/FileError.h"
 #include "store/GlobalWide.h"
@@ -779,20 +780,7 @@ bool TSiteBuilderTab::EngineLeaveQuery()
 {
     if (!m_global.engineBuilder())
         return true;
-    return EngineEdits::OfferSave(
-        m_global,
-        [](const QString &question) {
-            switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
-                                            Dialogs::Buttons::YesNoCancel)) {
-            case Dialogs::Answer::Yes:
-                return CloseQuery::Reply::Yes;
-            case Dialogs::Answer::No:
-                return CloseQuery::Reply::No;
-            default:
-                return CloseQuery::Reply::Cancel;
-            }
-        },
-        &Dialogs::GuardedWithWaitCursor);
+    return EngineEdits::OfferSave(m_global, &SaveQuestion::Ask, &Dialogs::GuardedWithWaitCursor);
 }
 
 void TSiteBuilderTab::EB_SiteNameComboChange(int index)

@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "SaveQuestion.h"
 #include "WindowPlacement.h"
 
 #include "engines/SiteBuilderTab.h"
@@ -199,17 +200,7 @@ bool TMainFrm::FormCloseQuery()
     if (m_closeForRestart)
         return true;
     CloseQuery::Handlers handlers;
-    handlers.ask = [](const QString &question) {
-        switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
-                                        Dialogs::Buttons::YesNoCancel)) {
-        case Dialogs::Answer::Yes:
-            return CloseQuery::Reply::Yes;
-        case Dialogs::Answer::No:
-            return CloseQuery::Reply::No;
-        default:
-            return CloseQuery::Reply::Cancel;
-        }
-    };
+    handlers.ask = &SaveQuestion::Ask;
     handlers.attempt = &Dialogs::GuardedWithWaitCursor;
     handlers.saveSettings = [this] { SaveSettings(); };
     return CloseQuery::Run(m_global, handlers);

@@ -323,8 +323,9 @@ QWidget *TSiteBuilderTab::createDetailsPage()
 
     auto *groups = row();
     auto *type = new QGroupBox(QStringLiteral("Site Accepts:"), this);
-    auto *typeLayout = row(10);
-    typeLayout->setContentsMargins(6, 2, 6, 2);
+    // Both groups share one line of the page: the radio buttons sit close.
+    auto *typeLayout = row(4);
+    typeLayout->setContentsMargins(4, 2, 4, 2);
     typeLayout->addWidget(bindChoice(QStringLiteral("EB_TypeFreeRadio"), QStringLiteral("Freeware Only"),
                                      &SiteEngine::SITE_TYPE, SiteEngine::FreewareOnly));
     typeLayout->addWidget(bindChoice(QStringLiteral("EB_TypeShareRadio"),
@@ -332,8 +333,8 @@ QWidget *TSiteBuilderTab::createDetailsPage()
                                      SiteEngine::FreewareAndShareware));
     type->setLayout(typeLayout);
     auto *system = new QGroupBox(QStringLiteral("Site Accepts Operating Systems of:"), this);
-    auto *systemLayout = row(10);
-    systemLayout->setContentsMargins(6, 2, 6, 2);
+    auto *systemLayout = row(4);
+    systemLayout->setContentsMargins(4, 2, 4, 2);
     systemLayout->addWidget(bindChoice(QStringLiteral("EB_32BitOnly"), QStringLiteral("32 Bit Only"),
                                        &SiteEngine::SITE_SYSTEM, SiteEngine::Only32Bit));
     systemLayout->addWidget(bindChoice(QStringLiteral("EB_16BitOnly"), QStringLiteral("16 Bit Only"),
@@ -342,7 +343,8 @@ QWidget *TSiteBuilderTab::createDetailsPage()
                                        &SiteEngine::SITE_SYSTEM, SiteEngine::Both16And32Bit));
     system->setLayout(systemLayout);
     groups->addWidget(type);
-    groups->addWidget(system, 1);
+    groups->addWidget(system);
+    groups->addStretch();
     layout->addLayout(groups);
     return page;
 }

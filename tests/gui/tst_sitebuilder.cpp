@@ -69,6 +69,7 @@ private slots:
     void defaultScriptsFillTheEditorAndAreEditedFromTheMenu();
     void engineCheckerListsMendsAndMassChanges();
     void mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked();
+    void checkerReportsFileErrorsAndStaysUsable();
     void contributionIsRequestedFromButtonAndMenu();
 
 private:
@@ -736,6 +737,52 @@ void TestSiteBuilder::mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked()
     QVERIFY(m_root->readBytes(QStringLiteral("sites/Beta.ini")).contains("FTP_SERVER=ftp.beta"));
     QCOMPARE(control<QPlainTextEdit>("EB_NewSubmissionMemo")->toPlainText(),
              QStringLiteral("name=%APPNAME%"));
+}
+
+void TestSiteBuilder::checkerReportsFileErrorsAndStaysUsable()
+{
+    // Reading process memory from address 0 fails although the file opens.
+    const QString unreadable = m_root->file(QStringLiteral("sites/Alpha HTTP_NEW.scp"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), unreadable));
+    m_root->writeBytes(QStringLiteral("sites/Gamma FTP_NEW.scp"), "%NOPE%\r\n");
+    const QString gamma = m_root->file(QStringLiteral("sites/Gamma FTP_NEW.scp"));
+
+    QStringList rows;
+    bool idle = false, timedOut = false;
+    QString fileBox, editor;
+    onNextModal<TEngineCheckForm>(
+        [&](TEngineCheckForm *checker) {
+            DialogScript::answerMessage(Answer::Ok); // the file layer's message after the scan
+            DialogScript::answerMessage(Answer::Ok); // and again as the first row is loaded
+            checker->BeginCheckingBtn()->click();
+            rows = checker->errorRows();
+            idle = checker->BeginCheckingBtn()->isEnabled() && checker->ExitBtn()->isEnabled() &&
+                   checker->ErrorList()->isEnabled() && !checker->WaitPanel()->isVisible();
+
+            // A listed file deleted meanwhile: its path stays, the editor is empty.
+            QFile::remove(gamma);
+            checker->ErrorList()->setCurrentItem(checker->ErrorList()->topLevelItem(1));
+            DialogScript::answerMessage(Answer::Ok);
+            checker->LoadSelectedBtn()->click();
+            fileBox = checker->FileNameEdit()->text();
+            editor = checker->ScriptMemo()->toPlainText();
+            checker->ExitBtn()->click();
+        },
+        &timedOut);
+    emit m_window->engineCheckerRequested();
+    QVERIFY(!timedOut);
+
+    const QString message = QStringLiteral("Cannot open file ") + unreadable;
+    QCOMPARE(rows, (QStringList{QStringLiteral("Alpha\u00B1Error! -> [") + message +
+                                    QStringLiteral("]\u00B1") + unreadable,
+                                QStringLiteral("Gamma\u00B1Error! -> [NOPE]\u00B1") + gamma}));
+    QVERIFY(idle);
+    QCOMPARE(DialogScript::asked().size(), 3);
+    QCOMPARE(DialogScript::asked()[0].text, message);
+    QCOMPARE(DialogScript::asked()[1].text, message);
+    QCOMPARE(DialogScript::asked()[2].text, QStringLiteral("Cannot open file ") + gamma);
+    QCOMPARE(fileBox, gamma);
+    QVERIFY(editor.isEmpty());
 }
 
 void TestSiteBuilder::contributionIsRequestedFromButtonAndMenu()

@@ -162,3 +162,70 @@ TEST_F(EnginesCliTest, ExpandTakesAnEmptyTemplateAndEmptyCategories)
     EXPECT_TRUE(result.rawOut.isEmpty());
     EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
 }
+
+TEST_F(EnginesCliTest, CheckPrintsTheFailingScriptsOfEachEngineWithItsOwnCategories)
+{
+    // Tucows has primary categories; Simtel has none.
+    m_root.writeBytes(QStringLiteral("sites/Tucows HTTP_NEW.scp"), "c=%SITECAT1%\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Tucows EMAIL_NEW.scp"), "%APPVERSON% %COMPNAM%\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Simtel HTTP_NEW.scp"), "c=%SITECAT1%\r\n");
+    m_root.writeBytes(QStringLiteral("sites/My Site FTP_NEW.scp"), "%APPNAME%\r\n");
+    const QString sites = m_root.file(QStringLiteral("sites/"));
+
+    const CliResult all = run({QStringLiteral("check")});
+    EXPECT_EQ(all.exitCode, 1) << all.err.toStdString();
+    EXPECT_EQ(all.out, QStringLiteral("Simtel\tError! -> [%UNKNOWN%]\t") + sites +
+                           QStringLiteral("Simtel HTTP_NEW.scp\n") +
+                           QStringLiteral("Tucows\tError! -> [APPVERSON]\t") + sites +
+                           QStringLiteral("Tucows EMAIL_NEW.scp\n"));
+    EXPECT_TRUE(all.err.isEmpty()) << all.err.toStdString();
+
+    const CliResult one = run({QStringLiteral("check"), QStringLiteral("--site"), QStringLiteral("my site")});
+    EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.rawOut.isEmpty());
+
+    const QString usage = QStringLiteral("sendora-cli check: ");
+    expectRefusal(run({QStringLiteral("check"), QStringLiteral("--site"), QStringLiteral("Nowhere")}),
+                  {{}, 1, usage + QStringLiteral("--site: no site named Nowhere")});
+}
+
+TEST_F(EnginesCliTest, MassChangePrintsTheFilesItChangedAndEndsForAnyPair)
+{
+    m_root.writeBytes(QStringLiteral("sites/Tucows HTTP_NEW.scp"), "a=%COMPNAME%&b=%COMPNAME%\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Simtel EMAIL_UPDATE.scp"), "APP\r\n");
+    const QString sites = m_root.file(QStringLiteral("sites/"));
+    const auto massChange = [this](const QString &from, const QString &to) {
+        return run(
+            {QStringLiteral("mass-change"), QStringLiteral("--from"), from, QStringLiteral("--to"), to});
+    };
+
+    CliResult result = massChange(QStringLiteral("%COMPNAME%"), QStringLiteral("%CONTNAME%"));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, sites + QStringLiteral("Tucows HTTP_NEW.scp\n"));
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("sites/Tucows HTTP_NEW.scp")),
+              QByteArray("a=%CONTNAME%&b=%CONTNAME%\r\n"));
+    result = massChange(QStringLiteral("%COMPNAME%"), QStringLiteral("%CONTNAME%"));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.rawOut.isEmpty()) << "a second run finds nothing";
+
+    result = massChange(QStringLiteral("APP"), QStringLiteral("%APPNAME%"));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("sites/Simtel EMAIL_UPDATE.scp")), QByteArray("%APPNAME%\r\n"));
+
+    const QString usage = QStringLiteral("sendora-cli mass-change: ");
+    const CliRefusal refusals[] = {
+        {{QStringLiteral("--to"), QStringLiteral("%APPNAME%")},
+         2,
+         usage + QStringLiteral("--from: required option not given")},
+        {{QStringLiteral("--from"), QStringLiteral("x")},
+         2,
+         usage + QStringLiteral("--to: required option not given")},
+        {{QStringLiteral("--from"), QStringLiteral("x"), QStringLiteral("--to"), QStringLiteral("APPNAME")},
+         2,
+         usage + QStringLiteral("--to: APPNAME is not a variable of the list (such as %APPNAME%)")},
+    };
+    for (const CliRefusal &c : refusals) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        expectRefusal(run(QStringList{QStringLiteral("mass-change")} + c.arguments), c);
+    }
+}

@@ -1,5 +1,6 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
+#include "engines/EngineCheckForm.h"
 
 #include "shell/AboutForm.h"
 #include "shell/AppInfo.h"
@@ -123,9 +124,11 @@ void TestMainFrm::menuItems()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
     QCOMPARE(itemsOf(menus[0]->menu()),
              (QStringList{QStringLiteral("&Settings"), QStringLiteral("&View Reports"), QStringLiteral("-"),
-                          QStringLiteral("&Update Data Files"), QStringLiteral("-"), QStringLiteral("Default FTP Script"),
-                          QStringLiteral("Default Email Scripts >"), QStringLiteral("-"), QStringLiteral("E&xit")}));
-    QCOMPARE(itemsOf(m_window->defaultEmailScriptsMenu()), (QStringList{QStringLiteral("New"), QStringLiteral("Update")}));
+                          QStringLiteral("&Update Data Files"), QStringLiteral("-"),
+                          QStringLiteral("Default FTP Script"), QStringLiteral("Default Email Scripts >"),
+                          QStringLiteral("-"), QStringLiteral("E&xit")}));
+    QCOMPARE(itemsOf(m_window->defaultEmailScriptsMenu()),
+             (QStringList{QStringLiteral("New"), QStringLiteral("Update")}));
     QCOMPARE(itemsOf(menus[1]->menu()),
              (QStringList{QStringLiteral("&Help"), QStringLiteral("Sendora Home Page"),
                           QStringLiteral("Delmora HQ Home Page"), QStringLiteral("&About")}));
@@ -140,9 +143,9 @@ void TestMainFrm::menuItems()
         {m_window->settingsAction(), "Settings1", true},
         {m_window->viewReportsAction(), "ViewReports1", false},
         {m_window->updateDataFilesAction(), "UpdateDataFiles1", false},
-        {m_window->defaultFtpScriptAction(), "DefaultFTPScript1", false},
-        {m_window->newEmailScriptAction(), "New1", false},
-        {m_window->updateEmailScriptAction(), "Update1", false},
+        {m_window->defaultFtpScriptAction(), "DefaultFTPScript1", true},
+        {m_window->newEmailScriptAction(), "New1", true},
+        {m_window->updateEmailScriptAction(), "Update1", true},
         {m_window->exitAction(), "exitpd", true},
         {m_window->helpAction(), "Help1", true},
         {m_window->sendoraHomePageAction(), "SendoraHomePage1", true},
@@ -225,8 +228,8 @@ void TestMainFrm::aboutBox()
             nameBold = nameLabel->font().bold();
             nameColour = nameLabel->palette().color(QPalette::WindowText);
             version = box->findChild<QLabel *>(QStringLiteral("Version"))->text();
-            smallD = box->EngineCheckBtn()->text() == QLatin1String("&D")
-                     && box->EngineCheckBtn()->width() < box->CloseBtn()->width() / 3;
+            smallD = box->EngineCheckBtn()->text() == QLatin1String("&D") &&
+                     box->EngineCheckBtn()->width() < box->CloseBtn()->width() / 3;
             QCOMPARE(box->CloseBtn()->text(), QStringLiteral("Close About"));
             QCOMPARE(box->WebBtn()->text(), QStringLiteral("Delmora HQ Web"));
             QTest::mouseClick(box->WebBtn(), Qt::LeftButton);
@@ -242,6 +245,16 @@ void TestMainFrm::aboutBox()
         },
         &timedOut);
 
+    // The engine checker opens once the box has gone, and closes with its Exit.
+    bool checkerShown = false, checkerTimedOut = false;
+    if (checkerRequested) {
+        onNextModal<TEngineCheckForm>(
+            [&](TEngineCheckForm *checker) {
+                checkerShown = checker->windowTitle() == QLatin1String("Engine Checker");
+                checker->ExitBtn()->click();
+            },
+            &checkerTimedOut);
+    }
     bool boxGoneWhenRequested = false;
     QSignalSpy requested(m_window.get(), &TMainFrm::engineCheckerRequested);
     connect(m_window.get(), &TMainFrm::engineCheckerRequested, this,
@@ -259,6 +272,8 @@ void TestMainFrm::aboutBox()
     QCOMPARE(DialogScript::asked()[0].text, AppInfo::makerHomePage());
     QCOMPARE(requested.count(), checkerRequested ? 1 : 0);
     QCOMPARE(boxGoneWhenRequested, checkerRequested);
+    QVERIFY(!checkerTimedOut);
+    QCOMPARE(checkerShown, checkerRequested);
 }
 
 void TestMainFrm::aboutShortcut()

@@ -76,7 +76,6 @@ private:
         return tab()->SiteGrid()->model()->index(row, column).data().toString();
     }
     QString label(const char *name) const { return control<QLabel>(name)->text(); }
-    void clickTab(QWidget *page);
     const SiteList &list() const { return m_workspace->siteList; }
 };
 
@@ -123,13 +122,6 @@ void TestSitesTab::cleanup()
 {
     const QString left = closeMainWindow();
     QVERIFY2(left.isEmpty(), qPrintable(left));
-}
-
-void TestSitesTab::clickTab(QWidget *page)
-{
-    QTabBar *bar = m_window->PageControl1()->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->tabRect(m_window->PageControl1()->indexOf(page)).center());
 }
 
 void TestSitesTab::gridShowsTheListAndItsCounters()

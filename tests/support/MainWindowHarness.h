@@ -17,6 +17,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -85,6 +88,15 @@ protected:
         m_flags.reset();
         m_root.reset();
         return left;
+    }
+
+    /// Clicks the main window's tab of `page` as the user does, so the
+    /// rules of a change of tabs run.
+    void clickTab(QWidget *page) const
+    {
+        QTabBar *bar = m_window->PageControl1()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->tabRect(m_window->PageControl1()->indexOf(page)).center());
     }
 
     std::unique_ptr<TempDataRoot> m_root;

@@ -115,6 +115,30 @@ QString TEngBuild::scriptSuffix(Script script)
     return {};
 }
 
+const std::array<TEngBuild::Script, 5> &TEngBuild::scripts()
+{
+    static const std::array<Script, 5> order = {Script::HttpNew, Script::HttpUpdate, Script::FtpNew,
+                                                Script::EmailNew, Script::EmailUpdate};
+    return order;
+}
+
+QString &TEngBuild::scriptField(Script script)
+{
+    switch (script) {
+    case Script::HttpNew:
+        return m_engine.HTTP_NEW;
+    case Script::HttpUpdate:
+        return m_engine.HTTP_UPDATE;
+    case Script::FtpNew:
+        return m_engine.FTP_NEW;
+    case Script::EmailNew:
+        return m_engine.EMAIL_NEW;
+    case Script::EmailUpdate:
+        break;
+    }
+    return m_engine.EMAIL_UPDATE;
+}
+
 QString TEngBuild::scriptFile(const QString &site, Script script) const
 {
     return m_global.sitesDirectory() + site + scriptSuffix(script) + QStringLiteral(".scp");
@@ -187,8 +211,7 @@ void TEngBuild::DeleteSite()
     DataFiles::remove(settingsFile(site));
     DataFiles::remove(categoryFile(site, 1));
     DataFiles::remove(categoryFile(site, 2));
-    for (Script script :
-         {Script::HttpNew, Script::HttpUpdate, Script::FtpNew, Script::EmailNew, Script::EmailUpdate})
+    for (Script script : scripts())
         DataFiles::remove(scriptFile(site, script));
 
     // Every entry goes: one left behind would stand listed without its files.
@@ -204,7 +227,9 @@ void TEngBuild::DeleteSite()
         // bring back as an unlisted site.
         m_engine.Name.clear();
         ClearEngine();
+        m_mendedScripts.clear();
         m_engineSaved = true;
+        engineChanged(EngineChange::Selected);
     }
 }
 
@@ -217,7 +242,15 @@ void TEngBuild::SelectSite(const QString &name)
     LoadHttpScripts();
     LoadFtpScript();
     LoadEmailScripts();
+    m_mendedScripts.clear();
     m_engineSaved = true;
+    engineChanged(EngineChange::Selected);
+}
+
+void TEngBuild::engineChanged(EngineChange change)
+{
+    for (const std::function<void(EngineChange)> &listener : std::as_const(m_engineListeners))
+        listener(change);
 }
 
 // --- The current engine
@@ -336,12 +369,47 @@ void TEngBuild::loadScript(Script script, QString &field)
         field = readScriptText(path);
 }
 
-void TEngBuild::saveScript(Script script, const QString &text)
+void TEngBuild::saveScript(Script script, QString &text)
 {
     // An empty script leaves the file on disk as it was.
-    if (m_engine.Name.isEmpty() || text.isEmpty())
+    if (m_engine.Name.isEmpty())
         return;
-    writeScriptText(scriptFile(m_engine.Name, script), text);
+    const QString path = scriptFile(m_engine.Name, script);
+    const bool mended = m_mendedScripts.remove(int(script));
+    if (mended && !text.isEmpty() &&
+        !(m_mendedScriptQuestion && m_mendedScriptQuestion(DataFiles::resolve(path)))) {
+        // The mended file stays; the engine takes its text, as if read again.
+        text = readScriptText(path);
+        engineChanged(EngineChange::ScriptsReadBack);
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    writeScriptText(path, text);
+}
+
+bool TEngBuild::ScriptFilesChanged(const QStringList &paths)
+{
+    if (m_engine.Name.isEmpty())
+        return false;
+    bool readBack = false;
+    for (Script script : scripts()) {
+        const QString own = DataFiles::resolve(scriptFile(m_engine.Name, script));
+        const bool changed = std::any_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+            return DataFiles::resolve(path).compare(own, Qt::CaseInsensitive) == 0;
+        });
+        if (!changed)
+            continue;
+        if (m_engineSaved) {
+            loadScript(script, scriptField(script));
+            readBack = true;
+        } else {
+            m_mendedScripts.insert(int(script));
+        }
+    }
+    if (readBack)
+        engineChanged(EngineChange::ScriptsReadBack);
+    return readBack;
 }
 
 void TEngBuild::LoadHttpScripts()

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QSet>
+
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -109,6 +112,8 @@ public:
     QString defaultScriptFile(DefaultScript script) const;
     /// The suffix of a script file's name after the site name (" HTTP_NEW" ...).
     static QString scriptSuffix(Script script);
+    /// The five scripts in the order they are saved, checked and changed.
+    static const std::array<Script, 5> &scripts();
 
     /// Reads a site's settings file without selecting the site (the engine's
     /// keys only, defaults for absent keys). Empty when the file does not exist.
@@ -137,6 +142,39 @@ public:
     using ErrorDialog = std::function<void(const QString &line1, const QString &line2)>;
     void setErrorDialog(ErrorDialog dialog) { m_errorDialog = std::move(dialog); }
 
+    // --- Script files changed behind the current engine (the engine checker's
+    // Save Script, the mass change).
+
+    /// Tells the builder that these script files were written by another tool.
+    /// A file of the current engine is read back into its script at once
+    /// while the engine has no unsaved change; otherwise it is marked mended,
+    /// and the next save of that script asks before writing over it.
+    /// Returns true when a script of the current engine was read back.
+    bool ScriptFilesChanged(const QStringList &paths);
+    /// True while a script of the current engine is marked mended.
+    bool HasMendedScripts() const { return !m_mendedScripts.isEmpty(); }
+    /// Asks whether the engine's text may replace a mended script file (the
+    /// path); true writes it. Without a question the mended file is kept and
+    /// the script takes the file's text, so nothing mended is lost unasked.
+    using OverwriteQuestion = std::function<bool(const QString &path)>;
+    void setMendedScriptQuestion(OverwriteQuestion question) { m_mendedScriptQuestion = std::move(question); }
+
+    /// What happened to the current engine, for its listeners.
+    enum class EngineChange
+    {
+        /// Another engine (or none) is current: a selection, a delete.
+        Selected,
+        /// Scripts of the same engine were read again from their files.
+        ScriptsReadBack
+    };
+    /// Called after the current engine was replaced or read again from its
+    /// files, so a window showing it can follow. Listeners stay for the
+    /// builder's life.
+    void addEngineListener(std::function<void(EngineChange)> listener)
+    {
+        m_engineListeners.append(std::move(listener));
+    }
+
     // --- Script expansion.
 
     /// Expands a template in the given mode; the template unchanged when the
@@ -158,7 +196,9 @@ public:
 
 private:
     void loadScript(Script script, QString &field);
-    void saveScript(Script script, const QString &text);
+    void saveScript(Script script, QString &text);
+    QString &scriptField(Script script);
+    void engineChanged(EngineChange change);
     static void insertSorted(QStringList &list, const QString &name);
 
     TGWide &m_global;
@@ -168,5 +208,8 @@ private:
     SiteEngine m_engine;
     bool m_engineSaved = true;
     ErrorDialog m_errorDialog;
+    QSet<int> m_mendedScripts;
+    OverwriteQuestion m_mendedScriptQuestion;
+    QList<std::function<void(EngineChange)>> m_engineListeners;
     ScriptExpander m_expander;
 };

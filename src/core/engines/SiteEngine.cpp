@@ -198,6 +198,12 @@ void SiteEngine::setAddedText(AddedText choice)
     ADDED_TEXT_BOTH = choice == AddedText::Both;
 }
 
+void SiteEngine::applyZipRule()
+{
+    if (!USE_ZIP_FILE)
+        setAddedText(AddedText::AddToUpload);
+}
+
 void SiteEngine::readSettings(const IniFile &ini, SiteEngine &engine, FieldTranslations &translations)
 {
     readKeys(ini, engine, &translations);

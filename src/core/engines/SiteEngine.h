@@ -106,6 +106,11 @@ struct SiteEngine
     AddedText addedText() const;
     /// Makes one choice, clearing the other two keys.
     void setAddedText(AddedText choice);
+    /// The added text file can go into the zip only when the site requires
+    /// one: without USE_ZIP_FILE the choice becomes "Add to Upload". The Site
+    /// Builder applies this after the zip box, "Include in Zip", "Both" or
+    /// the method "Get" was clicked.
+    void applyZipRule();
 
     /// Reads every key of a settings file into `engine` and `translations`,
     /// each with its default when absent, applying the fallbacks of the

@@ -37,4 +37,21 @@ void DeleteSite(TGWide &global)
     global.workspace().siteList.BuildSiteList(global);
 }
 
+bool OfferSave(TGWide &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
+               const std::function<bool(const std::function<void()> &save)> &attempt)
+{
+    const TEngBuild *builder = global.engineBuilder();
+    if (!builder || builder->EngineSaved() || builder->engine().Name.isEmpty())
+        return true;
+    switch (ask(CloseQuery::question(CloseQuery::EngineSubject))) {
+    case CloseQuery::Reply::Yes:
+        return attempt([&global] { SaveSite(global); });
+    case CloseQuery::Reply::No:
+        return true;
+    case CloseQuery::Reply::Cancel:
+        break;
+    }
+    return false;
+}
+
 } // namespace EngineEdits

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "shell/CloseQuery.h"
+
 #include <QString>
+
+#include <functional>
 
 class TGWide;
 
@@ -24,5 +28,14 @@ void SaveSite(TGWide &global);
 /// "Delete Site" after the user's Yes: DeleteSite (which selects the first
 /// site left), then the site list built again. Nothing without a selected site.
 void DeleteSite(TGWide &global);
+
+/// Before the user's choice puts another engine in place of the current one
+/// (another site in the selector, "View in Site Builder", New Site): while
+/// the engine has unsaved changes, asks "Would you like to save Added/Changed
+/// Engine Info?"; Yes saves as Save Site does, No drops the changes. True
+/// when the other engine may come; false after Cancel or a save that failed
+/// (its error is the caller's `attempt` to show).
+bool OfferSave(TGWide &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
+               const std::function<bool(const std::function<void()> &save)> &attempt);
 
 } // namespace EngineEdits

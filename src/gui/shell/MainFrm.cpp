@@ -4,7 +4,10 @@
 #include "AppInfo.h"
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "SaveQuestion.h"
 #include "WindowPlacement.h"
+
+#include "engines/SiteBuilderTab.h"
 
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
@@ -30,14 +33,12 @@
 #include <QVBoxLayout>
 
 TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_workspace(workspace)
-    , m_global(global)
-    , m_credentials(std::make_unique<KeychainCredentialStore>())
-    , m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials))
-    , m_reports(std::make_unique<TReportsFrm>(global))
-    , m_pageControl(new QTabWidget(this))
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
+      m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
+      m_reports(std::make_unique<TReportsFrm>(global)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -58,6 +59,10 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new TSetupDlg(this);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
+    m_siteBuilderTab = new TSiteBuilderTab(global, m_siteBuilderPage);
+    m_siteBuilderPage->layout()->addWidget(m_siteBuilderTab);
+    m_sitesTab->setEngineLeaveQuery([this] { return m_siteBuilderTab->EngineLeaveQuery(); });
+    connect(this, &TMainFrm::engineCheckerRequested, m_siteBuilderTab, &TSiteBuilderTab::GoMassChangeClick);
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_changingTabInCode) {
@@ -77,6 +82,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_pageControl->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(m_pageControl);
     createMenus();
+    m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Take the final size before the native window exists, so it is created
     // at that size even where no window manager enforces the fixed size.
@@ -110,9 +116,11 @@ void TMainFrm::createMenus()
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
-    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_updateDataFiles =
+        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
-    m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
+    m_defaultFtpScript =
+        addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
     m_defaultEmailScripts = file->addMenu(QStringLiteral("Default Email Scripts"));
     m_defaultEmailScripts->setObjectName(QStringLiteral("DefaultEmailScripts1"));
     m_newEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("New1"), QStringLiteral("New"));
@@ -123,15 +131,17 @@ void TMainFrm::createMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
-    m_sendoraHomePage = addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
-    m_delmoraHomePage = addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    m_sendoraHomePage =
+        addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
+    m_delmoraHomePage =
+        addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
     m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
     m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
-    for (QAction *later : {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
-                           m_updateEmailScript})
+    for (QAction *later :
+         {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript, m_updateEmailScript})
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
@@ -166,6 +176,7 @@ void TMainFrm::FormShow()
     FirstDisplay::MarkUnchanged(m_global);
     m_workspace.run.VerifyRun();
     m_sitesTab->ShowSiteEntry();
+    m_siteBuilderTab->ShowSiteList();
     for (const std::function<void()> &hook : std::as_const(m_firstDisplayHooks))
         Dialogs::Guarded(hook);
 }
@@ -191,17 +202,7 @@ bool TMainFrm::FormCloseQuery()
     if (m_closeForRestart)
         return true;
     CloseQuery::Handlers handlers;
-    handlers.ask = [](const QString &question) {
-        switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
-                                        Dialogs::Buttons::YesNoCancel)) {
-        case Dialogs::Answer::Yes:
-            return CloseQuery::Reply::Yes;
-        case Dialogs::Answer::No:
-            return CloseQuery::Reply::No;
-        default:
-            return CloseQuery::Reply::Cancel;
-        }
-    };
+    handlers.ask = &SaveQuestion::Ask;
     handlers.attempt = &Dialogs::GuardedWithWaitCursor;
     handlers.saveSettings = [this] { SaveSettings(); };
     return CloseQuery::Run(m_global, handlers);
@@ -230,7 +231,8 @@ bool TMainFrm::PageControl1Changing()
 {
     if (!m_workspace.run.Posting)
         return true;
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Tab Change Not Allowed While Posting!"));
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
+                            QStringLiteral("Tab Change Not Allowed While Posting!"));
     return false;
 }
 
@@ -264,6 +266,8 @@ void TMainFrm::PageControl1Change()
         }
     } else if (chosen == m_submitPage) {
         m_workspace.run.VerifyRun();
+    } else if (chosen == m_siteBuilderPage) {
+        m_siteBuilderTab->TabEntered();
     }
 }
 

@@ -13,6 +13,7 @@ class QMenu;
 class QTabWidget;
 class TAppInfoTab;
 class TReportsFrm;
+class TSiteBuilderTab;
 class TSitesTab;
 class TSubmitPage;
 class TSetupDlg;
@@ -49,6 +50,8 @@ public:
     /// The mail setup dialog, long-lived like the window.
     TSetupDlg *setupDlg() const { return m_setupDlg; }
     QWidget *siteBuilderPage() const { return m_siteBuilderPage; }
+    /// The Site Builder tab's content: the engine editor.
+    TSiteBuilderTab *siteBuilderTab() const { return m_siteBuilderTab; }
 
     /// The menu items, for the subsystems that wire them (they start disabled
     /// where their feature is not there yet).
@@ -153,6 +156,7 @@ private:
     TSubmitPage *m_submitTab = nullptr;
     TSetupDlg *m_setupDlg = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
+    TSiteBuilderTab *m_siteBuilderTab = nullptr;
 
     QAction *m_settings = nullptr;
     QAction *m_viewReports = nullptr;

@@ -521,7 +521,7 @@ void TSitesTab::SG_PopUp_ChangePostDateClick()
 void TSitesTab::SG_PopUp_GoToSiteBuilderClick()
 {
     const int row = selectedRow();
-    if (row < 0)
+    if (row < 0 || (m_engineLeaveQuery && !m_engineLeaveQuery()))
         return;
     emit siteBuilderRequested();
     try {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CategoryCombo;
 class QAction;
 class QCheckBox;
@@ -62,6 +64,10 @@ public:
 
     QMenu *SiteGridPopupMenu() const { return m_SiteGridPopupMenu; }
 
+    /// Asked before "View in Site Builder" replaces the engine open there;
+    /// false keeps it (and the Sites tab).
+    void setEngineLeaveQuery(std::function<bool()> query) { m_engineLeaveQuery = std::move(query); }
+
 signals:
     /// "View in Site Builder": the Site Builder tab is to be shown.
     void siteBuilderRequested();
@@ -109,5 +115,6 @@ private:
     QAction *m_SG_PopUp_AsPost = nullptr;
     QAction *m_SG_PopUp_ChangePostDate = nullptr;
     QAction *m_SG_PopUp_GoToSiteBuilder = nullptr;
+    std::function<bool()> m_engineLeaveQuery;
     QAction *m_SG_PopUp_GoToURL = nullptr;
 };

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "engines/EngineBuilder.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TGWide;
+class TVarsFrm;
+
+/// The "Site Builder" tab: the editor of site engines. Every control holds one
+/// field of the current engine (`SiteEngine`, kept by the engine builder) and
+/// writes each change into it at once, so the engine is what the controls show
+/// at any moment, saved or not. The engine builder and the engine edits decide
+/// what is read, written and listed; this asks the user's questions, applies
+/// the enabling and zip rules to the controls and keeps `EngineSaved`.
+class TSiteBuilderTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TSiteBuilderTab(TGWide &global, QWidget *parent = nullptr);
+    ~TSiteBuilderTab() override;
+
+    /// Fills the selector from the all-sites list and shows the current
+    /// engine (after the start-up has read the lists).
+    void ShowSiteList();
+    /// The tab was entered: with entries in the selector and none selected,
+    /// the first is selected.
+    void TabEntered();
+    /// Before the user's choice replaces the current engine: offers to save
+    /// unsaved edits ("Would you like to save Added/Changed Engine Info?").
+    /// False when the current engine must stay (Cancel, a failed save).
+    bool EngineLeaveQuery();
+
+    /// Steps run first by every change of the engine (`EngineInfoChanged`),
+    /// also once after each selection, in the order added.
+    void addEngineChangeHook(std::function<void()> hook);
+    /// Wires the File menu's default-script items to the default-script editor.
+    void connectDefaultScriptMenu(QAction *ftp, QAction *newEmail, QAction *updateEmail);
+
+    // Handlers, named after their controls.
+    void EB_SiteNameComboChange(int index);
+    void EB_ReactFromCheckBox();
+    void EngineInfoChanged();
+    void EB_UseZipFileChkClick();
+    void EB_IncludeInZipChkClick();
+    void EB_AddNewSiteBtnClick();
+    void EB_UpdateSiteBtnClick();
+    void EB_DeleteSiteBtnClick();
+    void EB_MatchUpFieldsClick();
+    void Eb_ScriptDefaultBtnClick(TEngBuild::DefaultScript script);
+    void ScriptCheckClick(TEngBuild::Script script);
+    void Mnu_DefaultScriptClick(TEngBuild::DefaultScript script);
+    void Mnu_ScriptClick();
+    /// Opens the engine checker (the about box's "&D").
+    void GoMassChangeClick();
+
+    QComboBox *EB_SiteNameCombo() const { return m_siteNameCombo; }
+    QTabWidget *pages() const { return m_pages; }
+    QPushButton *ContributeBtn() const { return m_contributeBtn; }
+    QGroupBox *byteFormatGroup() const { return m_byteFormat; }
+    QMenu *byteFormatMenu() const { return m_byteFormatMenu; }
+    /// The one Variable List window.
+    TVarsFrm *varsFrm() const;
+    /// The controls whose context menu offers the Variable List.
+    const QList<QWidget *> &variableFields() const { return m_variableFields; }
+
+signals:
+    /// "Contribute!" or the Byte Format menu's "Contribute Site To Delmora HQ":
+    /// the engine contribution is to start.
+    void contributeRequested();
+
+private:
+    struct TextBinding
+    {
+        QLineEdit *edit;
+        QString SiteEngine::*field;
+    };
+    struct CheckBinding
+    {
+        QCheckBox *box;
+        bool SiteEngine::*field;
+        bool controlling; // runs the enabling rules when clicked
+    };
+    struct ScriptBinding
+    {
+        QPlainTextEdit *editor;
+        QString SiteEngine::*field;
+    };
+    struct CategoryBinding
+    {
+        QPlainTextEdit *editor;
+        QStringList SiteEngine::*field;
+    };
+    struct ChoiceBinding
+    {
+        QRadioButton *radio;
+        int SiteEngine::*field;
+        int value;
+    };
+    struct AddedTextBinding
+    {
+        QRadioButton *radio;
+        SiteEngine::AddedText choice;
+    };
+
+    TEngBuild &engines();
+    SiteEngine &engine() { return engines().engine(); }
+    void engineChanged(TEngBuild::EngineChange change);
+    void showEngine();
+    void showAddedText();
+    void runEngineChangeHooks();
+    bool editable() const;
+
+    QWidget *createTopRow();
+    QWidget *createDetailsPage();
+    QWidget *createHttpPage();
+    QWidget *createFtpPage();
+    QWidget *createEmailPage();
+    QWidget *createByteFormat();
+
+    QLineEdit *bindText(const QString &objectName, QString SiteEngine::*field, bool variables);
+    QCheckBox *bindCheck(const QString &objectName, const QString &caption, bool SiteEngine::*field,
+                         bool controlling);
+    QPlainTextEdit *bindScript(const QString &objectName, QString SiteEngine::*field);
+    QPlainTextEdit *bindCategories(const QString &objectName, QStringList SiteEngine::*field);
+    QRadioButton *bindChoice(const QString &objectName, const QString &caption, int SiteEngine::*field,
+                             int value);
+    QRadioButton *bindAddedText(const QString &objectName, const QString &caption,
+                                SiteEngine::AddedText choice);
+    QPushButton *testButton(const QString &objectName, TEngBuild::Script script);
+    QPushButton *defaultButton(const QString &objectName, TEngBuild::DefaultScript script);
+    void offerVariableList(QWidget *field);
+
+    TGWide &m_global;
+    bool m_attached = false;
+    // Set while the controls are filled from the engine: their change
+    // signals then report nothing.
+    bool m_loading = false;
+    QList<std::function<void()>> m_engineChangeHooks;
+
+    QList<TextBinding> m_texts;
+    QList<CheckBinding> m_checks;
+    QList<ScriptBinding> m_scripts;
+    QList<CategoryBinding> m_categories;
+    QList<ChoiceBinding> m_choices;
+    QList<AddedTextBinding> m_addedText;
+    QList<QWidget *> m_variableFields;
+    // The all-sites list as the selector shows it.
+    QStringList m_listed;
+    // The controls each controlling check box enables.
+    QList<QPair<QCheckBox *, QList<QWidget *>>> m_enabling;
+
+    QComboBox *m_siteNameCombo = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QGroupBox *m_byteFormat = nullptr;
+    QMenu *m_byteFormatMenu = nullptr;
+    QMenu *m_variableMenu = nullptr;
+    QPushButton *m_updateSiteBtn = nullptr;
+    QPushButton *m_deleteSiteBtn = nullptr;
+    QPushButton *m_addNewSiteBtn = nullptr;
+    QPushButton *m_contributeBtn = nullptr;
+    QCheckBox *m_useZipFile = nullptr;
+    QRadioButton *m_postTypeGet = nullptr;
+    QPlainTextEdit *m_newSubmissionMemo = nullptr;
+    QPlainTextEdit *m_updateSubmissionMemo = nullptr;
+    QPointer<TVarsFrm> m_varsFrm;
+};

@@ -20,11 +20,8 @@ struct Option
 
     Option(QString name, QString valueName, QString description, EmptyValue empty = EmptyRefused,
            QString alias = {})
-        : name(std::move(name))
-        , valueName(std::move(valueName))
-        , description(std::move(description))
-        , emptyValue(empty)
-        , alias(std::move(alias))
+        : name(std::move(name)), valueName(std::move(valueName)), description(std::move(description)),
+          emptyValue(empty), alias(std::move(alias))
     {
     }
 
@@ -53,9 +50,11 @@ public:
 
     /// Reads `arguments`; on a usage error returns false and fills `problem`.
     /// With `rest` given, the first argument that is no option ends the
-    /// options: it and all after it are left in `rest`.
+    /// options: it and all after it are left in `rest`. With `operands` given,
+    /// every argument that is no option (before or after the options) is
+    /// collected there in order.
     bool parse(const std::vector<Option> &options, const QStringList &arguments, Problem &problem,
-               QStringList *rest = nullptr);
+               QStringList *rest = nullptr, QStringList *operands = nullptr);
 
     bool helpRequested() const { return m_help; }
     bool isSet(const QString &name) const { return m_given.contains(name); }

@@ -20,8 +20,11 @@ struct Option
 
     Option(QString name, QString valueName, QString description, EmptyValue empty = EmptyRefused,
            QString alias = {})
-        : name(std::move(name)), valueName(std::move(valueName)), description(std::move(description)),
-          emptyValue(empty), alias(std::move(alias))
+        : name(std::move(name))
+        , valueName(std::move(valueName))
+        , description(std::move(description))
+        , emptyValue(empty)
+        , alias(std::move(alias))
     {
     }
 

@@ -48,8 +48,9 @@ int padExport(CommandContext &c)
     // What the user should check, on standard error so the file can be piped.
     for (const PadReportLine &note : std::as_const(result.notes)) {
         c.err << ProgramName << ' ' << c.command.name << ": " << note.padField << ": "
-              << (note.value.isEmpty() ? QString()
-                                       : QLatin1Char('"') + oneLine(note.value) + QStringLiteral("\": "))
+              << (note.value.isEmpty()
+                      ? QString()
+                      : QLatin1Char('"') + PadMapping::oneLine(note.value) + QStringLiteral("\": "))
               << note.note << '\n';
     }
     return ExitOk;

@@ -36,8 +36,8 @@ int padImport(CommandContext &c)
                           plan.companyName);
     c.out << QStringLiteral(", from %1\n").arg(QDir::toNativeSeparators(file));
     for (const PadReportLine &line : plan.import.report) {
-        c.out << QStringList{outcomeText(line.outcome), line.field, line.padField, oneLine(line.value),
-                             line.note}
+        c.out << QStringList{PadMapping::outcomeText(line.outcome), line.field, line.padField,
+                             PadMapping::oneLine(line.value), line.note}
                      .join(QLatin1Char('\t'))
               << '\n';
     }

@@ -46,7 +46,7 @@ std::optional<PadReportLine> lineFor(const PadImport &import, const QString &fie
 QString outcomeOf(const PadImport &import, const QString &fieldOrPath)
 {
     const std::optional<PadReportLine> line = lineFor(import, fieldOrPath);
-    return line ? outcomeText(line->outcome) : QStringLiteral("(no line)");
+    return line ? PadMapping::outcomeText(line->outcome) : QStringLiteral("(no line)");
 }
 
 // --- real-world files ------------------------------------------------------------

@@ -974,6 +974,8 @@ bool isFileMetadata(const QString &path)
 
 } // namespace
 
+namespace PadMapping {
+
 QString outcomeText(PadReportLine::Outcome outcome)
 {
     switch (outcome) {
@@ -998,8 +1000,6 @@ QString oneLine(const QString &value, int limit)
         line = line.left(limit - 3) + QStringLiteral("...");
     return line;
 }
-
-namespace PadMapping {
 
 PadImport fromPad(const PadDocument &document)
 {

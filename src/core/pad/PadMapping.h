@@ -36,11 +36,6 @@ struct PadReportLine
     QString note;
 };
 
-/// The outcome's name as the report shows it ("taken", "not taken").
-QString outcomeText(PadReportLine::Outcome outcome);
-/// A value on one line, cut to `limit` characters ("..." at the end).
-QString oneLine(const QString &value, int limit = 70);
-
 /// A PAD file turned into profiles, with a line for every field.
 struct PadImport
 {
@@ -68,6 +63,11 @@ struct PadExport
 namespace PadMapping {
 
 PadImport fromPad(const PadDocument &document);
+
+/// The outcome's name as the report shows it ("taken", "not taken").
+QString outcomeText(PadReportLine::Outcome outcome);
+/// A value on one line, cut to `limit` characters ("..." at the end).
+QString oneLine(const QString &value, int limit = 70);
 
 /// The PAD 4.0 fields for the profiles. `padUrl` is where the PAD file will be
 /// published (Application_XML_File_URL); empty leaves that field empty.

@@ -59,6 +59,8 @@ const char *kindName(DialogScript::Question::Kind kind)
         return "file dialog";
     case DialogScript::Question::WebAddress:
         return "web address";
+    case DialogScript::Question::SaveFile:
+        return "save dialog";
     }
     return "question";
 }
@@ -317,6 +319,43 @@ QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString 
     return chosen;
 }
 
+QString ShowSaveFileDialog(QWidget *parent, const QString &title, const QString &filter,
+                           const QString &defaultExtension, const QString &suggested)
+{
+    QString suffix = defaultExtension;
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    const QFileInfo given(suggested);
+    const QString folder = openFileStartFolder(given.isAbsolute() ? suggested : QString());
+    const QString name = given.fileName();
+    if (script().active) {
+        DialogScript::Question q{DialogScript::Question::SaveFile, title};
+        q.detail = qtFileFilter(filter);
+        q.defaultExtension = suffix;
+        q.folder = folder;
+        q.suggested = name;
+        const auto reply = ask(q);
+        const QString chosen = reply ? reply->text : QString();
+        rememberChosenFile(chosen);
+        return chosen;
+    }
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent : dialogParent(), title, folder);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QString filters = qtFileFilter(filter);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters.split(QStringLiteral(";;")));
+    dialog->setDefaultSuffix(suffix);
+    if (!name.isEmpty())
+        dialog->selectFile(name);
+    QString chosen;
+    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().first();
+    delete dialog;
+    rememberChosenFile(chosen);
+    return chosen;
+}
+
 void WaitCursorOn()
 {
     if (waitCursorShown)
@@ -428,6 +467,11 @@ void answerNameEntry(bool confirmed, const QString &name)
 void answerOpenFile(const QString &path)
 {
     addReply({Question::OpenFile, Dialogs::Answer::Ok, true, path});
+}
+
+void answerSaveFile(const QString &path)
+{
+    addReply({Question::SaveFile, Dialogs::Answer::Ok, true, path});
 }
 
 const QList<Question> &asked()

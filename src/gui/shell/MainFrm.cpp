@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "WindowPlacement.h"
 
+#include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
 #include "reports/ReportsForm.h"
@@ -108,6 +109,9 @@ void TMainFrm::createMenus()
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
+    m_importPad = addItem(file, QStringLiteral("ImportPad1"), QStringLiteral("&Import PAD File\u2026"));
+    m_exportPad = addItem(file, QStringLiteral("ExportPad1"), QStringLiteral("&Export PAD File\u2026"));
+    file->addSeparator();
     m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
     m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
@@ -133,6 +137,8 @@ void TMainFrm::createMenus()
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
+    connect(m_importPad, &QAction::triggered, this, &TMainFrm::Mnu_ImportPadClick);
+    connect(m_exportPad, &QAction::triggered, this, &TMainFrm::Mnu_ExportPadClick);
     connect(m_exit, &QAction::triggered, this, &TMainFrm::exitpdClick);
     connect(m_help, &QAction::triggered, this, &TMainFrm::Help1Click);
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
@@ -286,6 +292,16 @@ void TMainFrm::Mnu_SettingsClick()
 {
     TSettingsForm form(m_workspace.settings, *m_settingsStore, this);
     form.exec();
+}
+
+void TMainFrm::Mnu_ImportPadClick()
+{
+    PadFileActions::importPadFile(m_global, this);
+}
+
+void TMainFrm::Mnu_ExportPadClick()
+{
+    PadFileActions::exportPadFile(m_global, this);
 }
 
 void TMainFrm::exitpdClick()

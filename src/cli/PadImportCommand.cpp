@@ -36,8 +36,12 @@ int padImport(CommandContext &c)
                           plan.companyName);
     c.out << QStringLiteral(", from %1\n").arg(QDir::toNativeSeparators(file));
     for (const PadReportLine &line : plan.import.report) {
-        c.out << QStringList{PadMapping::outcomeText(line.outcome), line.field, line.padField,
-                             PadMapping::oneLine(line.value), line.note}
+        c.out << QStringList{PadMapping::outcomeText(line.outcome),
+                             line.field,
+                             line.padField,
+                             PadMapping::oneLine(line.value),
+                             PadMapping::oneLine(line.padValue),
+                             line.note}
                      .join(QLatin1Char('\t'))
               << '\n';
     }
@@ -53,7 +57,8 @@ const Command::Registration registration{{
         "application of its program name with the fields the profiles have a place for, and the company "
         "when no company of its name is listed (a listed company keeps its profile). Prints a line for "
         "the application and one per field, separated by tabs: outcome (taken, adjusted, not taken, "
-        "missing, no place), field, PAD element, value and note. A value that breaks the field's rule is "
+        "missing, no place), field, PAD element, value taken, the PAD file's value where it differs, and "
+        "note. A value that breaks the field's rule is "
         "not taken. A file that cannot be imported changes nothing."),
     {{App, QStringLiteral("NAME"),
       QStringLiteral("The application's name, in place of the PAD's program name.")},

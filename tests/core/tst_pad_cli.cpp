@@ -88,7 +88,7 @@ TEST_F(CliPadTest, AnExportImportedIntoAFreshDataRootGivesTheSameProfiles)
         imported.out.startsWith(QStringLiteral("New application Chime Tool, new company Bell & Sons, from ")))
         << qPrintable(imported.out);
     EXPECT_TRUE(
-        imported.out.contains(QStringLiteral("taken\tVersion\tProgram_Info/Program_Version\t1.2\t\n")));
+        imported.out.contains(QStringLiteral("taken\tVersion\tProgram_Info/Program_Version\t1.2\t\t\n")));
 
     const Loaded before = load(m_root.path(), QStringLiteral("Chime Tool"));
     const Loaded after = load(fresh.path(), QStringLiteral("Chime Tool"));

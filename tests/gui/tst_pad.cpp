@@ -56,8 +56,12 @@ void readNextReport(Shown &shown)
                 shown.expanded.append(group->text(0));
             for (int r = 0; r < group->childCount(); ++r) {
                 QTreeWidgetItem *row = group->child(r);
-                shown.rows[group->text(0)].append(row->text(0) + QStringLiteral(" | ") + row->text(1) +
-                                                  QStringLiteral(" | ") + row->text(2));
+                QStringList cells;
+                for (int c = 0; c < tree->columnCount(); ++c) {
+                    if (!tree->isColumnHidden(c))
+                        cells.append(row->text(c));
+                }
+                shown.rows[group->text(0)].append(cells.join(QStringLiteral(" | ")));
             }
         }
         QTest::mouseClick(form->OkBtn(), Qt::LeftButton);
@@ -147,11 +151,11 @@ void TestPad::importCreatesTheApplicationAndShowsTheReport()
                      QStringLiteral("No place in the profiles (17)"), QStringLiteral("Taken (28)")}));
     QCOMPARE(shown.expanded, (QStringList{QStringLiteral("Taken with a change (6)"),
                                           QStringLiteral("Not in the PAD file (3)")}));
-    QVERIFY2(shown.rows[QStringLiteral("Taken with a change (6)")].contains(QStringLiteral(
-                 "Year | 08 | the profile holds the last two digits (the PAD file gives \"2008\")")),
+    QVERIFY2(shown.rows[QStringLiteral("Taken with a change (6)")].contains(
+                 QStringLiteral("Year | 08 | 2008 | the profile holds the last two digits")),
              qPrintable(shown.rows[QStringLiteral("Taken with a change (6)")].join(QLatin1Char('\n'))));
     QVERIFY(shown.rows[QStringLiteral("No place in the profiles (17)")].contains(QStringLiteral(
-        "Program_Descriptions/German/Char_Desc_45 | Findet, was die Platte f\u00fcllt | the descriptions "
+        "Program_Descriptions/German/Char_Desc_45 |  | Findet, was die Platte f\u00fcllt | the descriptions "
         "of one language are taken (English)")));
 
     // The window shows the imported application and its company.
@@ -259,7 +263,7 @@ void TestPad::exportWritesTheApplicationAsShown()
     QCOMPARE(exported.groups, (QStringList{QStringLiteral("Filled in or changed (2)"),
                                            QStringLiteral("For you to fill in (1)")}));
     QVERIFY(exported.rows[QStringLiteral("For you to fill in (1)")].first().startsWith(
-        QStringLiteral("Program_Info/Program_Category_Class |  | The profiles hold no PAD category")));
+        QStringLiteral("Program_Category_Class |  | The profiles hold no PAD category")));
 
     const PadDocument document = PadReader::readFile(path);
     QCOMPARE(document.version, QStringLiteral("4.0"));

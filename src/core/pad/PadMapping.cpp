@@ -57,7 +57,7 @@ struct Out
 
     void note(const QString &padField, const QString &value, const QString &text)
     {
-        notes.append({PadReportLine::Adjusted, {}, padField, value, text});
+        notes.append({PadReportLine::Adjusted, {}, padField, value, {}, text});
     }
 };
 
@@ -68,10 +68,10 @@ using Writer = void (*)(const CompanyProfile &, const ApplicationProfile &, Out 
 /// (the first one given wins) and written to, and the profile's rule.
 struct Mapping
 {
-    const char *caption;
-    QString CompanyProfile::*companyField;
-    QString ApplicationProfile::*applicationField;
-    QStringList paths;
+    const char *caption = nullptr;
+    QString CompanyProfile::*companyField = nullptr;
+    QString ApplicationProfile::*applicationField = nullptr;
+    QList<const char *> paths = {};
     Rule rule = Rule::Free;
     int maxLength = 0;
     const QStringList &(*choices)() = nullptr;
@@ -405,8 +405,11 @@ void writeExpiryDate(const CompanyProfile &, const ApplicationProfile &app, Out 
         QStringLiteral("^\\s*(\\d{1,2})\\s*[-./]\\s*(\\d{1,2})\\s*[-./]\\s*(\\d{4})\\s*$"));
     const QRegularExpressionMatch match = date.match(app.XDATE);
     if (!match.hasMatch()) {
-        out.notes.append({PadReportLine::NotTaken, QStringLiteral("Expiration Date"),
-                          ExpireInfo + QStringLiteral("Expire_Day, Expire_Month, Expire_Year"), app.XDATE,
+        out.notes.append({PadReportLine::NotTaken,
+                          QStringLiteral("Expiration Date"),
+                          ExpireInfo + QStringLiteral("Expire_Day, Expire_Month, Expire_Year"),
+                          app.XDATE,
+                          {},
                           QStringLiteral("Not written: a PAD file needs the date as day-month-year with a "
                                          "four-digit year.")});
         return;
@@ -675,262 +678,132 @@ Found readSubmittedBy(const PadDocument &)
 
 void writeNothing(const CompanyProfile &, const ApplicationProfile &, Out &) {}
 
-void writeTwoDigits(const QString &path, const QString &value, Out &out)
+void writeDay(const CompanyProfile &, const ApplicationProfile &app, Out &out)
 {
-    out.values.insert(path, twoDigits(value));
+    out.values.insert(ProgramInfo + QStringLiteral("Program_Release_Day"), twoDigits(app.DAY));
 }
 
-// The mapping, field by field, in the order the report lists them.
+void writeMonth(const CompanyProfile &, const ApplicationProfile &app, Out &out)
+{
+    out.values.insert(ProgramInfo + QStringLiteral("Program_Release_Month"), twoDigits(app.MONTH));
+}
+
+// The mapping, field by field, in the order the report lists them. A row
+// without `read` takes the text of the first of its paths that has one; a row
+// without `write` writes the field to its first path.
+// clang-format off
 const QList<Mapping> &mappings()
 {
     using C = CompanyProfile;
     using A = ApplicationProfile;
     static const QList<Mapping> table = {
-        {"Company Name", &C::CONAME, nullptr, {CompanyInfo + QStringLiteral("Company_Name")}},
-        {"Contact Name",
-         &C::CONTACT,
-         nullptr,
-         {ContactInfo + QStringLiteral("Contact_First_Name"),
-          ContactInfo + QStringLiteral("Contact_Last_Name"),
-          ContactInfo + QStringLiteral("Author_First_Name"),
-          ContactInfo + QStringLiteral("Author_Last_Name")},
-         Rule::Free,
-         0,
-         nullptr,
-         readContact,
-         writeContact},
-        {"Contact E-Mail",
-         &C::CEMAIL,
-         nullptr,
-         {ContactInfo + QStringLiteral("Contact_Email"), ContactInfo + QStringLiteral("Author_Email")},
-         Rule::NoBlanks,
-         0,
-         nullptr,
-         nullptr,
-         writeContactMail},
-        {"Contact Phone",
-         &C::CPHONE,
-         nullptr,
-         {SupportInfo + QStringLiteral("General_Phone"), SupportInfo + QStringLiteral("Sales_Phone"),
-          SupportInfo + QStringLiteral("Support_Phone")}},
-        {"Contact Fax", &C::CFAX, nullptr, {SupportInfo + QStringLiteral("Fax_Phone")}},
-        {"Contact Address",
-         &C::CADDR,
-         nullptr,
-         {CompanyInfo + QStringLiteral("Address_1"), CompanyInfo + QStringLiteral("Address_2")},
-         Rule::Free,
-         0,
-         nullptr,
-         readAddress,
-         writeAddress},
-        {"Contact City", &C::CCITY, nullptr, {CompanyInfo + QStringLiteral("City_Town")}},
-        {"Contact State/Province", &C::CSTATE, nullptr, {CompanyInfo + QStringLiteral("State_Province")}},
-        {"Postal (Zip)", &C::CZIP, nullptr, {CompanyInfo + QStringLiteral("Zip_Postal_Code")}},
-        {"Contact Country", &C::CCOUNTRY, nullptr, {CompanyInfo + QStringLiteral("Country")}},
-        {"Company Home Page",
-         &C::CURL,
-         nullptr,
-         {CompanyInfo + QStringLiteral("Company_WebSite_URL")},
-         Rule::NoBlanks},
-        {"Company E-Mail",
-         &C::CCMAIL,
-         nullptr,
-         {SupportInfo + QStringLiteral("Sales_Email"), SupportInfo + QStringLiteral("General_Email"),
-          SupportInfo + QStringLiteral("Support_Email")},
-         Rule::NoBlanks,
-         0,
-         nullptr,
-         nullptr,
-         writeCompanyMail},
+        {.caption = "Company Name", .companyField = &C::CONAME, .paths = {"Company_Info/Company_Name"}},
+        {.caption = "Contact Name", .companyField = &C::CONTACT,
+         .paths = {"Company_Info/Contact_Info/Contact_First_Name", "Company_Info/Contact_Info/Contact_Last_Name",
+                   "Company_Info/Contact_Info/Author_First_Name", "Company_Info/Contact_Info/Author_Last_Name"},
+         .read = readContact, .write = writeContact},
+        {.caption = "Contact E-Mail", .companyField = &C::CEMAIL,
+         .paths = {"Company_Info/Contact_Info/Contact_Email", "Company_Info/Contact_Info/Author_Email"},
+         .rule = Rule::NoBlanks, .write = writeContactMail},
+        {.caption = "Contact Phone", .companyField = &C::CPHONE,
+         .paths = {"Company_Info/Support_Info/General_Phone", "Company_Info/Support_Info/Sales_Phone",
+                   "Company_Info/Support_Info/Support_Phone"}},
+        {.caption = "Contact Fax", .companyField = &C::CFAX, .paths = {"Company_Info/Support_Info/Fax_Phone"}},
+        {.caption = "Contact Address", .companyField = &C::CADDR,
+         .paths = {"Company_Info/Address_1", "Company_Info/Address_2"}, .read = readAddress, .write = writeAddress},
+        {.caption = "Contact City", .companyField = &C::CCITY, .paths = {"Company_Info/City_Town"}},
+        {.caption = "Contact State/Province", .companyField = &C::CSTATE, .paths = {"Company_Info/State_Province"}},
+        {.caption = "Postal (Zip)", .companyField = &C::CZIP, .paths = {"Company_Info/Zip_Postal_Code"}},
+        {.caption = "Contact Country", .companyField = &C::CCOUNTRY, .paths = {"Company_Info/Country"}},
+        {.caption = "Company Home Page", .companyField = &C::CURL, .paths = {"Company_Info/Company_WebSite_URL"},
+         .rule = Rule::NoBlanks},
+        {.caption = "Company E-Mail", .companyField = &C::CCMAIL,
+         .paths = {"Company_Info/Support_Info/Sales_Email", "Company_Info/Support_Info/General_Email",
+                   "Company_Info/Support_Info/Support_Email"},
+         .rule = Rule::NoBlanks, .write = writeCompanyMail},
 
-        {"Application Name", nullptr, &A::name, {ProgramInfo + QStringLiteral("Program_Name")}},
-        {"Version", nullptr, &A::VERSION, {ProgramInfo + QStringLiteral("Program_Version")}},
-        {"Day",
-         nullptr,
-         &A::DAY,
-         {ProgramInfo + QStringLiteral("Program_Release_Day")},
-         Rule::Digits,
-         2,
-         nullptr,
-         nullptr,
-         [](const C &, const A &app, Out &out) {
-             writeTwoDigits(ProgramInfo + QStringLiteral("Program_Release_Day"), app.DAY, out);
-         }},
-        {"Release Month",
-         nullptr,
-         &A::MONTH,
-         {ProgramInfo + QStringLiteral("Program_Release_Month")},
-         Rule::Digits,
-         2,
-         nullptr,
-         nullptr,
-         [](const C &, const A &app, Out &out) {
-             writeTwoDigits(ProgramInfo + QStringLiteral("Program_Release_Month"), app.MONTH, out);
-         }},
-        {"Year",
-         nullptr,
-         &A::YEAR,
-         {ProgramInfo + QStringLiteral("Program_Release_Year")},
-         Rule::Digits,
-         2,
-         nullptr,
-         readYear,
-         writeYear},
-        {"Platform(s)",
-         nullptr,
-         &A::PLATFORM,
-         {ProgramInfo + QStringLiteral("Program_OS_Support")},
-         Rule::Choice,
-         0,
-         &ApplicationStore::platformChoices,
-         readPlatform,
-         writePlatform},
-        {"Submitted By",
-         nullptr,
-         &A::DSTATUS,
-         {},
-         Rule::Choice,
-         0,
-         &ApplicationStore::distStatusChoices,
-         readSubmittedBy,
-         writeNothing},
-        {"32 Bit File Size",
-         nullptr,
-         &A::SIZE32,
-         {FileInfo + QStringLiteral("File_Size_Bytes")},
-         Rule::Digits,
-         0,
-         nullptr,
-         nullptr,
-         writeSizes},
-        {"Price", nullptr, &A::PRICE, {ProgramInfo + QStringLiteral("Program_Cost_Dollars")}, Rule::NoDollar},
-        {"Status",
-         nullptr,
-         &A::STATUS,
-         {ProgramInfo + QStringLiteral("Program_Type"),
-          ProgramInfo + QStringLiteral("Program_Release_Status")},
-         Rule::Choice,
-         0,
-         &ApplicationStore::statusChoices,
-         readStatus,
-         writeStatus},
-        {"Evaluation Period", nullptr, &A::EVAL, {ExpireInfo + QStringLiteral("Expire_Other_Info")}},
-        {"Expiration Date",
-         nullptr,
-         &A::XDATE,
-         {ExpireInfo + QStringLiteral("Expire_Day"), ExpireInfo + QStringLiteral("Expire_Month"),
-          ExpireInfo + QStringLiteral("Expire_Year")},
-         Rule::Free,
-         0,
-         nullptr,
-         readExpiryDate,
-         writeExpiryDate},
-        {"Expires After (Days)",
-         nullptr,
-         &A::XDAYS,
-         {ExpireInfo + QStringLiteral("Expire_Count"), ExpireInfo + QStringLiteral("Expire_Based_On"),
-          ExpireInfo + QStringLiteral("Has_Expire_Info")},
-         Rule::Free,
-         0,
-         nullptr,
-         readExpiryDays,
-         writeExpiry},
-        {"Install/Uninstall",
-         nullptr,
-         &A::installer,
-         {ProgramInfo + QStringLiteral("Program_Install_Support")},
-         Rule::Choice,
-         0,
-         &ApplicationStore::installerChoices,
-         readInstaller,
-         writeInstaller},
-        {"Application Archive Filename",
-         nullptr,
-         &A::FILENAME,
-         {FileInfo + QStringLiteral("Filename_Versioned"), FileInfo + QStringLiteral("Filename_Long"),
-          FileInfo + QStringLiteral("Filename_Generic")},
-         Rule::Free,
-         16,
-         nullptr,
-         readFileName,
-         writeNothing},
-        {"8 Character Name", nullptr, &A::CHAR8, {}, Rule::Free, 8, nullptr, readChar8, writeNothing},
-        {"Application Info URL",
-         nullptr,
-         &A::APPURL,
-         {AppUrls + QStringLiteral("Application_Info_URL")},
-         Rule::NoBlanks},
-        {"32 Bit Download URL#1",
-         nullptr,
-         &A::DL1_32,
-         {DownloadUrls + QStringLiteral("Primary_Download_URL")},
-         Rule::NoBlanks},
-        {"32 Bit Download URL#2",
-         nullptr,
-         &A::DL2_32,
-         {DownloadUrls + QStringLiteral("Secondary_Download_URL")},
-         Rule::NoBlanks},
-        {"32 Bit Download URL#3",
-         nullptr,
-         &A::DL3_32,
-         {DownloadUrls + QStringLiteral("Additional_Download_URL_1")},
-         Rule::NoBlanks},
-        {"32 Bit Download URL#4",
-         nullptr,
-         &A::DL4_32,
-         {DownloadUrls + QStringLiteral("Additional_Download_URL_2")},
-         Rule::NoBlanks},
-        {"URL Location of ScreenShot",
-         nullptr,
-         &A::SHOT,
-         {AppUrls + QStringLiteral("Application_Screenshot_URL")},
-         Rule::NoBlanks},
-        {"URL Location of .GIF Icon",
-         nullptr,
-         &A::GIF,
-         {AppUrls + QStringLiteral("Application_Icon_URL")},
-         Rule::NoBlanks,
-         0,
-         nullptr,
-         readGif,
-         writeIcon},
-        {"URL Location of .ICO Icon",
-         nullptr,
-         &A::ICO,
-         {AppUrls + QStringLiteral("Application_Icon_URL")},
-         Rule::NoBlanks,
-         0,
-         nullptr,
-         readIco,
-         writeNothing},
-        {"Short Description",
-         nullptr,
-         &A::SHORTDESC,
-         {},
-         Rule::NoDollar,
-         46,
-         nullptr,
-         readShortDescription,
-         writeShortDescription},
-        {"Long Description",
-         nullptr,
-         &A::longDescription,
-         {},
-         Rule::NoDollar,
-         0,
-         nullptr,
-         readLongDescription,
-         writeLongDescription},
+        {.caption = "Application Name", .applicationField = &A::name, .paths = {"Program_Info/Program_Name"}},
+        {.caption = "Version", .applicationField = &A::VERSION, .paths = {"Program_Info/Program_Version"}},
+        {.caption = "Day", .applicationField = &A::DAY, .paths = {"Program_Info/Program_Release_Day"},
+         .rule = Rule::Digits, .maxLength = 2, .write = writeDay},
+        {.caption = "Release Month", .applicationField = &A::MONTH, .paths = {"Program_Info/Program_Release_Month"},
+         .rule = Rule::Digits, .maxLength = 2, .write = writeMonth},
+        {.caption = "Year", .applicationField = &A::YEAR, .paths = {"Program_Info/Program_Release_Year"},
+         .rule = Rule::Digits, .maxLength = 2, .read = readYear, .write = writeYear},
+        {.caption = "Platform(s)", .applicationField = &A::PLATFORM, .paths = {"Program_Info/Program_OS_Support"},
+         .rule = Rule::Choice, .choices = &ApplicationStore::platformChoices, .read = readPlatform,
+         .write = writePlatform},
+        {.caption = "Submitted By", .applicationField = &A::DSTATUS, .rule = Rule::Choice,
+         .choices = &ApplicationStore::distStatusChoices, .read = readSubmittedBy, .write = writeNothing},
+        {.caption = "32 Bit File Size", .applicationField = &A::SIZE32,
+         .paths = {"Program_Info/File_Info/File_Size_Bytes"}, .rule = Rule::Digits, .write = writeSizes},
+        {.caption = "Price", .applicationField = &A::PRICE, .paths = {"Program_Info/Program_Cost_Dollars"},
+         .rule = Rule::NoDollar},
+        {.caption = "Status", .applicationField = &A::STATUS,
+         .paths = {"Program_Info/Program_Type", "Program_Info/Program_Release_Status"}, .rule = Rule::Choice,
+         .choices = &ApplicationStore::statusChoices, .read = readStatus, .write = writeStatus},
+        {.caption = "Evaluation Period", .applicationField = &A::EVAL,
+         .paths = {"Program_Info/Expire_Info/Expire_Other_Info"}},
+        {.caption = "Expiration Date", .applicationField = &A::XDATE,
+         .paths = {"Program_Info/Expire_Info/Expire_Day", "Program_Info/Expire_Info/Expire_Month",
+                   "Program_Info/Expire_Info/Expire_Year"},
+         .read = readExpiryDate, .write = writeExpiryDate},
+        {.caption = "Expires After (Days)", .applicationField = &A::XDAYS,
+         .paths = {"Program_Info/Expire_Info/Expire_Count", "Program_Info/Expire_Info/Expire_Based_On",
+                   "Program_Info/Expire_Info/Has_Expire_Info"},
+         .read = readExpiryDays, .write = writeExpiry},
+        {.caption = "Install/Uninstall", .applicationField = &A::installer,
+         .paths = {"Program_Info/Program_Install_Support"}, .rule = Rule::Choice,
+         .choices = &ApplicationStore::installerChoices, .read = readInstaller, .write = writeInstaller},
+        {.caption = "Application Archive Filename", .applicationField = &A::FILENAME,
+         .paths = {"Program_Info/File_Info/Filename_Versioned", "Program_Info/File_Info/Filename_Long",
+                   "Program_Info/File_Info/Filename_Generic"},
+         .maxLength = 16, .read = readFileName, .write = writeNothing},
+        {.caption = "8 Character Name", .applicationField = &A::CHAR8, .maxLength = 8, .read = readChar8,
+         .write = writeNothing},
+        {.caption = "Application Info URL", .applicationField = &A::APPURL,
+         .paths = {"Web_Info/Application_URLs/Application_Info_URL"}, .rule = Rule::NoBlanks},
+        {.caption = "32 Bit Download URL#1", .applicationField = &A::DL1_32,
+         .paths = {"Web_Info/Download_URLs/Primary_Download_URL"}, .rule = Rule::NoBlanks},
+        {.caption = "32 Bit Download URL#2", .applicationField = &A::DL2_32,
+         .paths = {"Web_Info/Download_URLs/Secondary_Download_URL"}, .rule = Rule::NoBlanks},
+        {.caption = "32 Bit Download URL#3", .applicationField = &A::DL3_32,
+         .paths = {"Web_Info/Download_URLs/Additional_Download_URL_1"}, .rule = Rule::NoBlanks},
+        {.caption = "32 Bit Download URL#4", .applicationField = &A::DL4_32,
+         .paths = {"Web_Info/Download_URLs/Additional_Download_URL_2"}, .rule = Rule::NoBlanks},
+        {.caption = "URL Location of ScreenShot", .applicationField = &A::SHOT,
+         .paths = {"Web_Info/Application_URLs/Application_Screenshot_URL"}, .rule = Rule::NoBlanks},
+        {.caption = "URL Location of .GIF Icon", .applicationField = &A::GIF,
+         .paths = {"Web_Info/Application_URLs/Application_Icon_URL"}, .rule = Rule::NoBlanks, .read = readGif,
+         .write = writeIcon},
+        {.caption = "URL Location of .ICO Icon", .applicationField = &A::ICO,
+         .paths = {"Web_Info/Application_URLs/Application_Icon_URL"}, .rule = Rule::NoBlanks, .read = readIco,
+         .write = writeNothing},
+        // The descriptions' paths depend on the language taken.
+        {.caption = "Short Description", .applicationField = &A::SHORTDESC, .rule = Rule::NoDollar,
+         .maxLength = 46, .read = readShortDescription, .write = writeShortDescription},
+        {.caption = "Long Description", .applicationField = &A::longDescription, .rule = Rule::NoDollar,
+         .read = readLongDescription, .write = writeLongDescription},
     };
     return table;
+}
+// clang-format on
+
+QStringList pathsOf(const Mapping &mapping)
+{
+    QStringList paths;
+    for (const char *path : mapping.paths)
+        paths.append(QString::fromLatin1(path));
+    return paths;
 }
 
 Found readDefault(const PadDocument &document, const Mapping &mapping)
 {
     Found found;
-    found.value = first(document, mapping.paths, &found.padField);
-    if (found.padField.isEmpty() && !mapping.paths.isEmpty())
-        found.padField = mapping.paths.first();
+    const QStringList paths = pathsOf(mapping);
+    found.value = first(document, paths, &found.padField);
+    if (found.padField.isEmpty() && !paths.isEmpty())
+        found.padField = paths.first();
     return found;
 }
 
@@ -1009,7 +882,7 @@ PadImport fromPad(const PadDocument &document)
     for (const Mapping &mapping : mappings()) {
         Found found = mapping.read ? mapping.read(document) : readDefault(document, mapping);
         checkRule(mapping, found);
-        for (const QString &path : mapping.paths)
+        for (const QString &path : pathsOf(mapping))
             covered.insert(path);
         for (const QString &path : found.padField.split(QStringLiteral(", "))) {
             // "Path/A, B": the later names share the first one's parent.
@@ -1024,7 +897,7 @@ PadImport fromPad(const PadDocument &document)
         line.padField = found.padField;
         if (!found.refused.isEmpty()) {
             line.outcome = PadReportLine::NotTaken;
-            line.value = found.original;
+            line.padValue = found.original;
             line.note = found.refused;
         } else if (found.value.isEmpty()) {
             if (found.original.isEmpty() && mapping.applicationField == &ApplicationProfile::ICO)
@@ -1034,8 +907,8 @@ PadImport fromPad(const PadDocument &document)
             line.outcome = found.adjusted.isEmpty() ? PadReportLine::Taken : PadReportLine::Adjusted;
             line.value = found.value;
             line.note = found.adjusted;
-            if (!found.original.isEmpty() && found.original != found.value)
-                line.note += QStringLiteral(" (the PAD file gives \"%1\")").arg(found.original);
+            if (found.original != found.value)
+                line.padValue = found.original;
         }
         result.report.append(line);
 
@@ -1069,6 +942,7 @@ PadImport fromPad(const PadDocument &document)
             {PadReportLine::NoPlace,
              {},
              path,
+             {},
              document.value(path).trimmed(),
              description ? otherLanguage : QStringLiteral("the profiles have no field for it")});
     }
@@ -1092,7 +966,7 @@ PadExport toPad(const CompanyProfile &company, const ApplicationProfile &applica
         }
         const QString value =
             mapping.companyField ? company.*mapping.companyField : application.*mapping.applicationField;
-        out.values.insert(mapping.paths.first(), value);
+        out.values.insert(QString::fromLatin1(mapping.paths.first()), value);
     }
 
     // Fields a PAD file must have that the profiles do not hold.
@@ -1105,6 +979,7 @@ PadExport toPad(const CompanyProfile &company, const ApplicationProfile &applica
         {PadReportLine::Missing,
          {},
          ProgramInfo + QStringLiteral("Program_Category_Class"),
+         {},
          {},
          QStringLiteral("The profiles hold no PAD category: choose one (\"Class::Subclass\") before "
                         "publishing the file.")});
@@ -1280,12 +1155,14 @@ QList<PadReportLine> validate(const QHash<QString, QString> &values)
     for (qsizetype i = 0; i < compiled.size(); ++i) {
         const QString value = values.value(compiled.at(i).first);
         if (!compiled.at(i).second.match(value).hasMatch()) {
-            problems.append(
-                {PadReportLine::NotTaken,
-                 {},
-                 compiled.at(i).first,
-                 value,
-                 QStringLiteral("Breaks the PAD rule: %1.").arg(QLatin1String(fieldRules().at(i).rule))});
+            problems.append({PadReportLine::NotTaken,
+                             {},
+                             compiled.at(i).first,
+                             value,
+                             {},
+                             (value.isEmpty() ? QStringLiteral("Empty, but a PAD file needs %1.")
+                                              : QStringLiteral("Breaks the PAD rule: %1."))
+                                 .arg(QLatin1String(fieldRules().at(i).rule))});
         }
     }
     return problems;

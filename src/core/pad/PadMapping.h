@@ -31,8 +31,10 @@ struct PadReportLine
     QString field;
     /// The PAD element(s) concerned ("Program_Info/Program_Name").
     QString padField;
-    /// The value as the PAD file holds it (for Taken: as taken).
+    /// What the profile field got (Taken, Adjusted), or what an export wrote.
     QString value;
+    /// What the PAD file holds, when that is not `value` itself.
+    QString padValue;
     QString note;
 };
 

@@ -19,8 +19,13 @@ TPadReportForm::TPadReportForm(Kind kind, const QString &summary, const QList<Pa
     m_summary->setTextFormat(Qt::PlainText);
 
     m_lines->setObjectName(QStringLiteral("LinesTree"));
-    m_lines->setColumnCount(3);
-    m_lines->setHeaderLabels({QStringLiteral("Field"), QStringLiteral("Value"), QStringLiteral("Note")});
+    m_lines->setColumnCount(4);
+    m_lines->setHeaderLabels(
+        {QStringLiteral("Field"),
+         kind == Kind::Import ? QStringLiteral("Value taken") : QStringLiteral("Value written"),
+         QStringLiteral("In the PAD file"), QStringLiteral("Note")});
+    // An export has nothing to compare with.
+    m_lines->setColumnHidden(2, kind == Kind::Export);
     m_lines->setRootIsDecorated(true);
     m_lines->setAlternatingRowColors(true);
     m_lines->setUniformRowHeights(true);
@@ -35,12 +40,18 @@ TPadReportForm::TPadReportForm(Kind kind, const QString &summary, const QList<Pa
         for (const PadReportLine &line : lines) {
             if (line.outcome != outcome)
                 continue;
-            auto *row = new QTreeWidgetItem({line.field.isEmpty() ? line.padField : line.field,
-                                             PadMapping::oneLine(line.value, 60), line.note});
-            const QString where = QStringLiteral("PAD element: %1").arg(line.padField);
-            row->setToolTip(0, line.padField.isEmpty() ? QString() : where);
+            // An export names PAD elements: their own names read best, the path is in the tip.
+            const QString element =
+                kind == Kind::Export ? line.padField.section(QLatin1Char('/'), -1) : line.padField;
+            auto *row = new QTreeWidgetItem({line.field.isEmpty() ? element : line.field,
+                                             PadMapping::oneLine(line.value, 40),
+                                             PadMapping::oneLine(line.padValue, 40), line.note});
+            row->setToolTip(0, line.padField.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("PAD element: %1").arg(line.padField));
             row->setToolTip(1, line.value);
-            row->setToolTip(2, line.note);
+            row->setToolTip(2, line.padValue);
+            row->setToolTip(3, line.note);
             rows.append(row);
         }
         if (rows.isEmpty())
@@ -57,8 +68,9 @@ TPadReportForm::TPadReportForm(Kind kind, const QString &summary, const QList<Pa
         group->setExpanded(outcome != PadReportLine::Taken && outcome != PadReportLine::NoPlace);
     }
     m_lines->header()->setSectionResizeMode(QHeaderView::Interactive);
-    m_lines->setColumnWidth(0, 210);
-    m_lines->setColumnWidth(1, 250);
+    m_lines->setColumnWidth(0, 230);
+    m_lines->setColumnWidth(1, 180);
+    m_lines->setColumnWidth(2, 180);
     m_lines->header()->setStretchLastSection(true);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
@@ -70,7 +82,7 @@ TPadReportForm::TPadReportForm(Kind kind, const QString &summary, const QList<Pa
     layout->addWidget(m_summary);
     layout->addWidget(m_lines, 1);
     layout->addWidget(buttons);
-    resize(820, 520);
+    resize(940, 540);
 }
 
 QString TPadReportForm::groupCaption(Kind kind, PadReportLine::Outcome outcome)

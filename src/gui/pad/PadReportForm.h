@@ -27,7 +27,8 @@ public:
 
     QLabel *summaryLabel() const { return m_summary; }
     /// One top-level item per group that has lines ("Not taken (2)"), the lines
-    /// under it with the columns Field, Value and Note.
+    /// under it with the columns Field, Value taken (or written), In the PAD
+    /// file (hidden for an export) and Note.
     QTreeWidget *linesTree() const { return m_lines; }
     QPushButton *OkBtn() const { return m_okBtn; }
 

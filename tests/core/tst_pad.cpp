@@ -422,6 +422,20 @@ TEST(PadExport, ValuesThatBreakThePadRulesAreNamed)
     EXPECT_EQ(notes.value(QStringLiteral("Program_Info/Program_OS_Support")), PadReportLine::Adjusted);
 }
 
+TEST(PadExport, CharactersXmlCannotHoldAreLeftOutOfTheFile)
+{
+    // A hand-edited profile may hold control characters, a pasted text a lone
+    // surrogate; the file must still read.
+    ApplicationProfile application = fullApplication();
+    application.VERSION = QStringLiteral("1.2").insert(2, QChar(1));
+    application.longDescription = QStringLiteral("Bell\u000b rings.").insert(10, QChar(0xD800));
+    const PadDocument back = PadReader::parse(
+        PadWriter::document(PadMapping::toPad(fullCompany(), application, {})), QStringLiteral("export"));
+    EXPECT_EQ(back.value(QStringLiteral("Program_Info/Program_Version")), QStringLiteral("1.2"));
+    EXPECT_EQ(back.value(QStringLiteral("Program_Descriptions/English/Char_Desc_2000")),
+              QStringLiteral("Bell rings."));
+}
+
 TEST(PadExport, ThePadFileLiesBesideTheInfoPage)
 {
     EXPECT_EQ(PadMapping::padUrlBeside(QStringLiteral("https://a.example/tool/index.html?x=1"),

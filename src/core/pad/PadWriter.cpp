@@ -8,6 +8,34 @@
 #include <QFileInfo>
 #include <QXmlStreamWriter>
 
+namespace {
+
+/// The text without the characters XML 1.0 cannot hold (control characters
+/// other than tab and line ends, lone surrogates, U+FFFE and U+FFFF), which a
+/// profile may carry: the XML writer drops most of them but stops at a lone
+/// surrogate and leaves a file no reader takes.
+QString xmlText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            clean += text.at(i);
+            clean += text.at(++i);
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800) ||
+                             (c >= 0xE000 && c < 0xFFFE);
+        if (allowed)
+            clean += QChar(c);
+    }
+    return clean;
+}
+
+} // namespace
+
 namespace PadWriter {
 
 QByteArray document(const PadExport &values)
@@ -35,7 +63,7 @@ QByteArray document(const PadExport &values)
             xml.writeStartElement(parts.at(i));
             open.append(parts.at(i));
         }
-        xml.writeTextElement(leaf, values.values.value(QString::fromLatin1(rule.path)));
+        xml.writeTextElement(leaf, xmlText(values.values.value(QString::fromLatin1(rule.path))));
     }
     while (!open.isEmpty()) {
         xml.writeEndElement();

@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -536,17 +535,6 @@ TEST(PadRead, AHundredMegabyteFileIsRefusedWithoutReadingIt)
 
 // --- the import into the data tree -----------------------------------------------------
 
-QMap<QString, QByteArray> snapshot(const TempDataRoot &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = QDir(root.path()).relativeFilePath(it.next());
-        files.insert(relative, root.readBytes(relative));
-    }
-    return files;
-}
-
 class PadImportTest : public ::testing::Test
 {
 protected:
@@ -623,7 +611,7 @@ TEST_F(PadImportTest, ARefusedImportChangesNothing)
 {
     m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\n");
     start();
-    const auto before = snapshot(m_root);
+    const auto before = m_root.snapshot();
     PadImporter importer(m_global);
 
     struct Refusal
@@ -658,7 +646,7 @@ TEST_F(PadImportTest, ARefusedImportChangesNothing)
         } catch (const FileError &e) {
             EXPECT_TRUE(e.message().contains(q(r.message))) << qPrintable(e.message());
         }
-        EXPECT_EQ(snapshot(m_root), before);
+        EXPECT_EQ(m_root.snapshot(), before);
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -85,7 +84,6 @@ private slots:
     void exportWritesTheApplicationAsShown();
 
 private:
-    QMap<QString, QByteArray> snapshot() const;
     QComboBox *selector(const char *name) const
     {
         return m_window->appInfoTab()->findChild<QComboBox *>(QString::fromLatin1(name));
@@ -105,17 +103,6 @@ void TestPad::cleanup()
     const QString left = closeMainWindow();
     QVERIFY2(left.isEmpty(), qPrintable(left));
     QVERIFY(!QApplication::activeModalWidget());
-}
-
-QMap<QString, QByteArray> TestPad::snapshot() const
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(m_root->path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = QDir(m_root->path()).relativeFilePath(it.next());
-        files.insert(relative, m_root->readBytes(relative));
-    }
-    return files;
 }
 
 void TestPad::menuItems()
@@ -173,7 +160,7 @@ void TestPad::aListedApplicationIsReplacedOnlyWhenTheUserSaysSo()
     readNextReport(first);
     m_window->importPadAction()->trigger();
     QVERIFY(first.seen);
-    const auto before = snapshot();
+    const auto before = m_root->snapshot();
 
     // No: nothing is written and no report shows.
     DialogScript::answerOpenFile(fixture("pad40-freeware-no-english.xml"));
@@ -184,7 +171,7 @@ void TestPad::aListedApplicationIsReplacedOnlyWhenTheUserSaysSo()
                  "An application named Tide Clock is listed already. Replace its fields with those of the "
                  "PAD file? Its local paths and notes stay."));
     QCOMPARE(DialogScript::asked().last().buttons, Dialogs::Buttons::YesNo);
-    QCOMPARE(snapshot(), before);
+    QCOMPARE(m_root->snapshot(), before);
 
     // Yes: an unsaved edit of the application shown is offered for saving first.
     m_window->appInfoTab()->findChild<QLineEdit *>(QStringLiteral("version"))->setText(QStringLiteral("0.9"));
@@ -206,7 +193,7 @@ void TestPad::aListedApplicationIsReplacedOnlyWhenTheUserSaysSo()
 
 void TestPad::aBadFileIsReportedAndChangesNothing()
 {
-    const auto before = snapshot();
+    const auto before = m_root->snapshot();
     DialogScript::answerOpenFile(fixture("billion-laughs.xml"));
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     m_window->importPadAction()->trigger();
@@ -216,13 +203,13 @@ void TestPad::aBadFileIsReportedAndChangesNothing()
              QDir::toNativeSeparators(fixture("billion-laughs.xml")) +
                  QStringLiteral(" is refused: it declares a document type or entities, which a PAD file "
                                 "never does."));
-    QCOMPARE(snapshot(), before);
+    QCOMPARE(m_root->snapshot(), before);
     QVERIFY(m_workspace->applicationList.isEmpty());
 
     // A cancelled file dialog does nothing at all.
     DialogScript::answerOpenFile(QString());
     m_window->importPadAction()->trigger();
-    QCOMPARE(snapshot(), before);
+    QCOMPARE(m_root->snapshot(), before);
 }
 
 void TestPad::exportWritesTheApplicationAsShown()

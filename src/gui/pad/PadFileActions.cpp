@@ -5,7 +5,7 @@
 
 #include "pad/PadImporter.h"
 #include "pad/PadWriter.h"
-#include "shell/CloseQuery.h"
+#include "shell/SaveQuestions.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -62,20 +62,7 @@ void importPadFile(TGWide &global, QWidget *parent)
         return;
 
     // The imported application replaces the one shown: its changes are offered for saving first.
-    CloseQuery::Handlers handlers;
-    handlers.ask = [](const QString &question) {
-        switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
-                                        Dialogs::Buttons::YesNoCancel)) {
-        case Dialogs::Answer::Yes:
-            return CloseQuery::Reply::Yes;
-        case Dialogs::Answer::No:
-            return CloseQuery::Reply::No;
-        default:
-            return CloseQuery::Reply::Cancel;
-        }
-    };
-    handlers.attempt = &Dialogs::GuardedWithWaitCursor;
-    if (!CloseQuery::SaveChangedRecords(global, handlers))
+    if (!CloseQuery::SaveChangedRecords(global, saveQuestionHandlers()))
         return;
 
     if (!Dialogs::GuardedWithWaitCursor([&] { importer.apply(plan); }))

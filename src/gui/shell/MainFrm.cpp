@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "SaveQuestions.h"
 #include "WindowPlacement.h"
 
 #include "pad/PadFileActions.h"
@@ -194,19 +195,7 @@ bool TMainFrm::FormCloseQuery()
 {
     if (m_closeForRestart)
         return true;
-    CloseQuery::Handlers handlers;
-    handlers.ask = [](const QString &question) {
-        switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
-                                        Dialogs::Buttons::YesNoCancel)) {
-        case Dialogs::Answer::Yes:
-            return CloseQuery::Reply::Yes;
-        case Dialogs::Answer::No:
-            return CloseQuery::Reply::No;
-        default:
-            return CloseQuery::Reply::Cancel;
-        }
-    };
-    handlers.attempt = &Dialogs::GuardedWithWaitCursor;
+    CloseQuery::Handlers handlers = saveQuestionHandlers();
     handlers.saveSettings = [this] { SaveSettings(); };
     return CloseQuery::Run(m_global, handlers);
 }

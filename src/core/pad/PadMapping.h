@@ -64,6 +64,8 @@ struct PadExport
 /// taken and is reported; nothing is dropped or changed without a line.
 namespace PadMapping {
 
+/// The profiles a PAD file describes, with a report line for every profile
+/// field a PAD file can fill and one for every other value the file holds.
 PadImport fromPad(const PadDocument &document);
 
 /// The outcome's name as the report shows it ("taken", "not taken").

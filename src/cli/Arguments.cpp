@@ -4,9 +4,8 @@
 
 QString Option::label() const
 {
-    if (!alias.isEmpty())
-        return alias + QStringLiteral(", ") + name;
-    return valueName.isEmpty() ? name : name + QLatin1Char(' ') + valueName;
+    const QString named = valueName.isEmpty() ? name : name + QLatin1Char(' ') + valueName;
+    return alias.isEmpty() ? named : alias + QStringLiteral(", ") + named;
 }
 
 bool Arguments::parse(const std::vector<Option> &options, const QStringList &arguments, Problem &problem,

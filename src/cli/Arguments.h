@@ -34,7 +34,7 @@ struct Option
     EmptyValue emptyValue;
     QString alias; // a short form ("-v"), if any
 
-    /// "--app NAME", or "-v, --version", as --help lists it.
+    /// "--app NAME", "-v, --version" or "-o, --output FILE", as --help lists it.
     QString label() const;
 };
 

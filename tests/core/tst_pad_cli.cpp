@@ -134,6 +134,16 @@ TEST_F(CliPadTest, ExportToStandardOutputAndReplaceOnRequestOnly)
     EXPECT_EQ(after.application.PATH, QStringLiteral("/home/me/chime12.zip"));
 }
 
+TEST_F(CliPadTest, HelpNamesTheOperandAndTheOutputFile)
+{
+    const CliResult importHelp = run(m_root.path(), {QStringLiteral("pad-import"), QStringLiteral("--help")});
+    EXPECT_TRUE(importHelp.out.startsWith(
+        QStringLiteral("Usage: sendora-cli [--data-root DIR] pad-import FILE [--app NAME] [--replace]\n")));
+    const CliResult exportHelp = run(m_root.path(), {QStringLiteral("pad-export"), QStringLiteral("-h")});
+    EXPECT_TRUE(exportHelp.out.contains(QStringLiteral("\n  -o, --output FILE  Write the PAD file to FILE")))
+        << qPrintable(exportHelp.out);
+}
+
 TEST_F(CliPadTest, RefusedCalls)
 {
     const QString missing = m_home.filePath(QStringLiteral("none.xml"));

@@ -620,6 +620,16 @@ Found readShortDescription(const PadDocument &document)
     Found found;
     found.padField = descriptionPath(document, "Char_Desc_45");
     found.value = document.value(found.padField).trimmed();
+    if (!found.value.isEmpty())
+        return found;
+    // Without a 45-character description, the 80-character one serves when it fits.
+    const QString path80 = descriptionPath(document, "Char_Desc_80");
+    const QString text80 = document.value(path80).trimmed();
+    if (!text80.isEmpty() && text80.size() <= 46) {
+        found.padField = path80;
+        found.value = text80;
+        found.adjusted = QStringLiteral("the 80-character description, which fits");
+    }
     return found;
 }
 

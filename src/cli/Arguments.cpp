@@ -4,13 +4,12 @@
 
 QString Option::label() const
 {
-    if (!alias.isEmpty())
-        return alias + QStringLiteral(", ") + name;
-    return valueName.isEmpty() ? name : name + QLatin1Char(' ') + valueName;
+    const QString named = valueName.isEmpty() ? name : name + QLatin1Char(' ') + valueName;
+    return alias.isEmpty() ? named : alias + QStringLiteral(", ") + named;
 }
 
 bool Arguments::parse(const std::vector<Option> &options, const QStringList &arguments, Problem &problem,
-                      QStringList *rest)
+                      QStringList *rest, QStringList *operands)
 {
     const auto refuse = [&problem](const QString &argument, const QString &reason) {
         problem = {argument, reason};
@@ -25,6 +24,10 @@ bool Arguments::parse(const std::vector<Option> &options, const QStringList &arg
         if (rest && !argument.startsWith(QLatin1Char('-'))) {
             *rest = arguments.mid(i);
             return true;
+        }
+        if (operands && !argument.startsWith(QLatin1Char('-'))) {
+            operands->append(argument);
+            continue;
         }
         const qsizetype equals =
             argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;

@@ -34,7 +34,7 @@ struct Option
     EmptyValue emptyValue;
     QString alias; // a short form ("-v"), if any
 
-    /// "--app NAME", or "-v, --version", as --help lists it.
+    /// "--app NAME", "-v, --version" or "-o, --output FILE", as --help lists it.
     QString label() const;
 };
 
@@ -53,9 +53,11 @@ public:
 
     /// Reads `arguments`; on a usage error returns false and fills `problem`.
     /// With `rest` given, the first argument that is no option ends the
-    /// options: it and all after it are left in `rest`.
+    /// options: it and all after it are left in `rest`. With `operands` given,
+    /// every argument that is no option (before or after the options) is
+    /// collected there in order.
     bool parse(const std::vector<Option> &options, const QStringList &arguments, Problem &problem,
-               QStringList *rest = nullptr);
+               QStringList *rest = nullptr, QStringList *operands = nullptr);
 
     bool helpRequested() const { return m_help; }
     bool isSet(const QString &name) const { return m_given.contains(name); }

@@ -22,6 +22,8 @@ struct CommandContext
     Arguments arguments;
     QTextStream &out;
     QTextStream &err;
+    /// The arguments that are no options, for a command that takes operands.
+    QStringList operands = {};
 
     /// Writes "sendora-cli NAME: MESSAGE" to standard error; returns ExitFailure.
     int fail(const QString &message);
@@ -46,6 +48,9 @@ struct Command
     std::vector<Option> options;
     /// Returns the exit code: 0 success, 1 failure, 2 usage error.
     std::function<int(CommandContext &)> run;
+    /// The names of the operands the command requires, in order ("FILE");
+    /// empty for a command that takes none.
+    QStringList operands = {};
 
     /// The usage lines, "Usage: sendora-cli [--data-root DIR] NAME ..." with
     /// the synopsis wrapped and aligned under its first group.

@@ -98,12 +98,19 @@ int main(int argc, char *argv[])
                            {},
                            out,
                            err};
-    if (!context.arguments.parse(it->options, args, problem))
+    if (!context.arguments.parse(it->options, args, problem, nullptr,
+                                 it->operands.isEmpty() ? nullptr : &context.operands))
         return context.usageError(problem.argument, problem.reason);
     if (context.arguments.helpRequested()) {
         out << it->help();
         return ExitOk;
     }
+    if (context.operands.size() < it->operands.size())
+        return context.usageError(it->operands.at(context.operands.size()),
+                                  QStringLiteral("required argument not given"));
+    if (context.operands.size() > it->operands.size())
+        return context.usageError(context.operands.at(it->operands.size()),
+                                  QStringLiteral("unexpected argument"));
     try {
         return it->run(context);
     } catch (const FileError &e) {

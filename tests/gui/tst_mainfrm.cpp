@@ -124,7 +124,8 @@ void TestMainFrm::menuItems()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
     QCOMPARE(itemsOf(menus[0]->menu()),
              (QStringList{QStringLiteral("&Settings"), QStringLiteral("&View Reports"), QStringLiteral("-"),
-                          QStringLiteral("&Update Data Files"), QStringLiteral("-"),
+                          QStringLiteral("&Import PAD File\u2026"), QStringLiteral("&Export PAD File\u2026"),
+                          QStringLiteral("-"), QStringLiteral("&Update Data Files"), QStringLiteral("-"),
                           QStringLiteral("Default FTP Script"), QStringLiteral("Default Email Scripts >"),
                           QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(itemsOf(m_window->defaultEmailScriptsMenu()),

@@ -1,6 +1,7 @@
 #include "TempDataRoot.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,4 +30,15 @@ QByteArray TempDataRoot::readBytes(const QString &relative) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QMap<QString, QByteArray> TempDataRoot::snapshot() const
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(m_path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(m_path).relativeFilePath(it.next());
+        files.insert(relative, readBytes(relative));
+    }
+    return files;
 }

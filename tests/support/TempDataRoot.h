@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,6 +17,9 @@ public:
     /// Writes raw bytes, creating directories on the way.
     void writeBytes(const QString &relative, const QByteArray &bytes) const;
     QByteArray readBytes(const QString &relative) const;
+    /// Every file of the tree (relative path) with its bytes, to show that an
+    /// action wrote nothing.
+    QMap<QString, QByteArray> snapshot() const;
 
 private:
     QTemporaryDir m_dir;

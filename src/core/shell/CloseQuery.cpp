@@ -16,36 +16,46 @@ QString CloseQuery::question(const QString &subject)
     return QStringLiteral("Would you like to save %1?").arg(subject);
 }
 
-bool CloseQuery::Run(TGWide &global, const Handlers &handlers)
+namespace {
+
+// Asks about one record; false when the action is refused (Cancel, or a save that failed).
+bool offer(const CloseQuery::Handlers &handlers, bool changed, const QString &subject,
+           const std::function<void()> &save)
+{
+    if (!changed)
+        return true;
+    switch (handlers.ask(CloseQuery::question(subject))) {
+    case CloseQuery::Reply::Yes:
+        return handlers.attempt(save);
+    case CloseQuery::Reply::No:
+        return true;
+    case CloseQuery::Reply::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CloseQuery::SaveChangedRecords(TGWide &global, const Handlers &handlers)
 {
     Workspace &workspace = global.workspace();
+    return offer(handlers, workspace.companyChanged, CompanySubject,
+                 [&global] { CompanyStore(global).SaveCompany(); }) &&
+           offer(handlers, workspace.applicationChanged, workspace.application.name,
+                 [&global] { ApplicationStore(global).SaveApplicationProfile(); }) &&
+           offer(handlers, workspace.siteList.changed(), SiteListSubject, [&global, &workspace] {
+               workspace.siteList.SaveSiteList(global, workspace.application.name);
+           });
+}
+
+bool CloseQuery::Run(TGWide &global, const Handlers &handlers)
+{
+    if (!SaveChangedRecords(global, handlers))
+        return false;
+
     TEngBuild *builder = global.engineBuilder();
-
-    // Asks about one record; false when the close is refused (Cancel, or a save that failed).
-    const auto offer = [&handlers](bool changed, const QString &subject, const std::function<void()> &save) {
-        if (!changed)
-            return true;
-        switch (handlers.ask(question(subject))) {
-        case Reply::Yes:
-            return handlers.attempt(save);
-        case Reply::No:
-            return true;
-        case Reply::Cancel:
-            break;
-        }
-        return false;
-    };
-
-    const bool recordsDone =
-        offer(workspace.companyChanged, CompanySubject, [&global] { CompanyStore(global).SaveCompany(); }) &&
-        offer(workspace.applicationChanged, workspace.application.name,
-              [&global] { ApplicationStore(global).SaveApplicationProfile(); }) &&
-        offer(workspace.siteList.changed(), SiteListSubject,
-              [&global, &workspace] { workspace.siteList.SaveSiteList(global, workspace.application.name); });
-    if (!recordsDone)
-        return false;
-
-    const bool engineDone = offer(builder && !builder->EngineSaved(), EngineSubject,
+    const bool engineDone = offer(handlers, builder && !builder->EngineSaved(), EngineSubject,
                                   [&global] { EngineEdits::SaveSite(global); });
 
     // The last application is written also when the engine question was refused.

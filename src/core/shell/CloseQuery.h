@@ -49,4 +49,8 @@ public:
     /// fails does not refuse it: it loses nothing the user typed, and a data
     /// tree that cannot be written would otherwise keep the program open for good.
     static bool Run(TGWide &global, const Handlers &handlers);
+    /// The first three questions alone (company, application, site list), as
+    /// asked before the window replaces the current records by others; true
+    /// when it may go on. `handlers.saveSettings` is not used.
+    static bool SaveChangedRecords(TGWide &global, const Handlers &handlers);
 };

@@ -59,6 +59,8 @@ const char *kindName(DialogScript::Question::Kind kind)
         return "file dialog";
     case DialogScript::Question::WebAddress:
         return "web address";
+    case DialogScript::Question::SaveFile:
+        return "save dialog";
     }
     return "question";
 }
@@ -285,36 +287,62 @@ QString openFileStartFolder(const QString &current)
     return QDir::homePath();
 }
 
-QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
-                           const QString &defaultExtension, const QString &current)
+namespace {
+
+/// The open and the save dialog: scripted, or the system's file dialog in
+/// `folder` with `name` chosen. Remembers the folder of the file chosen.
+QString showFileDialog(QFileDialog::AcceptMode mode, QWidget *parent, const QString &title,
+                       const QString &filter, const QString &defaultExtension, const QString &folder,
+                       const QString &name)
 {
     QString suffix = defaultExtension;
     while (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
-    const QString folder = openFileStartFolder(current);
+    QString chosen;
     if (script().active) {
-        DialogScript::Question q{DialogScript::Question::OpenFile, title};
+        const bool open = mode == QFileDialog::AcceptOpen;
+        DialogScript::Question q{open ? DialogScript::Question::OpenFile : DialogScript::Question::SaveFile,
+                                 title};
         q.detail = qtFileFilter(filter);
         q.defaultExtension = suffix;
         q.folder = folder;
+        q.suggested = name;
         const auto reply = ask(q);
-        const QString chosen = reply ? reply->text : QString();
-        rememberChosenFile(chosen);
-        return chosen;
+        chosen = reply ? reply->text : QString();
+    } else {
+        QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent : dialogParent(), title, folder);
+        dialog->setAcceptMode(mode);
+        dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
+        const QString filters = qtFileFilter(filter);
+        if (!filters.isEmpty())
+            dialog->setNameFilters(filters.split(QStringLiteral(";;")));
+        dialog->setDefaultSuffix(suffix);
+        if (!name.isEmpty())
+            dialog->selectFile(name);
+        if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().first();
+        delete dialog;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent : dialogParent(), title, folder);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    const QString filters = qtFileFilter(filter);
-    if (!filters.isEmpty())
-        dialog->setNameFilters(filters.split(QStringLiteral(";;")));
-    dialog->setDefaultSuffix(suffix);
-    QString chosen;
-    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
-        chosen = dialog->selectedFiles().first();
-    delete dialog;
     rememberChosenFile(chosen);
     return chosen;
+}
+
+} // namespace
+
+QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
+                           const QString &defaultExtension, const QString &current)
+{
+    return showFileDialog(QFileDialog::AcceptOpen, parent, title, filter, defaultExtension,
+                          openFileStartFolder(current), {});
+}
+
+QString ShowSaveFileDialog(QWidget *parent, const QString &title, const QString &filter,
+                           const QString &defaultExtension, const QString &suggested)
+{
+    const QFileInfo given(suggested);
+    return showFileDialog(QFileDialog::AcceptSave, parent, title, filter, defaultExtension,
+                          openFileStartFolder(given.isAbsolute() ? suggested : QString()), given.fileName());
 }
 
 void WaitCursorOn()
@@ -428,6 +456,11 @@ void answerNameEntry(bool confirmed, const QString &name)
 void answerOpenFile(const QString &path)
 {
     addReply({Question::OpenFile, Dialogs::Answer::Ok, true, path});
+}
+
+void answerSaveFile(const QString &path)
+{
+    addReply({Question::SaveFile, Dialogs::Answer::Ok, true, path});
 }
 
 const QList<Question> &asked()

@@ -59,6 +59,11 @@ Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons = B
 /// chosen full path, or empty.
 QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
                            const QString &defaultExtension = {}, const QString &current = {});
+/// The system's file-save dialog, opening on `suggested` (a file name, or a
+/// full path whose folder exists); it asks before replacing a file. Returns
+/// the chosen full path, or empty.
+QString ShowSaveFileDialog(QWidget *parent, const QString &title, const QString &filter,
+                           const QString &defaultExtension = {}, const QString &suggested = {});
 /// The folder a file dialog for a field holding `current` opens in: the folder
 /// of that value (an absolute path; the file itself need not exist) when the
 /// folder exists, else the folder of the last file chosen in this run of the
@@ -108,7 +113,8 @@ struct Question
         NameEntry,
         MessageBox,
         OpenFile,
-        WebAddress
+        WebAddress,
+        SaveFile
     } kind;
     QString text = {}; // message text, error line 1 + "\n" + line 2, caption, title or address
     Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
@@ -116,6 +122,7 @@ struct Question
     QString detail = {}; // the error dialog's instruction line as shown, the file dialog's Qt filter
     QString defaultExtension = {}; // the file dialog's, without a leading dot
     QString folder = {};           // the folder the file dialog opens in
+    QString suggested = {};        // the save dialog's file name
 };
 
 /// Starts scripting (clearing earlier replies and records, and the folder of
@@ -129,6 +136,7 @@ void answerMessage(Dialogs::Answer answer);
 void answerErrorDialog();
 void answerNameEntry(bool confirmed, const QString &name = {});
 void answerOpenFile(const QString &path);
+void answerSaveFile(const QString &path);
 
 /// Every question asked since begin(), in order.
 const QList<Question> &asked();

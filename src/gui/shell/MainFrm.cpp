@@ -8,7 +8,7 @@
 #include "WindowPlacement.h"
 
 #include "engines/SiteBuilderTab.h"
-
+#include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
 #include "reports/ReportsForm.h"
@@ -116,8 +116,10 @@ void TMainFrm::createMenus()
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
-    m_updateDataFiles =
-        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_importPad = addItem(file, QStringLiteral("ImportPad1"), QStringLiteral("&Import PAD File\u2026"));
+    m_exportPad = addItem(file, QStringLiteral("ExportPad1"), QStringLiteral("&Export PAD File\u2026"));
+    file->addSeparator();
+    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
     m_defaultFtpScript =
         addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
@@ -145,6 +147,8 @@ void TMainFrm::createMenus()
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
+    connect(m_importPad, &QAction::triggered, this, &TMainFrm::Mnu_ImportPadClick);
+    connect(m_exportPad, &QAction::triggered, this, &TMainFrm::Mnu_ExportPadClick);
     connect(m_exit, &QAction::triggered, this, &TMainFrm::exitpdClick);
     connect(m_help, &QAction::triggered, this, &TMainFrm::Help1Click);
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
@@ -201,9 +205,7 @@ bool TMainFrm::FormCloseQuery()
 {
     if (m_closeForRestart)
         return true;
-    CloseQuery::Handlers handlers;
-    handlers.ask = &SaveQuestion::Ask;
-    handlers.attempt = &Dialogs::GuardedWithWaitCursor;
+    CloseQuery::Handlers handlers = SaveQuestion::handlers();
     handlers.saveSettings = [this] { SaveSettings(); };
     return CloseQuery::Run(m_global, handlers);
 }
@@ -292,6 +294,16 @@ void TMainFrm::Mnu_SettingsClick()
 {
     TSettingsForm form(m_workspace.settings, *m_settingsStore, this);
     form.exec();
+}
+
+void TMainFrm::Mnu_ImportPadClick()
+{
+    PadFileActions::importPadFile(m_global, this);
+}
+
+void TMainFrm::Mnu_ExportPadClick()
+{
+    PadFileActions::exportPadFile(m_global, this);
 }
 
 void TMainFrm::exitpdClick()

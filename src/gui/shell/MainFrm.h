@@ -57,6 +57,8 @@ public:
     /// where their feature is not there yet).
     QAction *settingsAction() const { return m_settings; }
     QAction *viewReportsAction() const { return m_viewReports; }
+    QAction *importPadAction() const { return m_importPad; }
+    QAction *exportPadAction() const { return m_exportPad; }
     QAction *updateDataFilesAction() const { return m_updateDataFiles; }
     QAction *defaultFtpScriptAction() const { return m_defaultFtpScript; }
     QMenu *defaultEmailScriptsMenu() const { return m_defaultEmailScripts; }
@@ -104,6 +106,8 @@ public:
 
     // Menu handlers.
     void Mnu_SettingsClick();
+    void Mnu_ImportPadClick();
+    void Mnu_ExportPadClick();
     void exitpdClick();
     void Help1Click();
     void SendoraHomePage1Click();
@@ -160,6 +164,8 @@ private:
 
     QAction *m_settings = nullptr;
     QAction *m_viewReports = nullptr;
+    QAction *m_importPad = nullptr;
+    QAction *m_exportPad = nullptr;
     QAction *m_updateDataFiles = nullptr;
     QAction *m_defaultFtpScript = nullptr;
     QMenu *m_defaultEmailScripts = nullptr;

@@ -17,4 +17,12 @@ CloseQuery::Reply Ask(const QString &question)
     }
 }
 
+CloseQuery::Handlers handlers()
+{
+    CloseQuery::Handlers result;
+    result.ask = &Ask;
+    result.attempt = &Dialogs::GuardedWithWaitCursor;
+    return result;
+}
+
 } // namespace SaveQuestion

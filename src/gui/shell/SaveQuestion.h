@@ -10,4 +10,9 @@ namespace SaveQuestion {
 
 CloseQuery::Reply Ask(const QString &question);
 
+/// The save questions asked this way, each save run by the general error
+/// handler: as the window closes, and before it loads other records in place
+/// of changed ones. `saveSettings` is left for the close to set.
+CloseQuery::Handlers handlers();
+
 } // namespace SaveQuestion

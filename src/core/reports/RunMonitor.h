@@ -7,9 +7,10 @@
 
 /// What the Submit page shows of a submission run besides its counters: the
 /// run log, the FTP transcript of the current site, the response document of
-/// the last HTTP post (a list the page keeps hidden) and the HTTP status
-/// lines. The run and the transports write here; the page only shows it, and
-/// the report writer reads the run log and the response from here.
+/// the last HTTP post (a list the page keeps hidden), the site being
+/// processed, the three status lines and the three transport lights. The run
+/// and the transports write here; the page only shows it, and the report
+/// writer reads the run log and the response from here.
 class RunMonitor : public QObject
 {
     Q_OBJECT
@@ -36,11 +37,52 @@ public:
     qint64 httpBytes() const { return m_httpBytes; }
     void setHttpBytes(qint64 bytes);
 
+    /// `ftpstatus` and `mailstatus`: "Idle" or the step of that transport.
+    const QString &ftpStatus() const { return m_ftpStatus; }
+    void setFtpStatus(const QString &text);
+    const QString &mailStatus() const { return m_mailStatus; }
+    void setMailStatus(const QString &text);
+    /// The three status lines back to "Idle".
+    void setStatusesIdle();
+
+    /// `currentsite`: the site being processed, empty when idle.
+    const QString &currentSite() const { return m_currentSite; }
+    void setCurrentSite(const QString &site);
+
+    /// The lights `httpled`, `ftpled` and `mailled`: a transport's light blinks
+    /// while it works and stays lit after its phase, until the next site.
+    enum class Light
+    {
+        Http,
+        Ftp,
+        Mail
+    };
+    enum class LightState
+    {
+        Off,
+        Lit,
+        Blinking
+    };
+    LightState light(Light which) const { return m_lights[int(which)]; }
+    void setLight(Light which, LightState state);
+    /// `which` lit and blinking; the other lights stop blinking but stay lit.
+    void lightOnly(Light which);
+    /// All three lights out.
+    void lightsOff();
+
 signals:
     void httpStatusChanged(const QString &text);
     void httpBytesChanged(qint64 bytes);
+    void ftpStatusChanged(const QString &text);
+    void mailStatusChanged(const QString &text);
+    void currentSiteChanged(const QString &site);
+    void lightChanged(RunMonitor::Light which, RunMonitor::LightState state);
 
 private:
     QString m_httpStatus = QStringLiteral("Idle");
     qint64 m_httpBytes = 0;
+    QString m_ftpStatus = QStringLiteral("Idle");
+    QString m_mailStatus = QStringLiteral("Idle");
+    QString m_currentSite;
+    LightState m_lights[3] = {LightState::Off, LightState::Off, LightState::Off};
 };

@@ -39,7 +39,10 @@ void RunDataTree::writeApplication(const QStringList &lines)
         keys.append(line);
     }
     writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\n");
-    writeBytes(QStringLiteral("data/Tool.dat"), crlfLines(QStringList{QStringLiteral("[APPINFO]")} + keys));
+    writeBytes(QStringLiteral("data/Tool.dat"),
+               crlfLines(QStringList{QStringLiteral("[COMPANY]"), QStringLiteral("CONAME=Acme"),
+                                     QStringLiteral("[APPINFO]")} +
+                         keys));
 }
 
 void RunDataTree::writeSettings(const QStringList &lines)
@@ -65,8 +68,10 @@ void RunDataTree::addSite(const Site &site)
 void RunDataTree::addFormSite(const QString &name, const QString &url, const QStringList &more)
 {
     writeBytes(QStringLiteral("sites/") + name + QStringLiteral(" HTTP_NEW.scp"), "app=%APPNAME%\r\n");
+    writeBytes(QStringLiteral("sites/") + name + QStringLiteral(" HTTP_UPDATE.scp"), "upd=%APPNAME%\r\n");
     addSite({name, QStringList{QStringLiteral("USE_HTTP_POST=1"), QStringLiteral("HTTP_POST_TYPE=1"),
-                               QStringLiteral("HTTP_NEW_SCRIPT_URL=") + url} +
+                               QStringLiteral("HTTP_NEW_SCRIPT_URL=") + url,
+                               QStringLiteral("HTTP_UPDATE_SCRIPT_URL=") + url + QStringLiteral("?update")} +
                        more});
 }
 

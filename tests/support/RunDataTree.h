@@ -10,7 +10,8 @@
 /// A data tree for submission runs: the company "Acme" with the application
 /// "Tool" (Shareware, Windows 95, its archive in files/tool.zip), the mail
 /// settings filled in, and the sites a test adds, in the order added. Each
-/// site's line of the site list is written with it (New, no categories, to post).
+/// site's line of the site list is written with it (New, no categories, to
+/// post). The program lists the sites in alphabetical order.
 class RunDataTree : public TempDataRoot
 {
 public:
@@ -29,7 +30,8 @@ public:
     };
     /// Adds a site; writes Sites.dat, the engine file and the site list again.
     void addSite(const Site &site);
-    /// A site that posts its new-submission form to `url` (script "app=%APPNAME%").
+    /// A site that posts its form to `url` (script "app=%APPNAME%"), its
+    /// update form to `url` + "?update" ("upd=%APPNAME%").
     void addFormSite(const QString &name, const QString &url, const QStringList &more = {});
     /// Lines of settings.dat's [SETTINGS] section, replacing the defaults given here.
     void writeSettings(const QStringList &lines);

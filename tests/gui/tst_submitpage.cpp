@@ -2,6 +2,7 @@
 
 #include "shell/Application.h"
 #include "shell/MainFrm.h"
+#include "submission/LedLight.h"
 #include "submission/SubmitPage.h"
 
 #include "reports/ReportsForm.h"
@@ -9,8 +10,10 @@
 #include "store/Workspace.h"
 
 #include <QFile>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +34,8 @@ private slots:
     void listsShowTheMonitorsLinesAndScrollToTheNewest_data();
     void listsShowTheMonitorsLinesAndScrollToTheNewest();
     void statusLabelsFollowTheMonitor();
+    void lightsBlinkWhileTheirTransportWorksAndStayLitAfter();
+    void countersShowTheRunsFigures();
     void theWindowsReportWriterWritesTheRunLogShown();
 
 private:
@@ -83,7 +88,9 @@ void TestSubmitPage::controlsAreThereAndTheResponseListIsHidden()
     QCOMPARE(control<QListView>("log")->model(), &monitor().log);
     QCOMPARE(control<QListView>("ftplist")->model(), &monitor().ftplist);
     QCOMPARE(control<QListView>("xfer")->model(), &monitor().xfer);
-    QCOMPARE(control<QLabel>("httpstatus")->text(), QStringLiteral("Idle"));
+    for (const char *name : {"httpstatus", "ftpstatus", "mailstatus"})
+        QCOMPARE(control<QLabel>(name)->text(), QStringLiteral("Idle"));
+    QCOMPARE(control<QLabel>("currentsite")->text(), QString());
     QCOMPARE(control<QLabel>("httpbytes")->text(), QStringLiteral("0"));
     // Everything fits into the tab's page.
     for (QWidget *child : m_window->submitTab()->findChildren<QWidget *>()) {
@@ -131,6 +138,49 @@ void TestSubmitPage::statusLabelsFollowTheMonitor()
     QCOMPARE(control<QLabel>("httpbytes")->text(), QStringLiteral("123456"));
     monitor().setHttpStatus(QStringLiteral("Idle"));
     QCOMPARE(control<QLabel>("httpstatus")->text(), QStringLiteral("Idle"));
+
+    monitor().setCurrentSite(QStringLiteral("Tucows"));
+    monitor().setFtpStatus(QStringLiteral("Uploading tool.zip"));
+    monitor().setMailStatus(QStringLiteral("Sending"));
+    QCOMPARE(control<QLabel>("currentsite")->text(), QStringLiteral("Tucows"));
+    QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Uploading tool.zip"));
+    QCOMPARE(control<QLabel>("mailstatus")->text(), QStringLiteral("Sending"));
+    monitor().setStatusesIdle();
+    for (const char *name : {"httpstatus", "ftpstatus", "mailstatus"})
+        QCOMPARE(control<QLabel>(name)->text(), QStringLiteral("Idle"));
+}
+
+void TestSubmitPage::lightsBlinkWhileTheirTransportWorksAndStayLitAfter()
+{
+    using State = RunMonitor::LightState;
+    TLedLight *http = control<TLedLight>("httpled");
+    TLedLight *ftp = control<TLedLight>("ftpled");
+    TLedLight *mail = control<TLedLight>("mailled");
+    QVERIFY(!http->shining() && !ftp->shining() && !mail->shining());
+
+    monitor().lightOnly(RunMonitor::Light::Ftp);
+    QCOMPARE(ftp->state(), State::Blinking);
+    // A blinking lamp goes dark and bright in turn.
+    const QImage first = ftp->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(ftp->grab().toImage() != first, 4 * TLedLight::BlinkMs);
+
+    monitor().lightOnly(RunMonitor::Light::Http);
+    QCOMPARE(ftp->state(), State::Lit);
+    QVERIFY(ftp->shining());
+    QCOMPARE(http->state(), State::Blinking);
+    QCOMPARE(mail->state(), State::Off);
+
+    monitor().lightsOff();
+    QVERIFY(!http->shining() && !ftp->shining() && !mail->shining());
+}
+
+void TestSubmitPage::countersShowTheRunsFigures()
+{
+    QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->digitCount(), 3);
+    QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->intValue(), m_workspace->run.sitesToPost());
+    QVERIFY(!control<QPushButton>("skip")->isEnabled());
+    QVERIFY(!control<QPushButton>("cancel")->isEnabled());
+    QVERIFY(control<QPushButton>("submitBtn")->isEnabled());
 }
 
 void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()

@@ -17,26 +17,28 @@
 #include "store/SettingsFrm.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/LiveTransports.h"
+#include "submission/RunReportLog.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
+#include "submission/WindowRunQuestions.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_workspace(workspace)
-    , m_global(global)
-    , m_credentials(std::make_unique<KeychainCredentialStore>())
-    , m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials))
-    , m_reports(std::make_unique<TReportsFrm>(global))
-    , m_pageControl(new QTabWidget(this))
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
+      m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
+      m_reports(std::make_unique<TReportsFrm>(global)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -53,7 +55,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
     m_sitesTab = new TSitesTab(global, m_sitesPage);
     m_sitesPage->layout()->addWidget(m_sitesTab);
-    m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
+    m_submitTab = new TSubmitPage(workspace.runMonitor, workspace.run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_shownTab = m_pageControl->currentIndex();
@@ -75,6 +77,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_pageControl->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(m_pageControl);
     createMenus();
+    bindRun();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Take the final size before the native window exists, so it is created
     // at that size even where no window manager enforces the fixed size.
@@ -103,14 +106,16 @@ void TMainFrm::createMenus()
         return action;
     };
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
-    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_updateDataFiles =
+        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
-    m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
+    m_defaultFtpScript =
+        addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
     m_defaultEmailScripts = file->addMenu(QStringLiteral("Default Email Scripts"));
     m_defaultEmailScripts->setObjectName(QStringLiteral("DefaultEmailScripts1"));
     m_newEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("New1"), QStringLiteral("New"));
@@ -118,18 +123,20 @@ void TMainFrm::createMenus()
     file->addSeparator();
     m_exit = addItem(file, QStringLiteral("exitpd"), QStringLiteral("E&xit"));
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu *help = m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
-    m_sendoraHomePage = addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
-    m_delmoraHomePage = addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    m_sendoraHomePage =
+        addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
+    m_delmoraHomePage =
+        addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
     m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
     m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
-    for (QAction *later : {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
-                           m_updateEmailScript})
+    for (QAction *later :
+         {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript, m_updateEmailScript})
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
@@ -138,6 +145,70 @@ void TMainFrm::createMenus()
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
     connect(m_delmoraHomePage, &QAction::triggered, this, &TMainFrm::DelmoraHQHomePage1Click);
     connect(m_about, &QAction::triggered, this, &TMainFrm::About2Click);
+}
+
+void TMainFrm::bindRun()
+{
+    SubmissionRun &run = m_workspace.run;
+    m_runLog = std::make_unique<RunReportLog>(*m_reports, m_workspace.runMonitor);
+    connect(m_submitTab->submitBtn(), &QPushButton::clicked, this, &TMainFrm::submitBtnClick);
+    connect(m_submitTab->skip(), &QPushButton::clicked, this, &TMainFrm::skipClick);
+    connect(m_submitTab->cancel(), &QPushButton::clicked, this, &TMainFrm::cancelClick);
+    connect(m_submitTab->exitb(), &QPushButton::clicked, this, &TMainFrm::exitpdClick);
+    connect(&run, &SubmissionRun::postingChanged, this,
+            [this](bool posting) { posting ? LockRunControls() : UnlockRunControls(); });
+    connect(&run, &SubmissionRun::busyChanged, this,
+            [](bool busy) { busy ? Dialogs::WaitCursorOn() : Dialogs::WaitCursorOff(); });
+    connect(&run, &SubmissionRun::siteSelectionRequested, this, [this](int row) {
+        showPage(m_sitesPage);
+        m_sitesTab->selectRow(row);
+    });
+}
+
+void TMainFrm::submitBtnClick()
+{
+    if (m_workspace.run.Posting)
+        return;
+    // The questions and transports of this run; the settings store is the
+    // one in use now (tests replace it).
+    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, this);
+    LiveTransports transports(*m_global.engineBuilder(), *m_runLog, m_workspace.runMonitor,
+                              m_workspace.settings, *m_settingsStore, *m_runQuestions);
+    SubmissionRun &run = m_workspace.run;
+    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), &transports});
+    Dialogs::Guarded([&run] { run.submitBtnClick(); });
+    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), nullptr});
+}
+
+void TMainFrm::skipClick()
+{
+    if (m_workspace.run.Posting)
+        m_workspace.run.skipClick();
+}
+
+void TMainFrm::cancelClick()
+{
+    if (m_workspace.run.Posting)
+        m_workspace.run.cancelClick();
+}
+
+void TMainFrm::LockRunControls()
+{
+    m_submitTab->setPosting(true);
+    m_fileMenu->setEnabled(false);
+    m_fileMenu->menuAction()->setEnabled(false);
+    m_helpMenu->menuAction()->setEnabled(false);
+    m_viewReportsEnabled = m_viewReports->isEnabled();
+    m_viewReports->setEnabled(false);
+}
+
+void TMainFrm::UnlockRunControls()
+{
+    m_submitTab->setPosting(false);
+    m_fileMenu->setEnabled(true);
+    m_fileMenu->menuAction()->setEnabled(true);
+    m_helpMenu->menuAction()->setEnabled(true);
+    m_viewReports->setEnabled(m_viewReportsEnabled);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)
@@ -228,7 +299,8 @@ bool TMainFrm::PageControl1Changing()
 {
     if (!m_workspace.run.Posting)
         return true;
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Tab Change Not Allowed While Posting!"));
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
+                            QStringLiteral("Tab Change Not Allowed While Posting!"));
     return false;
 }
 

@@ -11,11 +11,13 @@ class SettingsStore;
 class QAction;
 class QMenu;
 class QTabWidget;
+class RunReportLog;
 class TAppInfoTab;
 class TReportsFrm;
 class TSitesTab;
 class TSubmitPage;
 class TGWide;
+class WindowRunQuestions;
 class Workspace;
 
 /// The main window: four tabs and the main menu. It reaches the data of the
@@ -96,6 +98,18 @@ public:
     /// through a proxy with a user name) and tells a trouble with it once.
     SettingsStore &settingsStore() const { return *m_settingsStore; }
 
+    // The submission run of the Submit page.
+
+    /// "Save/Submit": runs the submission of the current application; a file
+    /// error ends it and is shown by the general error handler.
+    void submitBtnClick();
+    void skipClick();
+    void cancelClick();
+    /// While a run posts: the File and Help menus and the page's buttons
+    /// other than "Skip" and "Cancel" are disabled; Unlock puts them back.
+    void LockRunControls();
+    void UnlockRunControls();
+
     // Menu handlers.
     void Mnu_SettingsClick();
     void exitpdClick();
@@ -127,12 +141,15 @@ protected:
 private:
     QWidget *addPage(const QString &objectName, const QString &caption);
     void createMenus();
+    void bindRun();
 
     Workspace &m_workspace;
     TGWide &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<TReportsFrm> m_reports;
+    std::unique_ptr<RunReportLog> m_runLog;
+    std::unique_ptr<WindowRunQuestions> m_runQuestions;
     bool m_placed = false;
     bool m_closeForRestart = false;
     QList<std::function<void()>> m_firstDisplayHooks;
@@ -150,6 +167,9 @@ private:
     TSubmitPage *m_submitTab = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
 
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    bool m_viewReportsEnabled = false;
     QAction *m_settings = nullptr;
     QAction *m_viewReports = nullptr;
     QAction *m_updateDataFiles = nullptr;

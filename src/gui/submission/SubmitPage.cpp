@@ -1,13 +1,44 @@
 #include "SubmitPage.h"
 
+#include "LedLight.h"
+
 #include "reports/RunMonitor.h"
+#include "submission/SubmissionRun.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-TSubmitPage::TSubmitPage(RunMonitor &monitor, QWidget *parent) : QWidget(parent)
+namespace {
+
+QLabel *statusLabel(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setMinimumWidth(120);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLCDNumber *threeDigits(const QString &objectName, QWidget *parent)
+{
+    auto *display = new QLCDNumber(3, parent);
+    display->setObjectName(objectName);
+    display->setSegmentStyle(QLCDNumber::Flat);
+    display->setFixedSize(54, 26);
+    display->setStyleSheet(QStringLiteral("QLCDNumber { background: black; color: #30ff30; }"));
+    return display;
+}
+
+} // namespace
+
+TSubmitPage::TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
+    : QWidget(parent), m_monitor(monitor), m_run(run)
 {
     setObjectName(QStringLiteral("SubmitPage"));
     m_log = lineList(monitor.log, QStringLiteral("log"));
@@ -16,29 +47,119 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, QWidget *parent) : QWidget(parent)
     m_xfer = lineList(monitor.xfer, QStringLiteral("xfer"));
     m_xfer->hide();
 
-    m_httpstatus = new QLabel(monitor.httpStatus(), this);
-    m_httpstatus->setObjectName(QStringLiteral("httpstatus"));
-    m_httpbytes = new QLabel(QString::number(monitor.httpBytes()), this);
-    m_httpbytes->setObjectName(QStringLiteral("httpbytes"));
+    m_currentsite = statusLabel(QStringLiteral("currentsite"), monitor.currentSite(), this);
+    QFont bold = m_currentsite->font();
+    bold.setBold(true);
+    m_currentsite->setFont(bold);
+    m_httpstatus = statusLabel(QStringLiteral("httpstatus"), monitor.httpStatus(), this);
+    m_mailstatus = statusLabel(QStringLiteral("mailstatus"), monitor.mailStatus(), this);
+    m_ftpstatus = statusLabel(QStringLiteral("ftpstatus"), monitor.ftpStatus(), this);
+    m_httpbytes = statusLabel(QStringLiteral("httpbytes"), QString::number(monitor.httpBytes()), this);
+    m_httpbytes->setMinimumWidth(60);
+
+    m_httpled = new TLedLight(QColor(40, 200, 40), this);
+    m_httpled->setObjectName(QStringLiteral("httpled"));
+    m_ftpled = new TLedLight(QColor(230, 40, 40), this);
+    m_ftpled->setObjectName(QStringLiteral("ftpled"));
+    m_mailled = new TLedLight(QColor(240, 200, 30), this);
+    m_mailled->setObjectName(QStringLiteral("mailled"));
+
+    m_SitesToPostdgt = threeDigits(QStringLiteral("SitesToPostdgt"), this);
+    m_SitesProcesseddgt = threeDigits(QStringLiteral("SitesProcesseddgt"), this);
+    m_PostStatus = new QProgressBar(this);
+    m_PostStatus->setObjectName(QStringLiteral("PostStatus"));
+    m_PostStatus->setTextVisible(false);
+
+    m_submitBtn = button(QStringLiteral("submitBtn"), QStringLiteral("Save/Submit"));
+    m_skip = button(QStringLiteral("skip"), QStringLiteral("Skip"));
+    m_cancel = button(QStringLiteral("cancel"), QStringLiteral("Cancel"));
+    m_ViewReport = button(QStringLiteral("ViewReport"), QStringLiteral("View Reports"));
+    m_print = button(QStringLiteral("print"), QStringLiteral("Print Log"));
+    m_exitb = button(QStringLiteral("exitb"), QStringLiteral("Exit"));
+    m_skip->setEnabled(false);
+    m_cancel->setEnabled(false);
+    // Viewing and printing reports are connected (and enabled) by the report browser.
+    m_ViewReport->setEnabled(false);
+    m_print->setEnabled(false);
+
+    connect(&monitor, &RunMonitor::currentSiteChanged, m_currentsite, &QLabel::setText);
     connect(&monitor, &RunMonitor::httpStatusChanged, m_httpstatus, &QLabel::setText);
+    connect(&monitor, &RunMonitor::mailStatusChanged, m_mailstatus, &QLabel::setText);
+    connect(&monitor, &RunMonitor::ftpStatusChanged, m_ftpstatus, &QLabel::setText);
     connect(&monitor, &RunMonitor::httpBytesChanged, m_httpbytes,
             [this](qint64 bytes) { m_httpbytes->setText(QString::number(bytes)); });
+    connect(&monitor, &RunMonitor::lightChanged, this,
+            [this](RunMonitor::Light which, RunMonitor::LightState state) {
+                TLedLight *light = which == RunMonitor::Light::Http  ? m_httpled
+                                   : which == RunMonitor::Light::Ftp ? m_ftpled
+                                                                     : m_mailled;
+                light->setState(state);
+            });
+    connect(&run, &SubmissionRun::countersChanged, this, &TSubmitPage::showCounters);
+    showCounters();
 
     auto *status = new QGridLayout;
-    status->addWidget(new QLabel(QStringLiteral("HTTP Status:"), this), 0, 0);
-    status->addWidget(m_httpstatus, 0, 1);
-    status->addWidget(new QLabel(QStringLiteral("HTTP Bytes:"), this), 0, 2);
-    status->addWidget(m_httpbytes, 0, 3);
+    status->setHorizontalSpacing(6);
+    status->setVerticalSpacing(2);
+    const auto caption = [this](const QString &text) { return new QLabel(text, this); };
+    status->addWidget(caption(QStringLiteral("Current:")), 0, 0, Qt::AlignRight);
+    status->addWidget(m_currentsite, 0, 1);
+    status->addWidget(caption(QStringLiteral("HTTP Status:")), 1, 0, Qt::AlignRight);
+    status->addWidget(m_httpstatus, 1, 1);
+    status->addWidget(caption(QStringLiteral("Mail Status:")), 2, 0, Qt::AlignRight);
+    status->addWidget(m_mailstatus, 2, 1);
+    status->addWidget(caption(QStringLiteral("FTP Status:")), 3, 0, Qt::AlignRight);
+    status->addWidget(m_ftpstatus, 3, 1);
     status->setColumnStretch(1, 1);
-    status->setColumnMinimumWidth(3, 60);
+
+    auto *lights = new QGridLayout;
+    lights->setHorizontalSpacing(4);
+    lights->setVerticalSpacing(2);
+    int column = 0;
+    for (const auto &[text, led] :
+         {std::pair{QStringLiteral("HTTP:"), m_httpled}, std::pair{QStringLiteral("FTP:"), m_ftpled},
+          std::pair{QStringLiteral("EMAIL:"), m_mailled}}) {
+        lights->addWidget(caption(text), 0, column++, Qt::AlignRight);
+        lights->addWidget(led, 0, column++);
+    }
+    lights->addWidget(caption(QStringLiteral("HTTP Bytes:")), 1, 0, 1, 3, Qt::AlignRight);
+    lights->addWidget(m_httpbytes, 1, 3, 1, 3);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(status, 1);
+    top->addLayout(lights);
+
+    auto *lists = new QGridLayout;
+    lists->addWidget(caption(QStringLiteral("Log:")), 0, 0);
+    lists->addWidget(caption(QStringLiteral("FTP:")), 0, 1);
+    lists->addWidget(m_log, 1, 0);
+    lists->addWidget(m_ftplist, 1, 1);
+    lists->setColumnStretch(0, 3);
+    lists->setColumnStretch(1, 2);
+    lists->setVerticalSpacing(1);
+
+    auto *counters = new QHBoxLayout;
+    counters->addWidget(caption(QStringLiteral("Total To Post:")));
+    counters->addWidget(m_SitesToPostdgt);
+    counters->addSpacing(8);
+    counters->addWidget(caption(QStringLiteral("Total Processed:")));
+    counters->addWidget(m_SitesProcesseddgt);
+    counters->addSpacing(8);
+    counters->addWidget(caption(QStringLiteral("Total Progress:")));
+    counters->addWidget(m_PostStatus, 1);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {m_submitBtn, m_skip, m_cancel, m_ViewReport, m_print, m_exitb})
+        buttons->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(status);
-    layout->addWidget(new QLabel(QStringLiteral("Log:"), this));
-    layout->addWidget(m_log, 3);
-    layout->addWidget(m_ftplist, 2);
+    layout->setSpacing(4);
+    layout->addLayout(top);
+    layout->addLayout(lists, 1);
     layout->addWidget(m_xfer);
+    layout->addLayout(counters);
+    layout->addLayout(buttons);
 }
 
 QListView *TSubmitPage::lineList(LineList &lines, const QString &objectName)
@@ -52,4 +173,37 @@ QListView *TSubmitPage::lineList(LineList &lines, const QString &objectName)
     // Each new line is scrolled into view as it arrives.
     connect(&lines, &LineList::appended, view, [view, &lines](int row) { view->scrollTo(lines.index(row)); });
     return view;
+}
+
+QPushButton *TSubmitPage::button(const QString &objectName, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void TSubmitPage::showCounters()
+{
+    m_SitesToPostdgt->display(m_run.sitesToPost());
+    m_SitesProcesseddgt->display(m_run.sitesProcessed());
+    m_PostStatus->setMaximum(std::max(1, m_run.progressMaximum()));
+    m_PostStatus->setValue(m_run.progressPosition());
+}
+
+void TSubmitPage::setPosting(bool posting)
+{
+    if (posting) {
+        m_lockedButtons.clear();
+        for (QPushButton *b : {m_submitBtn, m_ViewReport, m_print, m_exitb}) {
+            m_lockedButtons.append({b, b->isEnabled()});
+            b->setEnabled(false);
+        }
+    } else {
+        for (const auto &[b, enabled] : std::as_const(m_lockedButtons))
+            b->setEnabled(enabled);
+        m_lockedButtons.clear();
+    }
+    m_skip->setEnabled(posting);
+    m_cancel->setEnabled(posting);
 }

@@ -325,8 +325,9 @@ TEST_F(SubmissionRunTest, ChecksBeforeTheStartRefuseWithTheirMessageAndPostNothi
         EXPECT_EQ(m_http.requestCount(), 0);
         EXPECT_FALSE(reportFolderExists());
         EXPECT_FALSE(run().Posting);
-        if (q(c.name) == q("a category not set"))
+        if (q(c.name) == q("a category not set")) {
             EXPECT_EQ(selected, QList<int>{1}); // Beta, between Alpha and Zeta
+        }
     }
 }
 

@@ -265,51 +265,41 @@ bool SubmissionRun::processEntry(int row)
         m_siteLogStart = monitor.log.lines().size();
         emit siteStarted(row, site);
 
-        const auto endPage = [&](const QString &kind) { m_services.reports->EndSitePage(kind, site); };
-
         if (engine.USE_FTP_UPLOAD && !SkipRequested) {
-            outcome.transports.append(FtpPage);
-            monitor.lightOnly(Light::Ftp);
-            m_services.reports->BeginSitePage(FtpPage);
-            monitor.ftplist.clear();
-            const int attempts = std::max(1, settings.FTPRetries + 1);
-            bool uploaded = false;
-            while (outcome.ftpAttempts < attempts && !SkipRequested && !uploaded) {
-                ++outcome.ftpAttempts;
-                uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
-            }
-            if (!uploaded && outcome.ftpAttempts > 0)
-                SiteOk = false;
-            for (const QString &line : monitor.ftplist.lines())
-                m_services.reports->AddLogLine(line);
-            endPage(FtpPage);
+            runPhase(outcome, FtpPage, Light::Ftp, [&] {
+                monitor.ftplist.clear();
+                // A fresh client for every attempt; none after Skip.
+                const int attempts = std::max(1, settings.FTPRetries + 1);
+                bool uploaded = false;
+                while (outcome.ftpAttempts < attempts && !SkipRequested && !uploaded) {
+                    ++outcome.ftpAttempts;
+                    uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
+                }
+                for (const QString &line : monitor.ftplist.lines())
+                    m_services.reports->AddLogLine(line);
+                // Skipped before the first attempt, the site has not failed.
+                return uploaded || outcome.ftpAttempts == 0;
+            });
         }
         if (cancelCheck(outcome))
             return false;
 
         const QString formUrl = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
-        if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && SiteOk && !SkipRequested) {
-            outcome.transports.append(HttpPage);
-            monitor.lightOnly(Light::Http);
-            m_services.reports->BeginSitePage(HttpPage);
-            if (!transports.postForm(isNew))
-                SiteOk = false;
-            endPage(HttpPage);
-        }
+        if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && SiteOk && !SkipRequested)
+            runPhase(outcome, HttpPage, Light::Http, [&] { return transports.postForm(isNew); });
         if (cancelCheck(outcome))
             return false;
 
         const QString recipient = isNew ? engine.EMAIL_TONAME : engine.EMAIL_TONAME_UPDATE;
         if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && SiteOk && !SkipRequested) {
-            outcome.transports.append(MailPage);
-            m_services.reports->BeginSitePage(MailPage);
-            monitor.lightOnly(Light::Mail);
-            if (!transports.sendMail(isNew, row, false))
-                SiteOk = false;
-            // The copy to the company contact does not count.
-            else if (engine.EMAIL_SEND_COPY)
-                transports.sendMail(isNew, row, true);
-            endPage(MailPage);
+            runPhase(outcome, MailPage, Light::Mail, [&] {
+                if (!transports.sendMail(isNew, row, false))
+                    return false;
+                // The copy to the company contact does not count.
+                if (engine.EMAIL_SEND_COPY)
+                    transports.sendMail(isNew, row, true);
+                return true;
+            });
         }
 
         outcome.ok = SiteOk;
@@ -352,6 +342,17 @@ bool SubmissionRun::processEntry(int row)
         SkipRequested = false;
     }
     return true;
+}
+
+void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Light light,
+                             const std::function<bool()> &transfer)
+{
+    outcome.transports.append(kind);
+    m_services.global->workspace().runMonitor.lightOnly(light);
+    m_services.reports->BeginSitePage(kind);
+    if (!transfer())
+        SiteOk = false;
+    m_services.reports->EndSitePage(kind, outcome.site);
 }
 
 bool SubmissionRun::cancelCheck(SiteOutcome &outcome)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SiteList.h"
+#include "reports/RunMonitor.h"
 
 #include <QDate>
 #include <QList>
@@ -175,6 +176,10 @@ private:
     void UnlockRunControls();
     /// One entry; false when the run ended there (Cancel).
     bool processEntry(int row);
+    /// One transport phase: its light, its report page and the transfer; a
+    /// failed transfer fails the site.
+    void runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Light light,
+                  const std::function<bool()> &transfer);
     bool cancelCheck(SiteOutcome &outcome);
     void finishSite(SiteOutcome &outcome);
     void EndRun();

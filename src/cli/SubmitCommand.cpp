@@ -186,8 +186,7 @@ int submit(CommandContext &c)
     reports.dryRun = dryRun;
     CliQuestions questions(c, out, a.isSet(Yes), dryRun);
     RunReportLog log(reports, monitor);
-    LiveTransports transports(*global.engineBuilder(), log, monitor, workspace.settings, settingsStore,
-                              questions);
+    LiveTransports transports(global, log, settingsStore, questions);
     transports.setDryRun(dryRun);
     SubmissionRun &run = workspace.run;
     run.setServices({&global, &reports, &questions, &transports});

@@ -151,8 +151,7 @@ struct RunEnv
         ApplicationStore(*global).LoadApplication(QStringLiteral("Tool"));
         reports = std::make_unique<TReportsFrm>(*global);
         log = std::make_unique<RunReportLog>(*reports, workspace.runMonitor);
-        live = std::make_unique<LiveTransports>(*global->engineBuilder(), *log, workspace.runMonitor,
-                                                workspace.settings, *settingsStore, questions);
+        live = std::make_unique<LiveTransports>(*global, *log, *settingsStore, questions);
         transports = std::make_unique<TestTransports>(*live);
         workspace.run.setServices({global.get(), reports.get(), &questions, transports.get()});
         workspace.run.setToday([] { return QDate(2026, 3, 4); });

@@ -16,12 +16,18 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
     s.NAME = file.readString(section, QStringLiteral("NAME"));
     s.PROXY = file.readString(section, QStringLiteral("PROXY"));
     s.PROXYUSERNAME = file.readString(section, QStringLiteral("PROXYUSERNAME"));
-    s.PORT = file.readString(section, QStringLiteral("PORT"), QString::fromLatin1(ProgramSettings::DefaultPort));
-    s.FTPRetries = file.readInteger(section, QStringLiteral("FTPRetries"), ProgramSettings::DefaultFTPRetries);
-    s.HTTPTimeOut = file.readInteger(section, QStringLiteral("HTTPTimeOut"), ProgramSettings::DefaultHTTPTimeOut);
+    s.PORT =
+        file.readString(section, QStringLiteral("PORT"), QString::fromLatin1(ProgramSettings::DefaultPort));
+    s.FTPRetries =
+        file.readInteger(section, QStringLiteral("FTPRetries"), ProgramSettings::DefaultFTPRetries);
+    s.HTTPTimeOut =
+        file.readInteger(section, QStringLiteral("HTTPTimeOut"), ProgramSettings::DefaultHTTPTimeOut);
     s.ShowHints = file.readBool(section, QStringLiteral("ShowHints"), ProgramSettings::DefaultShowHints);
-    s.ResetToNoPost = file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
-    s.FTPPassiveMode = file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
+    s.ResetToNoPost =
+        file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
+    s.FTPPassiveMode =
+        file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
+    s.FTPTLS = file.readBool(section, QStringLiteral("FTPTLS"), ProgramSettings::DefaultFTPTLS);
 }
 
 } // namespace
@@ -44,8 +50,7 @@ QString PasswordNotice::message() const
 }
 
 SettingsStore::SettingsStore(const QString &settingsFile, CredentialStore &credentials)
-    : m_settingsFile(settingsFile)
-    , m_credentials(credentials)
+    : m_settingsFile(settingsFile), m_credentials(credentials)
 {
 }
 
@@ -152,6 +157,9 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
     file.writeBool(section, QStringLiteral("ShowHints"), settings.ShowHints);
     file.writeBool(section, QStringLiteral("ResetToNoPost"), settings.ResetToNoPost);
     file.writeBool(section, QStringLiteral("FTPPassiveMode"), settings.FTPPassiveMode);
+    // A file of an older version, without the key, gets it once TLS is chosen.
+    if (settings.FTPTLS || file.hasKey(section, QStringLiteral("FTPTLS")))
+        file.writeBool(section, QStringLiteral("FTPTLS"), settings.FTPTLS);
 
     const QString &password = settings.PROXYPASSWORD;
     if (password.isEmpty()) {

@@ -4,26 +4,27 @@
 
 #include <memory>
 
-class RunMonitor;
+class FtpUpload;
 class RunQuestions;
 class SettingsStore;
 class SubmissionLog;
-class TEngBuild;
+class TGWide;
 class THTTPFrm;
-struct ProgramSettings;
+class TftpForm1;
 
-/// The transports of a real run: every HTTP post gets a window of its own
-/// with a fresh client, configured from the settings and freed after the
-/// post; the Submit page follows each through the run monitor.
+/// The transports of a real run. Every FTP attempt gets a window with a
+/// fresh client, every HTTP post a window with a fresh client configured from
+/// the settings; each is freed after its transfer, and the Submit page
+/// follows it through the run monitor. The FTP upload state lives as long as
+/// the run.
 class LiveTransports : public SubmissionTransports
 {
 public:
-    LiveTransports(TEngBuild &engines, SubmissionLog &log, RunMonitor &monitor, ProgramSettings &settings,
-                   SettingsStore &settingsStore, RunQuestions &questions);
+    LiveTransports(TGWide &global, SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
     ~LiveTransports() override;
 
-    /// A dry run: each transport writes what it would send to the site's
-    /// page and succeeds, and nothing goes out.
+    /// A dry run: the form post writes the request it would send to the
+    /// site's page and succeeds; nothing goes out.
     void setDryRun(bool on) { m_dryRun = on; }
 
     void prepareRun(const ProgramSettings &settings) override;
@@ -35,12 +36,12 @@ public:
     void cancelMail() override;
 
 private:
-    TEngBuild &m_engines;
+    TGWide &m_global;
     SubmissionLog &m_log;
-    RunMonitor &m_monitor;
-    ProgramSettings &m_settings;
     SettingsStore &m_settingsStore;
     RunQuestions &m_questions;
+    std::unique_ptr<FtpUpload> m_ftp;
+    TftpForm1 *m_ftpForm = nullptr;
     std::unique_ptr<THTTPFrm> m_http;
     bool m_dryRun = false;
 };

@@ -172,8 +172,7 @@ void TMainFrm::submitBtnClick()
     // The questions and transports of this run; the settings store is the
     // one in use now (tests replace it).
     m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, this);
-    LiveTransports transports(*m_global.engineBuilder(), *m_runLog, m_workspace.runMonitor,
-                              m_workspace.settings, *m_settingsStore, *m_runQuestions);
+    LiveTransports transports(m_global, *m_runLog, *m_settingsStore, *m_runQuestions);
     SubmissionRun &run = m_workspace.run;
     run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), &transports});
     Dialogs::Guarded([&run] { run.submitBtnClick(); });

@@ -88,11 +88,12 @@ public:
     explicit TestTransports(LiveTransports &live) : m_live(live) {}
 
     void prepareRun(const ProgramSettings &settings) override { m_live.prepareRun(settings); }
+    /// Without a scripted result the program's own FTP upload runs.
     bool uploadAttempt(bool passive) override
     {
         ++uploadAttempts;
         lastPassive = passive;
-        return upload ? upload(uploadAttempts) : true;
+        return upload ? upload(uploadAttempts) : m_live.uploadAttempt(passive);
     }
     bool postForm(bool isNew) override { return m_live.postForm(isNew); }
     bool sendMail(bool isNew, int row, bool copy) override
@@ -100,7 +101,11 @@ public:
         mails.append({isNew, row, copy});
         return copy ? copyResult : mailResult;
     }
-    void abortFtp() override { ++ftpAborts; }
+    void abortFtp() override
+    {
+        ++ftpAborts;
+        m_live.abortFtp();
+    }
     void cancelHttp() override { m_live.cancelHttp(); }
     void cancelMail() override { ++mailCancels; }
 
@@ -550,6 +555,91 @@ TEST_F(SubmissionRunTest, OnlyAndDryRunPostNothingElseAndChangeNoEntry)
     QFile main(reports().mainPagePath());
     ASSERT_TRUE(main.open(QIODevice::ReadOnly));
     EXPECT_TRUE(main.readAll().contains("Dry Run"));
+}
+
+/// The run's FTP phase against pyftpdlib: Sites "Files" (FTP, then a form and
+/// a mail) and "Later" (a form only).
+class SubmissionRunFtpTest : public SubmissionRunTest
+{
+protected:
+    void addFtpSites(const FtpTestServer &ftp, const char *password)
+    {
+        tree().writeBytes(QStringLiteral("files/tool.zip"), QByteArray(300000, 'z'));
+        tree().writeApplication({q("FILENAME=tool.zip")});
+        tree().addFormSite(q("Files"), url("/files"),
+                           {q("USE_FTP_UPLOAD=1"), q("FTP_SERVER=") + ftp.address(), q("LOGIN_NAME=ann"),
+                            q("LOGIN_PASSWORD=") + q(password), q("REMOTE_PATH=incoming/"), q("USE_EMAIL=1"),
+                            q("EMAIL_TONAME=files@site.test")});
+        tree().addFormSite(q("Later"), url("/later"));
+    }
+};
+
+TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "s3cret-word");
+    start();
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 1);
+    EXPECT_EQ(ftp.stored(q("users/ann/incoming/tool.zip")).size(), 300000)
+        << ftp.files().join(q(", ")).toStdString();
+    EXPECT_EQ(requestTarget(1), "/files");
+    EXPECT_EQ(transports().mails.size(), 1);
+    EXPECT_TRUE(run().outcomes()[0].ok) << runLog().join(q("\n")).toStdString();
+    EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("FTP"), q("HTTP"), q("EMAIL")}));
+    // The transcript of the upload is on the site's FTP page.
+    QFile page(reports().sitePagePath(q("Files"), q("FTP")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("tool.zip"));
+}
+
+TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithoutFormOrMail)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "wrong");
+    start();
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 4);
+    // Four logons in the site's FTP transcript.
+    const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
+    EXPECT_EQ(transcript.filter(q("USER ann")).size(), 4) << transcript.join(q("\n")).toStdString();
+    EXPECT_TRUE(ftp.files().filter(q("tool.zip")).isEmpty());
+    EXPECT_TRUE(transports().mails.isEmpty());
+    EXPECT_EQ(m_http.requestCount(), 1);
+    EXPECT_EQ(requestTarget(1), "/later");
+    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(reports().successCount, 1);
+}
+
+TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
+{
+    FtpTestServer::Options options;
+    options.data = FtpTestServer::Data::Stall;
+    FtpTestServer ftp(options);
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "s3cret-word");
+    start();
+    // The user presses Skip once the upload is under way.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
+        if (transports().ftpAborts == 0 && !transcript.filter(q("Sending File")).isEmpty())
+            run().skipClick();
+    });
+    watch.start(50);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 1);
+    EXPECT_EQ(transports().ftpAborts, 1);
+    EXPECT_TRUE(runLog().contains(q("SKIPPED -> Files"))) << runLog().join(q("\n")).toStdString();
+    EXPECT_FALSE(run().outcomes()[0].ok);
+    EXPECT_TRUE(transports().mails.isEmpty());
+    EXPECT_EQ(m_http.requestCount(), 1);
+    EXPECT_EQ(requestTarget(1), "/later");
 }
 
 } // namespace

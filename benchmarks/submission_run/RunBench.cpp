@@ -3,9 +3,10 @@
 // run, and prints the ratio: what the run costs beyond the transfers
 // (expansion, report pages, site list saves, event pumping, the start).
 //
-//     sendora_run_bench [--runs N] [--sites N]
+//     sendora_run_bench [--runs N] [--sites N] [--http-only]
 //
-// Every site posts its form to the recording HTTP server.
+// Every site uploads a 1 MB archive to pyftpdlib and posts its form to the
+// recording HTTP server.
 
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
@@ -22,14 +23,22 @@
 
 namespace {
 
+constexpr int ArchiveBytes = 1024 * 1024;
+
 /// The site list as the tree wrote it, so every run posts every site.
 struct Tree
 {
-    explicit Tree(const RecordingHttpServer &http, int sites)
+    Tree(const RecordingHttpServer &http, const FtpTestServer &ftp, int sites, bool withFtp)
     {
+        tree.writeBytes(QStringLiteral("files/tool.zip"), QByteArray(ArchiveBytes, 'z'));
+        tree.writeApplication({QStringLiteral("FILENAME=tool.zip")});
         for (int i = 0; i < sites; ++i)
-            tree.addFormSite(QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')),
-                             http.url(QStringLiteral("/form/%1").arg(i)));
+            tree.addFormSite(
+                QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')),
+                http.url(QStringLiteral("/form/%1").arg(i)),
+                {withFtp ? QStringLiteral("USE_FTP_UPLOAD=1") : QStringLiteral("USE_FTP_UPLOAD=0"),
+                 QStringLiteral("FTP_SERVER=") + ftp.address(), QStringLiteral("LOGIN_NAME=ann"),
+                 QStringLiteral("LOGIN_PASSWORD=s3cret-word"), QStringLiteral("REMOTE_PATH=incoming/")});
         siteList = tree.readBytes(QStringLiteral("data/Tool_SITES.dat"));
     }
     void reset() const { tree.writeBytes(QStringLiteral("data/Tool_SITES.dat"), siteList); }
@@ -75,7 +84,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption sitesOption(QStringLiteral("sites"), QStringLiteral("Sites of the run."),
                                          QStringLiteral("N"), QStringLiteral("100"));
+    const QCommandLineOption httpOnlyOption(QStringLiteral("http-only"),
+                                            QStringLiteral("Sites post their form only."));
     parser.addHelpOption();
+    parser.addOption(httpOnlyOption);
     parser.addOption(runsOption);
     parser.addOption(sitesOption);
     parser.process(app);
@@ -83,11 +95,13 @@ int main(int argc, char *argv[])
     const int sites = std::max(1, parser.value(sitesOption).toInt());
 
     RecordingHttpServer http;
-    if (!http.started()) {
-        std::fprintf(stderr, "HTTP server: %s\n", qPrintable(http.problem()));
+    FtpTestServer ftp;
+    if (!http.started() || !ftp.started()) {
+        std::fprintf(stderr, "servers: %s %s\n", qPrintable(http.problem()), qPrintable(ftp.problem()));
         return 1;
     }
-    const Tree tree(http, sites);
+    const bool withFtp = !parser.isSet(httpOnlyOption);
+    const Tree tree(http, ftp, sites, withFtp);
     QTemporaryDir home;
 
     // The same requests from one curl process: the same bodies to the same addresses.
@@ -102,6 +116,12 @@ int main(int argc, char *argv[])
     for (int i = 0; i < sites; ++i) {
         if (i > 0)
             curl << QStringLiteral("--next");
+        if (withFtp) {
+            curl << QStringLiteral("-s") << QStringLiteral("-T")
+                 << tree.tree.file(QStringLiteral("files/tool.zip"))
+                 << QStringLiteral("ftp://ann:s3cret-word@%1/incoming/tool.zip").arg(ftp.address())
+                 << QStringLiteral("--next");
+        }
         curl << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null")
              << QStringLiteral("-H") << QStringLiteral("Connection: close") << QStringLiteral("--data-binary")
              << QLatin1Char('@') + body << http.url(QStringLiteral("/form/%1").arg(i));
@@ -123,7 +143,8 @@ int main(int argc, char *argv[])
     }
     const double run = median(runTimes);
     const double plain = median(curlTimes);
-    std::printf("%d sites, median of %d runs\n", sites, runs);
+    std::printf("%d sites (%s), median of %d runs\n", sites,
+                withFtp ? "1 MB FTP upload and HTTP post each" : "HTTP post each", runs);
     std::printf("  sendora-cli submit  %9.1f ms\n", run);
     std::printf("  plain curl          %9.1f ms\n", plain);
     std::printf("  ratio run / curl    %9.2f\n", run / plain);

@@ -152,19 +152,19 @@ void TestSubmitPage::statusLabelsFollowTheMonitor()
 
 void TestSubmitPage::lightsBlinkWhileTheirTransportWorksAndStayLitAfter()
 {
-    using State = RunMonitor::LightState;
+    using State = RunMonitor::Light;
     TLedLight *http = control<TLedLight>("httpled");
     TLedLight *ftp = control<TLedLight>("ftpled");
     TLedLight *mail = control<TLedLight>("mailled");
     QVERIFY(!http->shining() && !ftp->shining() && !mail->shining());
 
-    monitor().lightOnly(RunMonitor::Light::Ftp);
+    monitor().lightOnly(RunMonitor::Transport::Ftp);
     QCOMPARE(ftp->state(), State::Blinking);
     // A blinking lamp goes dark and bright in turn.
     const QImage first = ftp->grab().toImage();
     QTRY_VERIFY_WITH_TIMEOUT(ftp->grab().toImage() != first, 4 * TLedLight::BlinkMs);
 
-    monitor().lightOnly(RunMonitor::Light::Http);
+    monitor().lightOnly(RunMonitor::Transport::Http);
     QCOMPARE(ftp->state(), State::Lit);
     QVERIFY(ftp->shining());
     QCOMPARE(http->state(), State::Blinking);

@@ -163,7 +163,7 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
     {
         bool submit, skip, cancel, exit, fileMenu, helpMenu;
         QString site;
-        RunMonitor::LightState httpLight;
+        RunMonitor::Light httpLight;
         int toPost, progress;
         bool stayedOnSubmit, stayedOpen;
     } seen{};
@@ -198,7 +198,7 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
     QVERIFY(!seen.fileMenu);
     QVERIFY(!seen.helpMenu);
     QCOMPARE(seen.site, QStringLiteral("Beta"));
-    QCOMPARE(seen.httpLight, RunMonitor::LightState::Blinking);
+    QCOMPARE(seen.httpLight, RunMonitor::Light::Blinking);
     QCOMPARE(seen.toPost, 2);
     QCOMPARE(seen.progress, 1);
     QVERIFY(seen.stayedOnSubmit);

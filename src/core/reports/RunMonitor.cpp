@@ -62,26 +62,26 @@ void RunMonitor::setCurrentSite(const QString &site)
     setText(this, m_currentSite, site, &RunMonitor::currentSiteChanged);
 }
 
-void RunMonitor::setLight(Light which, LightState state)
+void RunMonitor::setLight(Transport which, Light state)
 {
-    LightState &current = m_lights[int(which)];
+    Light &current = m_lights[int(which)];
     if (current == state)
         return;
     current = state;
     emit lightChanged(which, state);
 }
 
-void RunMonitor::lightOnly(Light which)
+void RunMonitor::lightOnly(Transport which)
 {
-    for (const Light other : {Light::Http, Light::Ftp, Light::Mail}) {
-        if (other != which && light(other) == LightState::Blinking)
-            setLight(other, LightState::Lit);
+    for (const Transport other : {Transport::Http, Transport::Ftp, Transport::Mail}) {
+        if (other != which && light(other) == Light::Blinking)
+            setLight(other, Light::Lit);
     }
-    setLight(which, LightState::Blinking);
+    setLight(which, Light::Blinking);
 }
 
 void RunMonitor::lightsOff()
 {
-    for (const Light which : {Light::Http, Light::Ftp, Light::Mail})
-        setLight(which, LightState::Off);
+    for (const Transport which : {Transport::Http, Transport::Ftp, Transport::Mail})
+        setLight(which, Light::Off);
 }

@@ -51,22 +51,22 @@ public:
 
     /// The lights `httpled`, `ftpled` and `mailled`: a transport's light blinks
     /// while it works and stays lit after its phase, until the next site.
-    enum class Light
+    enum class Transport
     {
         Http,
         Ftp,
         Mail
     };
-    enum class LightState
+    enum class Light
     {
         Off,
         Lit,
         Blinking
     };
-    LightState light(Light which) const { return m_lights[int(which)]; }
-    void setLight(Light which, LightState state);
+    Light light(Transport which) const { return m_lights[int(which)]; }
+    void setLight(Transport which, Light state);
     /// `which` lit and blinking; the other lights stop blinking but stay lit.
-    void lightOnly(Light which);
+    void lightOnly(Transport which);
     /// All three lights out.
     void lightsOff();
 
@@ -76,7 +76,7 @@ signals:
     void ftpStatusChanged(const QString &text);
     void mailStatusChanged(const QString &text);
     void currentSiteChanged(const QString &site);
-    void lightChanged(RunMonitor::Light which, RunMonitor::LightState state);
+    void lightChanged(RunMonitor::Transport which, RunMonitor::Light state);
 
 private:
     QString m_httpStatus = QStringLiteral("Idle");
@@ -84,5 +84,5 @@ private:
     QString m_ftpStatus = QStringLiteral("Idle");
     QString m_mailStatus = QStringLiteral("Idle");
     QString m_currentSite;
-    LightState m_lights[3] = {LightState::Off, LightState::Off, LightState::Off};
+    Light m_lights[3] = {Light::Off, Light::Off, Light::Off};
 };

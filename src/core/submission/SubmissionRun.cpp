@@ -21,7 +21,7 @@
 
 namespace {
 
-using Light = RunMonitor::Light;
+using Transport = RunMonitor::Transport;
 
 const QString FtpPage = QStringLiteral("FTP");
 const QString HttpPage = QStringLiteral("HTTP");
@@ -266,7 +266,7 @@ bool SubmissionRun::processEntry(int row)
         emit siteStarted(row, site);
 
         if (engine.USE_FTP_UPLOAD && !SkipRequested) {
-            runPhase(outcome, FtpPage, Light::Ftp, [&] {
+            runPhase(outcome, FtpPage, Transport::Ftp, [&] {
                 monitor.ftplist.clear();
                 // A fresh client for every attempt; none after Skip.
                 const int attempts = std::max(1, settings.FTPRetries + 1);
@@ -286,13 +286,13 @@ bool SubmissionRun::processEntry(int row)
 
         const QString formUrl = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
         if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && SiteOk && !SkipRequested)
-            runPhase(outcome, HttpPage, Light::Http, [&] { return transports.postForm(isNew); });
+            runPhase(outcome, HttpPage, Transport::Http, [&] { return transports.postForm(isNew); });
         if (cancelCheck(outcome))
             return false;
 
         const QString recipient = isNew ? engine.EMAIL_TONAME : engine.EMAIL_TONAME_UPDATE;
         if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && SiteOk && !SkipRequested) {
-            runPhase(outcome, MailPage, Light::Mail, [&] {
+            runPhase(outcome, MailPage, Transport::Mail, [&] {
                 if (!transports.sendMail(isNew, row, false))
                     return false;
                 // The copy to the company contact does not count.
@@ -344,7 +344,7 @@ bool SubmissionRun::processEntry(int row)
     return true;
 }
 
-void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Light light,
+void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Transport light,
                              const std::function<bool()> &transfer)
 {
     outcome.transports.append(kind);

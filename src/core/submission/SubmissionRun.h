@@ -178,7 +178,7 @@ private:
     bool processEntry(int row);
     /// One transport phase: its light, its report page and the transfer; a
     /// failed transfer fails the site.
-    void runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Light light,
+    void runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Transport light,
                   const std::function<bool()> &transfer);
     bool cancelCheck(SiteOutcome &outcome);
     void finishSite(SiteOutcome &outcome);

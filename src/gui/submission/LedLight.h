@@ -13,7 +13,7 @@ class TLedLight : public QWidget
     Q_OBJECT
 
 public:
-    using State = RunMonitor::LightState;
+    using State = RunMonitor::Light;
 
     explicit TLedLight(const QColor &colour, QWidget *parent = nullptr);
 

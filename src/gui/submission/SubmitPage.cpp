@@ -89,10 +89,10 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *paren
     connect(&monitor, &RunMonitor::httpBytesChanged, m_httpbytes,
             [this](qint64 bytes) { m_httpbytes->setText(QString::number(bytes)); });
     connect(&monitor, &RunMonitor::lightChanged, this,
-            [this](RunMonitor::Light which, RunMonitor::LightState state) {
-                TLedLight *light = which == RunMonitor::Light::Http  ? m_httpled
-                                   : which == RunMonitor::Light::Ftp ? m_ftpled
-                                                                     : m_mailled;
+            [this](RunMonitor::Transport which, RunMonitor::Light state) {
+                TLedLight *light = which == RunMonitor::Transport::Http  ? m_httpled
+                                   : which == RunMonitor::Transport::Ftp ? m_ftpled
+                                                                         : m_mailled;
                 light->setState(state);
             });
     connect(&run, &SubmissionRun::countersChanged, this, &TSubmitPage::showCounters);

@@ -1,5 +1,8 @@
 #include "shell/Application.h"
 #include "shell/ProgramStart.h"
+#include "shell/SingleInstance.h"
+
+#include "shell/MainFrm.h"
 
 #include <QCommandLineParser>
 
@@ -10,10 +13,11 @@ namespace {
 struct CommandLine
 {
     QCommandLineParser parser;
-    QCommandLineOption dataRoot{QStringLiteral("data-root"),
-                                QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable "
-                                               "data tree beside the program, or ~/.local/share/Sendora)."),
-                                QStringLiteral("DIR")};
+    QCommandLineOption dataRoot{
+        QStringLiteral("data-root"),
+        QStringLiteral("Keep the data tree in DIR (default: SENDORA_DATA_ROOT, a portable "
+                       "data tree beside the program, or ~/.local/share/Sendora)."),
+        QStringLiteral("DIR")};
 
     CommandLine()
     {
@@ -71,7 +75,17 @@ int main(int argc, char *argv[])
     CommandLine commandLine;
     commandLine.parser.process(app);
 
+    // A second start only wakes the running copy.
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
     ProgramStart start;
+    QObject::connect(&instance, &SingleInstance::wakeRequested, &app, [&start] {
+        // During the start-up the window is not there to show yet.
+        if (start.mainWindow() && start.mainWindow()->isVisible())
+            SingleInstance::bringToFront(start.mainWindow());
+    });
     if (!start.run(commandLine.parser.value(commandLine.dataRoot)))
         return 1;
     return app.exec();

@@ -176,13 +176,13 @@ void TestMainFrm::homePagesAndHelp()
     m_window->sendoraHomePageAction()->trigger();
     m_window->delmoraHomePageAction()->trigger();
 
-    // Without a help file nothing happens and nothing is said.
-    const QString helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/sendora.HLP");
+    // Without the manual nothing happens and nothing is said.
+    const QString helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/sendora.HTML");
     QFile::remove(helpFile);
     m_window->helpAction()->trigger();
     QCOMPARE(DialogScript::asked().size(), 2);
 
-    // The help file beside the program is found in any letter case.
+    // The manual beside the program is found in any letter case.
     {
         QFile file(helpFile);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -2,17 +2,19 @@
 
 #include "shell/Application.h"
 #include "shell/MainFrm.h"
+#include "submission/LedLight.h"
 #include "submission/SubmitPage.h"
-#include "submission/TransportLight.h"
 
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
 #include "store/Workspace.h"
 
 #include <QFile>
+#include <QLCDNumber>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
+#include <QListView>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -33,7 +35,9 @@ private slots:
     void listsShowTheMonitorsLinesAndScrollToTheNewest_data();
     void listsShowTheMonitorsLinesAndScrollToTheNewest();
     void statusLabelsFollowTheMonitor();
-    void mailStatusLightAndProgressFollowTheMonitor();
+    void lightsBlinkWhileTheirTransportWorksAndStayLitAfter();
+    void countersShowTheRunsFigures();
+    void mailProgressShowsOnlyWhileAMessageGoesOut();
     void theWindowsReportWriterWritesTheRunLogShown();
 
 private:
@@ -86,7 +90,9 @@ void TestSubmitPage::controlsAreThereAndTheResponseListIsHidden()
     QCOMPARE(control<QListView>("log")->model(), &monitor().log);
     QCOMPARE(control<QListView>("ftplist")->model(), &monitor().ftplist);
     QCOMPARE(control<QListView>("xfer")->model(), &monitor().xfer);
-    QCOMPARE(control<QLabel>("httpstatus")->text(), QStringLiteral("Idle"));
+    for (const char *name : {"httpstatus", "ftpstatus", "mailstatus"})
+        QCOMPARE(control<QLabel>(name)->text(), QStringLiteral("Idle"));
+    QCOMPARE(control<QLabel>("currentsite")->text(), QString());
     QCOMPARE(control<QLabel>("httpbytes")->text(), QStringLiteral("0"));
     // Everything fits into the tab's page.
     for (QWidget *child : m_window->submitTab()->findChildren<QWidget *>()) {
@@ -134,41 +140,67 @@ void TestSubmitPage::statusLabelsFollowTheMonitor()
     QCOMPARE(control<QLabel>("httpbytes")->text(), QStringLiteral("123456"));
     monitor().setHttpStatus(QStringLiteral("Idle"));
     QCOMPARE(control<QLabel>("httpstatus")->text(), QStringLiteral("Idle"));
-    QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Idle"));
-    monitor().setFtpStatus(QStringLiteral("Bytes Transfered: 4096"));
-    QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Bytes Transfered: 4096"));
+
+    monitor().setCurrentSite(QStringLiteral("Tucows"));
+    monitor().setFtpStatus(QStringLiteral("Uploading tool.zip"));
+    monitor().setMailStatus(QStringLiteral("Sending"));
+    QCOMPARE(control<QLabel>("currentsite")->text(), QStringLiteral("Tucows"));
+    QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Uploading tool.zip"));
+    QCOMPARE(control<QLabel>("mailstatus")->text(), QStringLiteral("Sending"));
+    monitor().setStatusesIdle();
+    for (const char *name : {"httpstatus", "ftpstatus", "mailstatus"})
+        QCOMPARE(control<QLabel>(name)->text(), QStringLiteral("Idle"));
 }
 
-void TestSubmitPage::mailStatusLightAndProgressFollowTheMonitor()
+void TestSubmitPage::lightsBlinkWhileTheirTransportWorksAndStayLitAfter()
+{
+    using State = RunMonitor::Light;
+    TLedLight *http = control<TLedLight>("httpled");
+    TLedLight *ftp = control<TLedLight>("ftpled");
+    TLedLight *mail = control<TLedLight>("mailled");
+    QVERIFY(!http->shining() && !ftp->shining() && !mail->shining());
+
+    monitor().lightOnly(RunMonitor::Transport::Ftp);
+    QCOMPARE(ftp->state(), State::Blinking);
+    // A blinking lamp goes dark and bright in turn.
+    const QImage first = ftp->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(ftp->grab().toImage() != first, 4 * TLedLight::BlinkMs);
+
+    monitor().lightOnly(RunMonitor::Transport::Http);
+    QCOMPARE(ftp->state(), State::Lit);
+    QVERIFY(ftp->shining());
+    QCOMPARE(http->state(), State::Blinking);
+    QCOMPARE(mail->state(), State::Off);
+
+    monitor().lightsOff();
+    QVERIFY(!http->shining() && !ftp->shining() && !mail->shining());
+}
+
+void TestSubmitPage::countersShowTheRunsFigures()
+{
+    QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->digitCount(), 3);
+    QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->intValue(), m_workspace->run.sitesToPost());
+    QVERIFY(!control<QPushButton>("skip")->isEnabled());
+    QVERIFY(!control<QPushButton>("cancel")->isEnabled());
+    QVERIFY(control<QPushButton>("submitBtn")->isEnabled());
+}
+
+void TestSubmitPage::mailProgressShowsOnlyWhileAMessageGoesOut()
 {
     auto *status = control<QLabel>("mailstatus");
-    auto *light = control<TransportLight>("mailled");
     auto *bar = control<QProgressBar>("MailProgress");
     QWidget *page = m_window->submitTab();
     QCOMPARE(status->text(), QStringLiteral("Idle"));
-    QVERIFY(!light->shownLit());
     QVERIFY(!bar->isVisibleTo(page));
 
-    // The bar shows only while a message goes out.
-    monitor().setMailLight(RunMonitor::Light::Blinking);
     monitor().setMailStatus(QStringLiteral("Sending Mail..."));
     monitor().setMailSending(true);
     monitor().setMailProgress(40);
     QCOMPARE(status->text(), QStringLiteral("Sending Mail..."));
     QVERIFY(bar->isVisibleTo(page));
     QCOMPARE(bar->value(), 40);
-    // A blinking light alternates; a lit one stays lit.
-    QCOMPARE(light->state(), RunMonitor::Light::Blinking);
-    const bool first = light->shownLit();
-    QTRY_VERIFY_WITH_TIMEOUT(light->shownLit() != first, 2000);
     monitor().setMailSending(false);
-    monitor().setMailLight(RunMonitor::Light::Lit);
     QVERIFY(!bar->isVisibleTo(page));
-    QVERIFY(light->shownLit());
-    QTest::qWait(900);
-    QVERIFY(light->shownLit());
-    monitor().setMailLight(RunMonitor::Light::Off);
-    QVERIFY(!light->shownLit());
 }
 
 void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable)
+void startCli(QProcess &process, const QString &home, const QStringList &arguments,
+              const QString &dataRootVariable)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -17,6 +17,12 @@ CliResult runCli(const QString &home, const QStringList &arguments, const QStrin
         env.insert(QStringLiteral("SENDORA_DATA_ROOT"), dataRootVariable);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(SENDORA_CLI_PATH), arguments);
+}
+
+CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable)
+{
+    QProcess process;
+    startCli(process, home, arguments, dataRootVariable);
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ struct CliResult
 /// Runs sendora-cli with `home` as its private HOME and XDG directories, so the
 /// per-user flag lands in a throw-away configuration. SENDORA_DATA_ROOT is
 /// unset unless `dataRootVariable` is given.
+/// Starts sendora-cli in `process` with the same environment as runCli, for a
+/// test that watches or interrupts it while it runs.
+void startCli(QProcess &process, const QString &home, const QStringList &arguments,
+              const QString &dataRootVariable = {});
+
 CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable = {});
 
 /// One row of a table of refused calls: the arguments, the exit code, and the

@@ -158,6 +158,27 @@ HttpClient::~HttpClient()
     delete m_transfer;
 }
 
+QByteArray HttpClient::requestText(bool isPost) const
+{
+    const std::optional<Address> address = splitAddress(m_url);
+    if (!address)
+        return {};
+    const bool viaProxy = !m_proxy.isEmpty();
+    const bool secure = address->scheme == "https";
+    QByteArray text = QByteArray(isPost ? "POST " : "GET ") +
+                      (viaProxy && !secure ? address->absolute() : address->target) + " HTTP/1.1\r\n";
+    text += "Host: " + address->hostPart + "\r\n";
+    if (viaProxy && !m_proxyUserName.isEmpty())
+        text += "Proxy-Authorization: Basic (hidden)\r\n";
+    if (isPost) {
+        text += "Connection: close\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                QByteArray::number(m_postData.size()) + "\r\n\r\n" + m_postData;
+    } else {
+        text += "Accept: */*\r\nConnection: close\r\n\r\n";
+    }
+    return text;
+}
+
 void HttpClient::setProxyCredentials(const QString &userName, const QString &password)
 {
     m_proxyUserName = userName;

@@ -65,6 +65,11 @@ public:
     /// cancel (errorOccurred is emitted then).
     bool get();
     bool post();
+    /// The request get() or post() would send now, as text: the request line,
+    /// the header lines and for a POST the body; the proxy password shows as
+    /// "(hidden)". Empty for an address the client refuses (a dry run).
+    QByteArray requestText(bool isPost) const;
+
     /// Ends the request in progress with "Operation has been canceled".
     void cancel();
     bool busy() const { return m_busy; }

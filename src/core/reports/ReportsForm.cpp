@@ -302,6 +302,9 @@ void TReportsFrm::WriteMainReport()
     detail({labelCell.arg(QStringLiteral("Time Started"))}, four, m_timeStarted);
     detail({labelCell.arg(QStringLiteral("Time Completed"))}, QStringLiteral("     "), m_timeCompleted);
     detail({labelCell.arg(QStringLiteral("Application"))}, four, applicationName());
+    if (dryRun)
+        detail({labelCell.arg(QStringLiteral("Dry Run"))}, four,
+               QStringLiteral("Nothing was sent: the pages show what each site would have received."));
     const QString countLabel =
         QStringLiteral(R"(    <td width="149" align="right"><font face="Arial" color="#000080">)");
     detail({countLabel, QStringLiteral("<small># of Successful Submissions</small></font></td>")}, four,

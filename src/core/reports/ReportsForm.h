@@ -51,6 +51,9 @@ public:
     /// an "HTTP" page ends with the response document of the post.
     void EndSitePage(const QString &kind, const QString &site);
 
+    /// A dry run of the command line: the main page says that nothing was sent.
+    bool dryRun = false;
+
     /// Sites of this run that succeeded and failed; the run adds to them.
     qint32 successCount = 0;
     qint32 failureCount = 0;

@@ -4,12 +4,12 @@ namespace {
 
 /// Sets a shown value and tells the page, unless it is unchanged.
 template <class T, class Signal>
-void change(RunMonitor *monitor, T &field, const T &value, Signal signal)
+void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
 {
     if (value == field)
         return;
     field = value;
-    emit(monitor->*signal)(field);
+    emit(monitor->*changed)(field);
 }
 
 } // namespace
@@ -36,9 +36,9 @@ void RunMonitor::setHttpBytes(qint64 bytes)
     change(this, m_httpBytes, bytes, &RunMonitor::httpBytesChanged);
 }
 
-void RunMonitor::setMailLight(Light light)
+void RunMonitor::setFtpStatus(const QString &text)
 {
-    change(this, m_mailLight, light, &RunMonitor::mailLightChanged);
+    change(this, m_ftpStatus, text, &RunMonitor::ftpStatusChanged);
 }
 
 void RunMonitor::setMailStatus(const QString &text)
@@ -56,10 +56,39 @@ void RunMonitor::setMailProgress(int percent)
     change(this, m_mailProgress, percent, &RunMonitor::mailProgressChanged);
 }
 
-void RunMonitor::setFtpStatus(const QString &text)
+void RunMonitor::setStatusesIdle()
 {
-    if (text == m_ftpStatus)
+    const QString idle = QStringLiteral("Idle");
+    setHttpStatus(idle);
+    setFtpStatus(idle);
+    setMailStatus(idle);
+}
+
+void RunMonitor::setCurrentSite(const QString &site)
+{
+    change(this, m_currentSite, site, &RunMonitor::currentSiteChanged);
+}
+
+void RunMonitor::setLight(Transport which, Light state)
+{
+    Light &current = m_lights[int(which)];
+    if (current == state)
         return;
-    m_ftpStatus = text;
-    emit ftpStatusChanged(m_ftpStatus);
+    current = state;
+    emit lightChanged(which, state);
+}
+
+void RunMonitor::lightOnly(Transport which)
+{
+    for (const Transport other : {Transport::Http, Transport::Ftp, Transport::Mail}) {
+        if (other != which && light(other) == Light::Blinking)
+            setLight(other, Light::Lit);
+    }
+    setLight(which, Light::Blinking);
+}
+
+void RunMonitor::lightsOff()
+{
+    for (const Transport which : {Transport::Http, Transport::Ftp, Transport::Mail})
+        setLight(which, Light::Off);
 }

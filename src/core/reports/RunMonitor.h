@@ -7,9 +7,10 @@
 
 /// What the Submit page shows of a submission run besides its counters: the
 /// run log, the FTP transcript of the current site, the response document of
-/// the last HTTP post (a list the page keeps hidden) and the HTTP and FTP
-/// status lines. The run and the transports write here; the page only shows it, and
-/// the report writer reads the run log and the response from here.
+/// the last HTTP post (a list the page keeps hidden), the site being
+/// processed, the three status lines and the three transport lights. The run
+/// and the transports write here; the page only shows it, and the report
+/// writer reads the run log and the response from here.
 class RunMonitor : public QObject
 {
     Q_OBJECT
@@ -35,25 +36,10 @@ public:
     /// `httpbytes`: the bytes the current HTTP transfer has moved so far.
     qint64 httpBytes() const { return m_httpBytes; }
     void setHttpBytes(qint64 bytes);
-    /// `ftpstatus`: "Idle" or the step the FTP upload is at.
+
+    /// `ftpstatus` and `mailstatus`: "Idle" or the step of that transport.
     const QString &ftpStatus() const { return m_ftpStatus; }
     void setFtpStatus(const QString &text);
-
-    /// The state of a transport's light: out, lit, or lit and blinking while
-    /// its transport works.
-    enum class Light
-    {
-        Off,
-        Lit,
-        Blinking
-    };
-    Q_ENUM(Light)
-    /// `mailled`: blinks while the e-mail phase of a site works, stays lit
-    /// after it until the next site puts the lights out.
-    Light mailLight() const { return m_mailLight; }
-    void setMailLight(Light light);
-
-    /// `mailstatus`: "Idle" or the step the e-mail is at.
     const QString &mailStatus() const { return m_mailStatus; }
     void setMailStatus(const QString &text);
     /// The mail progress bar: shown only while a message goes out, at its percent.
@@ -61,22 +47,51 @@ public:
     void setMailSending(bool sending);
     int mailProgress() const { return m_mailProgress; }
     void setMailProgress(int percent);
+    /// The three status lines back to "Idle".
+    void setStatusesIdle();
+
+    /// `currentsite`: the site being processed, empty when idle.
+    const QString &currentSite() const { return m_currentSite; }
+    void setCurrentSite(const QString &site);
+
+    /// The lights `httpled`, `ftpled` and `mailled`: a transport's light blinks
+    /// while it works and stays lit after its phase, until the next site.
+    enum class Transport
+    {
+        Http,
+        Ftp,
+        Mail
+    };
+    enum class Light
+    {
+        Off,
+        Lit,
+        Blinking
+    };
+    Light light(Transport which) const { return m_lights[int(which)]; }
+    void setLight(Transport which, Light state);
+    /// `which` lit and blinking; the other lights stop blinking but stay lit.
+    void lightOnly(Transport which);
+    /// All three lights out.
+    void lightsOff();
 
 signals:
     void httpStatusChanged(const QString &text);
     void httpBytesChanged(qint64 bytes);
     void ftpStatusChanged(const QString &text);
-    void mailLightChanged(RunMonitor::Light light);
     void mailStatusChanged(const QString &text);
     void mailSendingChanged(bool sending);
     void mailProgressChanged(int percent);
+    void currentSiteChanged(const QString &site);
+    void lightChanged(RunMonitor::Transport which, RunMonitor::Light state);
 
 private:
     QString m_httpStatus = QStringLiteral("Idle");
     qint64 m_httpBytes = 0;
     QString m_ftpStatus = QStringLiteral("Idle");
-    Light m_mailLight = Light::Off;
     QString m_mailStatus = QStringLiteral("Idle");
     bool m_mailSending = false;
     int m_mailProgress = 0;
+    QString m_currentSite;
+    Light m_lights[3] = {Light::Off, Light::Off, Light::Off};
 };

@@ -94,18 +94,18 @@ bool THTTPFrm::PostHttp(bool isNew)
     // Only blanks are encoded; the engine's script carries the rest as the site wants it.
     const QString data = EncodeBlanks(*expanded);
     const QString postData = QStringLiteral("Post Data: ") + data;
-    bool answered = false;
-    if (engine.HTTP_POST_TYPE == SiteEngine::Get) {
+    const bool isGet = engine.HTTP_POST_TYPE == SiteEngine::Get;
+    if (isGet) {
         // The engine's address ends in "?" or the script starts with it.
         HTTP1.setUrl(trimControls(FlattenLineBreaks(url + data)));
-        m_log.AddLogLine(postData);
-        answered = HTTP1.get();
     } else {
         HTTP1.setUrl(url);
         HTTP1.setPostData(postBody(data));
-        m_log.AddLogLine(postData);
-        answered = HTTP1.post();
     }
+    m_log.AddLogLine(postData);
+    if (m_dryRun)
+        return writeDryRun(site, !isGet);
+    const bool answered = isGet ? HTTP1.get() : HTTP1.post();
     if (!answered)
         return postingError(site);
 
@@ -129,6 +129,22 @@ bool THTTPFrm::PostHttp(bool isNew)
     m_log.AddRunLogLine(completed);
     emit statusesIdle();
     QCoreApplication::processEvents();
+    return true;
+}
+
+bool THTTPFrm::writeDryRun(const QString &site, bool isPost)
+{
+    const QByteArray request = HTTP1.requestText(isPost);
+    if (request.isEmpty()) {
+        clientError(HttpClient::invalidUrlText());
+        return postingError(site);
+    }
+    m_log.AddLogLine(QStringLiteral("[Dry run: this request was not sent]"));
+    for (const QString &line : AnsiText::splitLines(AnsiText::decode(request)))
+        m_log.AddLogLine(line);
+    const QString line = QStringLiteral("Dry run: HTTP post written for: ") + site;
+    m_log.AddRunLogLine(line);
+    emit statusesIdle();
     return true;
 }
 

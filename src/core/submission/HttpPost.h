@@ -44,6 +44,10 @@ public:
     /// True when the request was sent and an answer with a status below 400 read.
     bool PostHttp(bool isNew);
 
+    /// A dry run: PostHttp writes the request it would send (request line,
+    /// headers, body) to the site's page instead of sending it, and succeeds.
+    void setDryRun(bool on) { m_dryRun = on; }
+
     /// The lines of the last answer's document (the hidden list "xfer"):
     /// cleared when a post starts, filled when its answer has been read.
     const QStringList &xfer() const { return m_xfer; }
@@ -66,8 +70,10 @@ private:
     /// The client's error event: one line for the page and the run log.
     void clientError(const QString &message);
     bool postingError(const QString &site);
+    bool writeDryRun(const QString &site, bool isPost);
 
     TEngBuild &m_engines;
     SubmissionLog &m_log;
     QStringList m_xfer;
+    bool m_dryRun = false;
 };

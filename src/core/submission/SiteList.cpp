@@ -461,24 +461,28 @@ PostCounts SiteList::CountSitesToPost() const
 {
     PostCounts counts;
     for (const SiteListEntry &entry : m_entries) {
-        if (entry.P != SiteListEntry::yes() || !SiteAcceptsApplication(entry))
-            continue;
-        ++counts.total;
-        if (entry.Submit == SiteListEntry::newText())
-            ++counts.newSites;
-        else
-            ++counts.update;
-        if (entry.H == SiteListEntry::yes())
-            ++counts.http;
-        if (entry.F == SiteListEntry::yes()) {
-            ++counts.ftp;
-            if (entry.Z == SiteListEntry::yes())
-                ++counts.ftpWithZip;
-        }
-        if (entry.E == SiteListEntry::yes())
-            ++counts.email;
+        if (entry.P == SiteListEntry::yes() && SiteAcceptsApplication(entry))
+            counts.add(entry);
     }
     return counts;
+}
+
+void PostCounts::add(const SiteListEntry &entry)
+{
+    ++total;
+    if (entry.Submit == SiteListEntry::newText())
+        ++newSites;
+    else
+        ++update;
+    if (entry.H == SiteListEntry::yes())
+        ++http;
+    if (entry.F == SiteListEntry::yes()) {
+        ++ftp;
+        if (entry.Z == SiteListEntry::yes())
+            ++ftpWithZip;
+    }
+    if (entry.E == SiteListEntry::yes())
+        ++email;
 }
 
 QString SiteList::shortDateText(const QDate &date)

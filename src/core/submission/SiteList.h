@@ -55,6 +55,9 @@ struct PostCounts
     int ftpWithZip = 0;
     int email = 0;
 
+    /// Counts one entry that will be posted.
+    void add(const SiteListEntry &entry);
+
     bool operator==(const PostCounts &) const = default;
 };
 

@@ -1,16 +1,508 @@
 #include "SubmissionRun.h"
 
-SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent) : QObject(parent), m_siteList(siteList)
+#include "EngineEdits.h"
+#include "RunQuestions.h"
+#include "SubmissionTransports.h"
+#include "engines/EngineBuilder.h"
+#include "engines/SiteEntrySource.h"
+#include "engines/TextHelpers.h"
+#include "platform/DataFiles.h"
+#include "reports/ReportsForm.h"
+#include "reports/RunMonitor.h"
+#include "shell/CloseQuery.h"
+#include "store/ApplicationStore.h"
+#include "store/CompanyStore.h"
+#include "store/GlobalWide.h"
+#include "store/Workspace.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+using Transport = RunMonitor::Transport;
+
+const QString FtpPage = QStringLiteral("FTP");
+const QString HttpPage = QStringLiteral("HTTP");
+const QString MailPage = QStringLiteral("EMAIL");
+
+/// The expander reads the categories of the entry the run is processing.
+class RunEntrySource : public SiteEntrySource
 {
-    connect(&m_siteList, &SiteList::postFlagsChanged, this, &SubmissionRun::VerifyRun);
+public:
+    explicit RunEntrySource(const SubmissionRun &run, const SiteList &list) : m_run(run), m_list(list) {}
+    SiteEntryView currentEntry() const override
+    {
+        if (!m_list.isRow(m_run.CurrentRow))
+            return {};
+        const SiteListEntry &entry = m_list.at(m_run.CurrentRow);
+        return {entry.Site, entry.Submit, entry.Category1, entry.Category2};
+    }
+
+private:
+    const SubmissionRun &m_run;
+    const SiteList &m_list;
+};
+
+/// The flag it was set to, cleared on leaving however the scope is left.
+class ClearOnExit
+{
+public:
+    explicit ClearOnExit(std::function<void()> clear) : m_clear(std::move(clear)) {}
+    ~ClearOnExit() { m_clear(); }
+    ClearOnExit(const ClearOnExit &) = delete;
+    ClearOnExit &operator=(const ClearOnExit &) = delete;
+
+private:
+    std::function<void()> m_clear;
+};
+
+} // namespace
+
+SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent)
+    : QObject(parent), m_siteList(siteList), m_today([] { return QDate::currentDate(); })
+{
+    connect(&m_siteList, &SiteList::postFlagsChanged, this, [this] { VerifyRun(); });
+}
+
+void SubmissionRun::addStartHook(std::function<void()> hook)
+{
+    m_startHooks.append(std::move(hook));
+}
+
+void SubmissionRun::setOnlySites(const QStringList &sites)
+{
+    m_onlySites.clear();
+    for (const QString &site : sites)
+        m_onlySites.insert(site.toLower());
+}
+
+QString SubmissionRun::categoryText()
+{
+    return QStringLiteral("You have a site set to post against that needs a category set.") +
+           QStringLiteral(" Please set before posting!");
+}
+
+QString SubmissionRun::applicationProblem(const TGWide &global)
+{
+    const ApplicationProfile &a = global.workspace().application;
+    const auto missingFile = [](const QString &path) { return !DataFiles::exists(path); };
+    const auto missingOptional = [](const QString &path) {
+        return !path.isEmpty() && !DataFiles::exists(path);
+    };
+    const struct
+    {
+        bool failed;
+        const char *message;
+    } checks[] = {
+        {a.name.isEmpty(), "You have not selected an app to submit."},
+        {a.CONAME.isEmpty(), "You have not selected a company name for the app to submit."},
+        {a.CHAR8.isEmpty(), "The 8 Character Filename for this app is blank."},
+        {a.PLATFORM.isEmpty(), "You have not selected the platform for this application"},
+        {a.DSTATUS.isEmpty(), "You have not selected the distribution for this application"},
+        {a.STATUS.isEmpty(), "You have not selected the status for this application"},
+        {a.PATH.isEmpty() || missingFile(a.PATH),
+         "You have selected an invalid local path for this application's file."},
+        {missingOptional(a.ICOPATH), "You have selected an invalid path for the Ico file."},
+        {missingOptional(a.GIFPATH), "You have selected an invalid path for the Gif file."},
+        {missingOptional(a.SCREENPATH), "You have selected an invalid path for the Screen Shot file."},
+        {missingOptional(a.OTHERPATH), "You have selected an invalid path for the \"Other\" file."},
+    };
+    for (const auto &check : checks) {
+        if (check.failed)
+            return QString::fromUtf8(check.message);
+    }
+    return {};
+}
+
+bool SubmissionRun::mailSettingsFilled() const
+{
+    const ProgramSettings &s = m_services.global->workspace().settings;
+    return !s.SMTP.isEmpty() && !s.EMAIL.isEmpty() && !s.NAME.isEmpty();
+}
+
+bool SubmissionRun::offerSaves()
+{
+    TGWide &global = *m_services.global;
+    Workspace &workspace = global.workspace();
+    TEngBuild *builder = global.engineBuilder();
+    const auto offer = [this](bool changed, const QString &subject, const std::function<void()> &save) {
+        if (!changed)
+            return true;
+        switch (m_services.questions->askSave(CloseQuery::question(subject))) {
+        case RunQuestions::Reply::Yes:
+            save();
+            return true;
+        case RunQuestions::Reply::No:
+            return true;
+        case RunQuestions::Reply::Cancel:
+            break;
+        }
+        return false;
+    };
+    return offer(workspace.applicationChanged, workspace.application.name,
+                 [&global] { ApplicationStore(global).SaveApplicationProfile(); }) &&
+           offer(workspace.companyChanged, CloseQuery::CompanySubject,
+                 [&global] { CompanyStore(global).SaveCompany(); }) &&
+           offer(builder && !builder->EngineSaved(), CloseQuery::EngineSubject,
+                 [&global] { EngineEdits::SaveSite(global); });
+}
+
+SubmissionRun::Outcome SubmissionRun::submitBtnClick()
+{
+    if (Posting)
+        return Outcome::Refused;
+    TGWide &global = *m_services.global;
+    Workspace &workspace = global.workspace();
+    RunMonitor &monitor = workspace.runMonitor;
+    RunQuestions &questions = *m_services.questions;
+
+    for (const std::function<void()> &hook : std::as_const(m_startHooks))
+        hook();
+
+    CancelRequested = false;
+    SkipRequested = false;
+    monitor.ftplist.clear();
+    monitor.log.clear();
+    m_outcomes.clear();
+
+    while (!mailSettingsFilled()) {
+        if (!questions.fillMailSettings())
+            return Outcome::Refused;
+    }
+    m_services.transports->prepareRun(workspace.settings);
+
+    if (const QString problem = applicationProblem(global); !problem.isEmpty()) {
+        questions.refuse(RunQuestions::Refusal::Plain, problem);
+        return Outcome::Refused;
+    }
+    if (!offerSaves() || !VerifyRun(true))
+        return Outcome::Refused;
+
+    emit busyChanged(true);
+    LockRunControls();
+    RunEntrySource entrySource(*this, m_siteList);
+    TEngBuild &engines = *global.engineBuilder();
+    engines.setSiteEntrySource(&entrySource);
+    bool ended = false;
+    // A file error ends the run where it happened; the window is not left locked.
+    const ClearOnExit unlock([&] {
+        engines.setSiteEntrySource(nullptr);
+        CurrentRow = -1;
+        if (Posting && !ended) {
+            monitor.setCurrentSite(QString());
+            monitor.setStatusesIdle();
+            monitor.lightsOff();
+            UnlockRunControls();
+            emit busyChanged(false);
+        }
+    });
+
+    m_services.reports->BeginReport();
+
+    // What is submitted is the wrapped text, and the editor shows it.
+    ApplicationProfile &application = workspace.application;
+    application.longDescription = WrapText(application.longDescription, WrapWidth);
+    application.notesToReviewer = WrapText(application.notesToReviewer, WrapWidth);
+    workspace.applicationChanged = true;
+    emit workspace.applicationReloaded();
+
+    m_sitesProcessed = 0;
+    for (int row = 0; row < m_siteList.count(); ++row) {
+        if (!processEntry(row)) {
+            ended = true;
+            return Outcome::Cancelled;
+        }
+    }
+
+    monitor.setCurrentSite(QString());
+    monitor.setStatusesIdle();
+    monitor.lightsOff();
+    saveSiteList();
+    m_services.reports->WriteMainReport();
+    ended = true;
+    emit busyChanged(false);
+    UnlockRunControls();
+    OfferReport();
+    return Outcome::Completed;
+}
+
+bool SubmissionRun::processEntry(int row)
+{
+    TGWide &global = *m_services.global;
+    RunMonitor &monitor = global.workspace().runMonitor;
+    TEngBuild &engines = *global.engineBuilder();
+    SubmissionTransports &transports = *m_services.transports;
+    const ProgramSettings &settings = global.workspace().settings;
+
+    CurrentRow = row;
+    SiteOk = true;
+    monitor.setStatusesIdle();
+    monitor.lightsOff();
+    // The window repaints and answers clicks between sites too.
+    QCoreApplication::processEvents();
+
+    const SiteListEntry entry = m_siteList.at(row);
+    bool posted = false;
+    if (entry.P == SiteListEntry::yes() && selected(entry) && engines.isListed(entry.Site)) {
+        engines.SelectSite(entry.Site);
+        posted = m_siteList.EngineAcceptsApplication(engines.engine());
+    }
+
+    if (posted) {
+        SkipRequested = false;
+        saveSiteList();
+        const SiteEngine &engine = engines.engine();
+        const QString site = entry.Site;
+        const bool isNew = entry.Submit == SiteListEntry::newText();
+        m_services.reports->CurrentSite = site;
+        monitor.setCurrentSite(site);
+        SiteOutcome outcome;
+        outcome.row = row;
+        outcome.site = site;
+        outcome.submit = entry.Submit;
+        m_siteLogStart = monitor.log.lines().size();
+        emit siteStarted(row, site);
+
+        if (engine.USE_FTP_UPLOAD && !SkipRequested) {
+            runPhase(outcome, FtpPage, Transport::Ftp, [&] {
+                monitor.ftplist.clear();
+                // A fresh client for every attempt; none after Skip.
+                const int attempts = std::max(1, settings.FTPRetries + 1);
+                bool uploaded = false;
+                while (outcome.ftpAttempts < attempts && !SkipRequested && !uploaded) {
+                    ++outcome.ftpAttempts;
+                    uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
+                }
+                for (const QString &line : monitor.ftplist.lines())
+                    m_services.reports->AddLogLine(line);
+                // Skipped before the first attempt, the site has not failed.
+                return uploaded || outcome.ftpAttempts == 0;
+            });
+        }
+        if (cancelCheck(outcome))
+            return false;
+
+        const QString formUrl = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
+        if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && SiteOk && !SkipRequested)
+            runPhase(outcome, HttpPage, Transport::Http, [&] { return transports.postForm(isNew); });
+        if (cancelCheck(outcome))
+            return false;
+
+        const QString recipient = isNew ? engine.EMAIL_TONAME : engine.EMAIL_TONAME_UPDATE;
+        if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && SiteOk && !SkipRequested) {
+            runPhase(outcome, MailPage, Transport::Mail, [&] {
+                if (!transports.sendMail(isNew, row, false))
+                    return false;
+                // The copy to the company contact does not count.
+                if (engine.EMAIL_SEND_COPY)
+                    transports.sendMail(isNew, row, true);
+                return true;
+            });
+        }
+
+        outcome.ok = SiteOk;
+        outcome.skipped = SkipRequested;
+        if (SiteOk) {
+            ++m_services.reports->successCount;
+            if (!m_dryRun) {
+                SiteListEntry result = m_siteList.at(row);
+                result.Submit = SiteListEntry::updateText();
+                result.LastPost = SiteList::shortDateText(m_today());
+                if (settings.ResetToNoPost)
+                    result.P = SiteListEntry::no();
+                m_siteList.setEntry(row, result);
+                m_siteList.setChanged(true);
+            }
+        } else {
+            ++m_services.reports->failureCount;
+        }
+        ++m_sitesProcessed;
+        --m_sitesToPost;
+        ++m_progressPosition;
+        emit countersChanged();
+
+        if (CancelRequested) {
+            outcome.cancelled = true;
+            finishSite(outcome);
+            EndRun();
+            return false;
+        }
+        if (SkipRequested) {
+            addRunLogLine(skippedPrefix() + site);
+            SkipRequested = false;
+        }
+        finishSite(outcome);
+        return true;
+    }
+
+    if (SkipRequested) {
+        addRunLogLine(skippedPrefix() + entry.Site);
+        SkipRequested = false;
+    }
+    return true;
+}
+
+void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Transport light,
+                             const std::function<bool()> &transfer)
+{
+    outcome.transports.append(kind);
+    m_services.global->workspace().runMonitor.lightOnly(light);
+    m_services.reports->BeginSitePage(kind);
+    if (!transfer())
+        SiteOk = false;
+    m_services.reports->EndSitePage(kind, outcome.site);
+}
+
+bool SubmissionRun::cancelCheck(SiteOutcome &outcome)
+{
+    if (!CancelRequested)
+        return false;
+    // The site is counted by what it achieved so far; its entry stays as it was.
+    ++(SiteOk ? m_services.reports->successCount : m_services.reports->failureCount);
+    outcome.ok = SiteOk;
+    outcome.skipped = SkipRequested;
+    outcome.cancelled = true;
+    finishSite(outcome);
+    EndRun();
+    return true;
+}
+
+void SubmissionRun::finishSite(SiteOutcome &outcome)
+{
+    outcome.log = m_services.global->workspace().runMonitor.log.lines().mid(m_siteLogStart);
+    m_outcomes.append(outcome);
+    emit siteFinished(outcome);
+}
+
+void SubmissionRun::EndRun()
+{
+    RunMonitor &monitor = m_services.global->workspace().runMonitor;
+    saveSiteList();
+    monitor.setCurrentSite(QString());
+    monitor.setStatusesIdle();
+    monitor.lightsOff();
+    m_services.reports->WriteMainReport();
+    m_progressPosition = 0;
+    UnlockRunControls();
+    emit busyChanged(false);
+    OfferReport();
+}
+
+void SubmissionRun::OfferReport()
+{
+    m_services.questions->offerReport(m_services.reports->mainPagePath());
+}
+
+void SubmissionRun::saveSiteList()
+{
+    // A dry run leaves the site list file as it was.
+    if (m_dryRun)
+        return;
+    TGWide &global = *m_services.global;
+    m_siteList.SaveSiteList(global, global.workspace().application.name);
+}
+
+void SubmissionRun::addRunLogLine(const QString &text)
+{
+    m_services.global->workspace().runMonitor.AddRunLogLine(text);
+}
+
+void SubmissionRun::LockRunControls()
+{
+    Posting = true;
+    emit postingChanged(true);
+}
+
+void SubmissionRun::UnlockRunControls()
+{
+    Posting = false;
+    setCountersIdle();
+    emit postingChanged(false);
+}
+
+void SubmissionRun::setCountersIdle()
+{
+    m_sitesToPost = 0;
+    m_sitesProcessed = 0;
+    m_progressPosition = 0;
+    emit countersChanged();
+}
+
+void SubmissionRun::skipClick()
+{
+    SkipRequested = true;
+    if (SubmissionTransports *transports = m_services.transports) {
+        transports->abortFtp();
+        transports->cancelHttp();
+        transports->cancelMail();
+    }
+}
+
+bool SubmissionRun::cancelClick()
+{
+    if (!m_services.questions->confirmCancel())
+        return false;
+    requestCancel();
+    return true;
+}
+
+void SubmissionRun::requestCancel()
+{
+    if (SubmissionTransports *transports = m_services.transports) {
+        transports->cancelHttp();
+        transports->abortFtp();
+    }
+    CancelRequested = true;
+}
+
+bool SubmissionRun::selected(const SiteListEntry &entry) const
+{
+    return m_onlySites.isEmpty() || m_onlySites.contains(entry.Site.toLower());
+}
+
+bool SubmissionRun::counted(int row) const
+{
+    const SiteListEntry &entry = m_siteList.at(row);
+    return entry.P == SiteListEntry::yes() && m_siteList.SiteAcceptsApplication(entry) && selected(entry);
 }
 
 void SubmissionRun::VerifyRun()
 {
-    m_counts = m_siteList.CountSitesToPost();
-    m_sitesToPost = m_counts.total;
+    VerifyRun(false);
+}
+
+bool SubmissionRun::VerifyRun(bool forStart)
+{
+    PostCounts counts;
+    for (int row = 0; row < m_siteList.count(); ++row) {
+        if (!counted(row))
+            continue;
+        const SiteListEntry &entry = m_siteList.at(row);
+        if (forStart &&
+            (entry.Category1 == SiteListEntry::notSet() || entry.Category2 == SiteListEntry::notSet())) {
+            m_services.questions->refuse(RunQuestions::Refusal::Error, categoryText());
+            emit siteSelectionRequested(row);
+            return false;
+        }
+        counts.add(entry);
+    }
+    m_counts = counts;
+    if (forStart) {
+        if (counts.total == 0) {
+            m_services.questions->refuse(RunQuestions::Refusal::Error, noSitesText());
+            emit siteSelectionRequested(0);
+            return false;
+        }
+        const Workspace &workspace = m_services.global->workspace();
+        if (!m_services.questions->confirmRun({workspace.application.name, workspace.company.CONAME, counts}))
+            return false;
+    }
+    m_sitesToPost = counts.total;
     m_sitesProcessed = 0;
-    m_progressMaximum = m_counts.total;
+    m_progressMaximum = counts.total;
     m_progressPosition = 0;
     emit countersChanged();
+    return true;
 }

@@ -1,12 +1,55 @@
 #pragma once
 
 #include "SiteList.h"
+#include "reports/RunMonitor.h"
 
+#include <QDate>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
-/// The state of a submission run that the main window holds, and the counters
-/// of the Submit page. The counters follow the site list: whenever its post
-/// flags may have changed, VerifyRun counts again.
+#include <functional>
+
+class RunQuestions;
+class SubmissionTransports;
+class TGWide;
+class TReportsFrm;
+
+/// What became of one site of a run.
+struct SiteOutcome
+{
+    int row = -1;
+    QString site;
+    /// "New" or "Update" as the entry read when the site started.
+    QString submit;
+    /// The transports whose phase was entered, in run order ("FTP", "HTTP", "EMAIL").
+    QStringList transports;
+    /// Everything attempted succeeded (a site without any transport too).
+    bool ok = true;
+    /// The user skipped the site.
+    bool skipped = false;
+    /// The run was cancelled while the site was being processed.
+    bool cancelled = false;
+    /// FTP attempts made.
+    int ftpAttempts = 0;
+    /// The run-log lines written while the site was processed.
+    QStringList log;
+};
+
+/// The submission run of the current application, driven by the window's
+/// "Save/Submit" button and by `sendora-cli submit` alike. It decides
+/// everything of a run: the checks before it starts, which entries are
+/// posted and which passed over, the order and conditions of the FTP, HTTP
+/// and e-mail phases, the reading of Skip and Cancel between them, what a
+/// site's result writes into its entry, the counters and the end of the run.
+/// The questions go to a RunQuestions, the transfers to SubmissionTransports;
+/// what the Submit page shows is in the workspace's RunMonitor and in the
+/// counters here, and every change is signalled so the window only binds.
+///
+/// Also holds the run state of the main window (`Posting`) and the counters
+/// that follow the site list when no run is going on.
 class SubmissionRun : public QObject
 {
     Q_OBJECT
@@ -14,8 +57,70 @@ class SubmissionRun : public QObject
 public:
     explicit SubmissionRun(SiteList &siteList, QObject *parent = nullptr);
 
-    /// A run is in progress: the window refuses to change tabs.
+    /// What a run works with; set once before the first run.
+    struct Services
+    {
+        TGWide *global = nullptr;
+        TReportsFrm *reports = nullptr;
+        RunQuestions *questions = nullptr;
+        SubmissionTransports *transports = nullptr;
+    };
+    void setServices(const Services &services) { m_services = services; }
+
+    /// A step that runs first when a run is started, before any check (the
+    /// upload password step installs one). Run in the order added.
+    void addStartHook(std::function<void()> hook);
+
+    // --- Run state.
+
+    /// A run is in progress: the window is locked and refuses to change tabs.
     bool Posting = false;
+    bool CancelRequested = false;
+    bool SkipRequested = false;
+    /// The entry being processed; the expander reads its categories.
+    int CurrentRow = -1;
+    /// The outcome of the current site so far.
+    bool SiteOk = true;
+
+    enum class Outcome
+    {
+        /// A check or a question stopped the start: nothing was posted, no report written.
+        Refused,
+        /// Every entry was processed.
+        Completed,
+        /// Cancel ended the run.
+        Cancelled
+    };
+
+    /// Starts a run and returns when it is over (`submitBtnClick`). A file
+    /// error (a report page or the site list that cannot be written) ends the
+    /// run with the controls unlocked and is thrown on to the caller.
+    Outcome submitBtnClick();
+    /// The sites of the last run, in run order.
+    const QList<SiteOutcome> &outcomes() const { return m_outcomes; }
+
+    /// Skip: no further transport for the current site; the transfer in
+    /// progress is aborted.
+    void skipClick();
+    /// Cancel after the user's confirmation (`cancelClick`); false when not confirmed.
+    bool cancelClick();
+    /// Cancel without asking (the command line's Ctrl+C): the HTTP post is
+    /// cancelled, the FTP upload aborted, a running e-mail goes on; the run
+    /// ends at its next cancel check.
+    void requestCancel();
+
+    // --- Options of the command line.
+
+    /// Only entries of these sites are posted (letter case ignored); all when empty.
+    void setOnlySites(const QStringList &sites);
+    /// A dry run: every site is expanded and written as it would be sent,
+    /// and no entry of the site list is changed or saved.
+    void setDryRun(bool on) { m_dryRun = on; }
+    bool dryRun() const { return m_dryRun; }
+    /// The day written into the entries of successful sites (tests fix it).
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
+    // --- The counters.
 
     /// VerifyRun in its counting form (not for start): counts the entries that
     /// will be posted (post flag "Y" and accepted by the site) into the seven
@@ -23,6 +128,9 @@ public:
     /// figure and the progress maximum to the total, the processed counter
     /// and the progress position to 0, and emits countersChanged.
     void VerifyRun();
+    /// VerifyRun for start, too: the category check, the refusal of a run
+    /// without sites and the Submission Verification dialog. False stops the start.
+    bool VerifyRun(bool forStart);
 
     /// The seven pre-run counts of the last VerifyRun.
     const PostCounts &counts() const { return m_counts; }
@@ -34,11 +142,60 @@ public:
     int progressMaximum() const { return m_progressMaximum; }
     int progressPosition() const { return m_progressPosition; }
 
+    // --- The run's texts.
+
+    /// The first failing check of the application, or empty when it may be submitted.
+    static QString applicationProblem(const TGWide &global);
+    static QString noSitesText() { return QStringLiteral("You do not have any sites set to post!"); }
+    static QString categoryText();
+    static QString cancelQuestion() { return QStringLiteral("Sure you want to cancel all posts?"); }
+    static QString reportQuestion() { return QStringLiteral("Submission Process Done. View Report?"); }
+    static QString skippedPrefix() { return QStringLiteral("SKIPPED -> "); }
+    /// The description and the notes are wrapped to this width before a run.
+    static constexpr int WrapWidth = 72;
+
 signals:
     void countersChanged();
+    /// `Posting` was set (LockRunControls) or cleared (UnlockRunControls).
+    void postingChanged(bool posting);
+    /// The busy pointer on or off.
+    void busyChanged(bool busy);
+    /// A check refers the user to an entry: the Sites page with that row selected.
+    void siteSelectionRequested(int row);
+    /// A site is about to be posted.
+    void siteStarted(int row, const QString &site);
+    /// A posted site is done (also when cancelled in the middle).
+    void siteFinished(const SiteOutcome &outcome);
 
 private:
+    bool mailSettingsFilled() const;
+    bool offerSaves();
+    bool selected(const SiteListEntry &entry) const;
+    bool counted(int row) const;
+    void LockRunControls();
+    void UnlockRunControls();
+    /// One entry; false when the run ended there (Cancel).
+    bool processEntry(int row);
+    /// One transport phase: its light, its report page and the transfer; a
+    /// failed transfer fails the site.
+    void runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Transport light,
+                  const std::function<bool()> &transfer);
+    bool cancelCheck(SiteOutcome &outcome);
+    void finishSite(SiteOutcome &outcome);
+    void EndRun();
+    void OfferReport();
+    void saveSiteList();
+    void setCountersIdle();
+    void addRunLogLine(const QString &text);
+
     SiteList &m_siteList;
+    Services m_services;
+    QList<std::function<void()>> m_startHooks;
+    QSet<QString> m_onlySites;
+    bool m_dryRun = false;
+    std::function<QDate()> m_today;
+    QList<SiteOutcome> m_outcomes;
+    qsizetype m_siteLogStart = 0;
     PostCounts m_counts;
     int m_sitesToPost = 0;
     int m_sitesProcessed = 0;

@@ -1,9 +1,15 @@
 #include "AppInfo.h"
 
+#include "platform/DataFiles.h"
+
 #include <QCoreApplication>
+#include <QDir>
 
 #ifndef SENDORA_HOME_PAGE
 #define SENDORA_HOME_PAGE "https://www.sendora.com/"
+#endif
+#ifndef SENDORA_MANUAL_FROM_BIN
+#define SENDORA_MANUAL_FROM_BIN "../share/sendora"
 #endif
 #ifndef SENDORA_MAKER_HOME_PAGE
 #define SENDORA_MAKER_HOME_PAGE "https://www.delmora.com/"
@@ -38,7 +44,16 @@ QString makerHomePage()
 
 QString helpFile()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Sendora.Hlp");
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString beside = program.filePath(helpFileName());
+    if (DataFiles::exists(beside))
+        return beside;
+    return QDir::cleanPath(program.filePath(QStringLiteral(SENDORA_MANUAL_FROM_BIN "/") + helpFileName()));
+}
+
+QString helpFileName()
+{
+    return QStringLiteral("Sendora.html");
 }
 
 } // namespace AppInfo

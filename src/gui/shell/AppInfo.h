@@ -17,7 +17,10 @@ QString caption();
 QString productHomePage();
 /// The maker's home page.
 QString makerHomePage();
-/// "Sendora.Hlp" in the program's directory.
+/// The user manual, an HTML page: beside the program when it is there (the
+/// build tree, a portable copy), else where the install puts it.
 QString helpFile();
+/// "Sendora.html"
+QString helpFileName();
 
 } // namespace AppInfo

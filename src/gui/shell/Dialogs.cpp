@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ struct Reply
     Dialogs::Answer answer = Dialogs::Answer::Ok;
     bool confirmed = false;
     QString text = {};
+    std::function<void(QDialog &)> fill = {};
 };
 
 struct ScriptState
@@ -57,6 +59,8 @@ const char *kindName(DialogScript::Question::Kind kind)
         return "message box";
     case DialogScript::Question::OpenFile:
         return "file dialog";
+    case DialogScript::Question::Dialog:
+        return "dialog";
     case DialogScript::Question::WebAddress:
         return "web address";
     case DialogScript::Question::SaveFile:
@@ -170,6 +174,23 @@ NameEntry ShowNameEntry(const QString &caption)
     }
     delete form;
     return result;
+}
+
+bool ExecDialog(QDialog &dialog)
+{
+    if (script().active) {
+        const auto reply = ask({DialogScript::Question::Dialog, dialog.windowTitle()});
+        if (!reply || !reply->confirmed) {
+            dialog.reject();
+            return false;
+        }
+        if (reply->fill)
+            reply->fill(dialog);
+        // The dialog's own accept() runs, as the user's OK would run it.
+        dialog.accept();
+        return dialog.result() == QDialog::Accepted;
+    }
+    return dialog.exec() == QDialog::Accepted;
 }
 
 Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons, bool beep)
@@ -441,6 +462,11 @@ bool active()
 void answerMessage(Dialogs::Answer answer)
 {
     addReply({Question::MessageBox, answer});
+}
+
+void answerDialog(bool accept, std::function<void(QDialog &)> fill)
+{
+    addReply({Question::Dialog, Dialogs::Answer::Ok, accept, {}, std::move(fill)});
 }
 
 void answerErrorDialog()

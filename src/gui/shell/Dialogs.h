@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 /// The dialogs and user-interface services every window shares. Every modal
@@ -52,6 +53,11 @@ NameEntry ShowNameEntry(const QString &caption = QStringLiteral("New Site Name:"
 /// One of the four message boxes, titled with the application's title.
 /// `beep` sounds the information beep first.
 Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons = Buttons::Ok, bool beep = true);
+
+/// Shows one of the program's own modal dialogs (`dialog.exec()`); true when
+/// it was accepted. Under a dialog script the dialog is not shown: the reply
+/// may fill its widgets, then its accept() or reject() runs.
+bool ExecDialog(QDialog &dialog);
 
 /// The system's file-open dialog. `filter` is "Display name|*.A;*.B" as the
 /// program's browse buttons give it; `current` is what the field being filled
@@ -114,9 +120,11 @@ struct Question
         MessageBox,
         OpenFile,
         WebAddress,
-        SaveFile
+        SaveFile,
+        Dialog
     } kind;
-    QString text = {}; // message text, error line 1 + "\n" + line 2, caption, title or address
+    QString text =
+        {}; // message text, error line 1 + "\n" + line 2, caption, title (file or own dialog) or address
     Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
     Dialogs::Buttons buttons = Dialogs::Buttons::Ok;
     QString detail = {}; // the error dialog's instruction line as shown, the file dialog's Qt filter
@@ -134,6 +142,9 @@ bool active();
 
 void answerMessage(Dialogs::Answer answer);
 void answerErrorDialog();
+/// Answers one of the program's own dialogs (ExecDialog): `fill` acts on its
+/// widgets first; then it is accepted, or rejected when `accept` is false.
+void answerDialog(bool accept, std::function<void(QDialog &)> fill = {});
 void answerNameEntry(bool confirmed, const QString &name = {});
 void answerOpenFile(const QString &path);
 void answerSaveFile(const QString &path);

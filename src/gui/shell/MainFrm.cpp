@@ -20,15 +20,19 @@
 #include "store/SettingsFrm.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/LiveTransports.h"
+#include "submission/RunReportLog.h"
 #include "submission/SitesTab.h"
 #include "submission/SetupDlg.h"
 #include "submission/SubmitPage.h"
+#include "submission/WindowRunQuestions.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,7 +59,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
     m_sitesTab = new TSitesTab(global, m_sitesPage);
     m_sitesPage->layout()->addWidget(m_sitesTab);
-    m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
+    m_submitTab = new TSubmitPage(workspace.runMonitor, workspace.run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new TSetupDlg(this);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
@@ -83,6 +87,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     setCentralWidget(m_pageControl);
     createMenus();
     m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
+    bindRun();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Take the final size before the native window exists, so it is created
     // at that size even where no window manager enforces the fixed size.
@@ -111,7 +116,7 @@ void TMainFrm::createMenus()
         return action;
     };
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
@@ -130,7 +135,7 @@ void TMainFrm::createMenus()
     file->addSeparator();
     m_exit = addItem(file, QStringLiteral("exitpd"), QStringLiteral("E&xit"));
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu *help = m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
     m_sendoraHomePage =
@@ -154,6 +159,69 @@ void TMainFrm::createMenus()
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
     connect(m_delmoraHomePage, &QAction::triggered, this, &TMainFrm::DelmoraHQHomePage1Click);
     connect(m_about, &QAction::triggered, this, &TMainFrm::About2Click);
+}
+
+void TMainFrm::bindRun()
+{
+    SubmissionRun &run = m_workspace.run;
+    m_runLog = std::make_unique<RunReportLog>(*m_reports, m_workspace.runMonitor);
+    connect(m_submitTab->submitBtn(), &QPushButton::clicked, this, &TMainFrm::submitBtnClick);
+    connect(m_submitTab->skip(), &QPushButton::clicked, this, &TMainFrm::skipClick);
+    connect(m_submitTab->cancel(), &QPushButton::clicked, this, &TMainFrm::cancelClick);
+    connect(m_submitTab->exitb(), &QPushButton::clicked, this, &TMainFrm::exitpdClick);
+    connect(&run, &SubmissionRun::postingChanged, this,
+            [this](bool posting) { posting ? LockRunControls() : UnlockRunControls(); });
+    connect(&run, &SubmissionRun::busyChanged, this,
+            [](bool busy) { busy ? Dialogs::WaitCursorOn() : Dialogs::WaitCursorOff(); });
+    connect(&run, &SubmissionRun::siteSelectionRequested, this, [this](int row) {
+        showPage(m_sitesPage);
+        m_sitesTab->selectRow(row);
+    });
+}
+
+void TMainFrm::submitBtnClick()
+{
+    if (m_workspace.run.Posting)
+        return;
+    // The questions and transports of this run; the settings store is the
+    // one in use now (tests replace it).
+    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, this);
+    LiveTransports transports(m_global, *m_runLog, *m_settingsStore, *m_runQuestions);
+    SubmissionRun &run = m_workspace.run;
+    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), &transports});
+    Dialogs::Guarded([&run] { run.submitBtnClick(); });
+    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), nullptr});
+}
+
+void TMainFrm::skipClick()
+{
+    if (m_workspace.run.Posting)
+        m_workspace.run.skipClick();
+}
+
+void TMainFrm::cancelClick()
+{
+    if (m_workspace.run.Posting)
+        m_workspace.run.cancelClick();
+}
+
+void TMainFrm::LockRunControls()
+{
+    m_submitTab->setPosting(true);
+    m_fileMenu->setEnabled(false);
+    m_fileMenu->menuAction()->setEnabled(false);
+    m_helpMenu->menuAction()->setEnabled(false);
+    m_viewReportsEnabled = m_viewReports->isEnabled();
+    m_viewReports->setEnabled(false);
+}
+
+void TMainFrm::UnlockRunControls()
+{
+    m_submitTab->setPosting(false);
+    m_fileMenu->setEnabled(true);
+    m_fileMenu->menuAction()->setEnabled(true);
+    m_helpMenu->menuAction()->setEnabled(true);
+    m_viewReports->setEnabled(m_viewReportsEnabled);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)

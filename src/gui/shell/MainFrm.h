@@ -11,6 +11,7 @@ class SettingsStore;
 class QAction;
 class QMenu;
 class QTabWidget;
+class RunReportLog;
 class TAppInfoTab;
 class TReportsFrm;
 class TSiteBuilderTab;
@@ -18,6 +19,7 @@ class TSitesTab;
 class TSubmitPage;
 class TSetupDlg;
 class TGWide;
+class WindowRunQuestions;
 class Workspace;
 
 /// The main window: four tabs and the main menu. It reaches the data of the
@@ -104,6 +106,18 @@ public:
     /// through a proxy with a user name) and tells a trouble with it once.
     SettingsStore &settingsStore() const { return *m_settingsStore; }
 
+    // The submission run of the Submit page.
+
+    /// "Save/Submit": runs the submission of the current application; a file
+    /// error ends it and is shown by the general error handler.
+    void submitBtnClick();
+    void skipClick();
+    void cancelClick();
+    /// While a run posts: the File and Help menus and the page's buttons
+    /// other than "Skip" and "Cancel" are disabled; Unlock puts them back.
+    void LockRunControls();
+    void UnlockRunControls();
+
     // Menu handlers.
     void Mnu_SettingsClick();
     void Mnu_ImportPadClick();
@@ -137,12 +151,15 @@ protected:
 private:
     QWidget *addPage(const QString &objectName, const QString &caption);
     void createMenus();
+    void bindRun();
 
     Workspace &m_workspace;
     TGWide &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<TReportsFrm> m_reports;
+    std::unique_ptr<RunReportLog> m_runLog;
+    std::unique_ptr<WindowRunQuestions> m_runQuestions;
     bool m_placed = false;
     bool m_closeForRestart = false;
     QList<std::function<void()>> m_firstDisplayHooks;
@@ -162,6 +179,9 @@ private:
     QWidget *m_siteBuilderPage = nullptr;
     TSiteBuilderTab *m_siteBuilderTab = nullptr;
 
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    bool m_viewReportsEnabled = false;
     QAction *m_settings = nullptr;
     QAction *m_viewReports = nullptr;
     QAction *m_importPad = nullptr;

@@ -4,21 +4,24 @@
 
 class LineList;
 class QLabel;
+class QLCDNumber;
 class QListView;
 class QProgressBar;
-class TransportLight;
+class QPushButton;
 class RunMonitor;
+class SubmissionRun;
+class TLedLight;
 
-/// The "Submit" tab: what a submission run shows while it goes on. The lists
-/// show the run monitor's lines as they are added and scroll to each new one;
-/// the labels follow its HTTP and FTP status. The run's own controls (status lines of
-/// the other transports, lights, counters, buttons) join them with the run.
+/// The "Submit" tab: what a submission run shows while it goes on. Every
+/// control follows the run monitor (site, status lines, lights, lists) and the
+/// run's counters; the lists scroll to each new line. The buttons are the
+/// main window's to connect; setPosting locks and unlocks them.
 class TSubmitPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TSubmitPage(RunMonitor &monitor, QWidget *parent = nullptr);
+    TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent = nullptr);
 
     /// The run log.
     QListView *log() const { return m_log; }
@@ -26,26 +29,59 @@ public:
     QListView *ftplist() const { return m_ftplist; }
     /// The response of the last HTTP post; kept hidden, as the report shows it.
     QListView *xfer() const { return m_xfer; }
+    QLabel *currentsite() const { return m_currentsite; }
     QLabel *httpstatus() const { return m_httpstatus; }
-    QLabel *httpbytes() const { return m_httpbytes; }
-    QLabel *ftpstatus() const { return m_ftpstatus; }
     QLabel *mailstatus() const { return m_mailstatus; }
-    TransportLight *mailled() const { return m_mailled; }
+    QLabel *ftpstatus() const { return m_ftpstatus; }
+    QLabel *httpbytes() const { return m_httpbytes; }
+    TLedLight *httpled() const { return m_httpled; }
+    TLedLight *ftpled() const { return m_ftpled; }
+    TLedLight *mailled() const { return m_mailled; }
+    QLCDNumber *SitesToPostdgt() const { return m_SitesToPostdgt; }
+    QLCDNumber *SitesProcesseddgt() const { return m_SitesProcesseddgt; }
+    QProgressBar *PostStatus() const { return m_PostStatus; }
     /// Shown only while a message goes out.
     QProgressBar *MailProgress() const { return m_mailProgress; }
 
+    QPushButton *submitBtn() const { return m_submitBtn; }
+    QPushButton *skip() const { return m_skip; }
+    QPushButton *cancel() const { return m_cancel; }
+    QPushButton *ViewReport() const { return m_ViewReport; }
+    QPushButton *print() const { return m_print; }
+    QPushButton *exitb() const { return m_exitb; }
+
+    /// The buttons of a run: during it only "Skip" and "Cancel"; after it
+    /// the others again, each as it was before.
+    void setPosting(bool posting);
+
 private:
     QListView *lineList(LineList &lines, const QString &objectName);
-    /// The mail status line, light and progress bar, following the monitor.
-    QLayout *mailStatusRow(RunMonitor &monitor);
+    QPushButton *button(const QString &objectName, const QString &text);
+    void showCounters();
 
+    RunMonitor &m_monitor;
+    SubmissionRun &m_run;
     QListView *m_log;
     QListView *m_ftplist;
     QListView *m_xfer;
+    QLabel *m_currentsite;
     QLabel *m_httpstatus;
-    QLabel *m_httpbytes;
+    QLabel *m_mailstatus;
     QLabel *m_ftpstatus;
-    QLabel *m_mailstatus = nullptr;
-    TransportLight *m_mailled = nullptr;
-    QProgressBar *m_mailProgress = nullptr;
+    QLabel *m_httpbytes;
+    TLedLight *m_httpled;
+    TLedLight *m_ftpled;
+    TLedLight *m_mailled;
+    QLCDNumber *m_SitesToPostdgt;
+    QLCDNumber *m_SitesProcesseddgt;
+    QProgressBar *m_PostStatus;
+    QProgressBar *m_mailProgress;
+    QPushButton *m_submitBtn;
+    QPushButton *m_skip;
+    QPushButton *m_cancel;
+    QPushButton *m_ViewReport;
+    QPushButton *m_print;
+    QPushButton *m_exitb;
+    /// What the locked buttons were before the run.
+    QList<QPair<QPushButton *, bool>> m_lockedButtons;
 };

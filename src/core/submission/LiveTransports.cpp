@@ -1,0 +1,86 @@
+#include "LiveTransports.h"
+
+#include "FtpUpload.h"
+#include "HttpPost.h"
+#include "RunQuestions.h"
+#include "RunReportLog.h"
+#include "SubmissionLog.h"
+#include "engines/EngineBuilder.h"
+#include "reports/RunMonitor.h"
+#include "store/GlobalWide.h"
+#include "store/SettingsStore.h"
+#include "store/Workspace.h"
+
+LiveTransports::LiveTransports(TGWide &global, SubmissionLog &log, SettingsStore &settingsStore,
+                               RunQuestions &questions)
+    : m_global(global), m_log(log), m_settingsStore(settingsStore), m_questions(questions)
+{
+}
+
+LiveTransports::~LiveTransports() = default;
+
+void LiveTransports::prepareRun(const ProgramSettings &)
+{
+    m_ftp = std::make_unique<FtpUpload>(*m_global.engineBuilder(), m_global.workspace().application,
+                                        m_global.filesDirectory(), m_log);
+}
+
+bool LiveTransports::uploadAttempt(bool)
+{
+    if (m_dryRun) {
+        const QString line =
+            QStringLiteral("Dry run: no FTP upload made to: ") + m_global.engineBuilder()->engine().Name;
+        m_log.AddLogLine(line);
+        m_log.AddRunLogLine(line);
+        return true;
+    }
+    if (!m_ftp)
+        prepareRun(m_global.workspace().settings);
+    Workspace &workspace = m_global.workspace();
+    // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
+    TftpForm1 form(workspace.runMonitor);
+    RunReportLog::follow(form, workspace.runMonitor);
+    form.ApplySettings(workspace.settings);
+    m_ftpForm = &form;
+    const bool uploaded = m_ftp->UploadToSite(form);
+    m_ftpForm = nullptr;
+    return uploaded;
+}
+
+bool LiveTransports::postForm(bool isNew)
+{
+    Workspace &workspace = m_global.workspace();
+    // A fresh window and client for every post; the one before is gone by now.
+    m_http.reset();
+    m_http = std::make_unique<THTTPFrm>(*m_global.engineBuilder(), m_log);
+    m_http->setDryRun(m_dryRun);
+    RunReportLog::follow(*m_http, workspace.runMonitor);
+    if (const PasswordNotice notice = m_http->ConfigureHttpClient(workspace.settings, m_settingsStore))
+        m_questions.passwordNotice(notice);
+    const bool posted = m_http->PostHttp(isNew);
+    m_http.reset();
+    return posted;
+}
+
+bool LiveTransports::sendMail(bool, int, bool)
+{
+    const QString line =
+        QStringLiteral("E-mail submission is not available: ") + m_global.engineBuilder()->engine().Name;
+    m_log.AddLogLine(line);
+    m_log.AddRunLogLine(line);
+    return false;
+}
+
+void LiveTransports::abortFtp()
+{
+    if (m_ftpForm)
+        m_ftpForm->FTP1.abort();
+}
+
+void LiveTransports::cancelHttp()
+{
+    if (m_http)
+        m_http->HTTP1.cancel();
+}
+
+void LiveTransports::cancelMail() {}

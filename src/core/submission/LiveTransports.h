@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SubmissionTransports.h"
+
+#include <memory>
+
+class FtpUpload;
+class RunQuestions;
+class SettingsStore;
+class SubmissionLog;
+class TGWide;
+class THTTPFrm;
+class TftpForm1;
+
+/// The transports of a real run. Every FTP attempt gets a window with a
+/// fresh client, every HTTP post a window with a fresh client configured from
+/// the settings; each is freed after its transfer, and the Submit page
+/// follows it through the run monitor. The FTP upload state lives as long as
+/// the run.
+class LiveTransports : public SubmissionTransports
+{
+public:
+    LiveTransports(TGWide &global, SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
+    ~LiveTransports() override;
+
+    /// A dry run: the form post writes the request it would send to the
+    /// site's page and succeeds; nothing goes out.
+    void setDryRun(bool on) { m_dryRun = on; }
+
+    void prepareRun(const ProgramSettings &settings) override;
+    bool uploadAttempt(bool passive) override;
+    bool postForm(bool isNew) override;
+    bool sendMail(bool isNew, int row, bool copy) override;
+    void abortFtp() override;
+    void cancelHttp() override;
+    void cancelMail() override;
+
+private:
+    TGWide &m_global;
+    SubmissionLog &m_log;
+    SettingsStore &m_settingsStore;
+    RunQuestions &m_questions;
+    std::unique_ptr<FtpUpload> m_ftp;
+    TftpForm1 *m_ftpForm = nullptr;
+    std::unique_ptr<THTTPFrm> m_http;
+    bool m_dryRun = false;
+};

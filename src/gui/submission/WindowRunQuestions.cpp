@@ -1,0 +1,64 @@
+#include "WindowRunQuestions.h"
+
+#include "SubmissionVerifyForm.h"
+
+#include "reports/ReportsForm.h"
+#include "shell/Dialogs.h"
+#include "store/SettingsFrm.h"
+#include "submission/SubmissionRun.h"
+
+using Dialogs::Answer;
+using Dialogs::Buttons;
+using Dialogs::MessageKind;
+
+WindowRunQuestions::WindowRunQuestions(ProgramSettings &settings, SettingsStore &store, QWidget *window)
+    : m_settings(settings), m_store(store), m_window(window)
+{
+}
+
+bool WindowRunQuestions::fillMailSettings()
+{
+    TSettingsForm form(m_settings, m_store, m_window);
+    return Dialogs::ExecDialog(form);
+}
+
+void WindowRunQuestions::refuse(Refusal kind, const QString &text)
+{
+    Dialogs::ShowMessageBox(kind == Refusal::Error ? MessageKind::Error : MessageKind::Plain, text);
+}
+
+RunQuestions::Reply WindowRunQuestions::askSave(const QString &question)
+{
+    switch (Dialogs::ShowMessageBox(MessageKind::Confirmation, question, Buttons::YesNoCancel)) {
+    case Answer::Yes:
+        return Reply::Yes;
+    case Answer::No:
+        return Reply::No;
+    default:
+        return Reply::Cancel;
+    }
+}
+
+bool WindowRunQuestions::confirmRun(const VerificationFigures &figures)
+{
+    TSubmissionVerifyForm form(figures, m_window);
+    return Dialogs::ExecDialog(form);
+}
+
+bool WindowRunQuestions::confirmCancel()
+{
+    return Dialogs::ShowMessageBox(MessageKind::Confirmation, SubmissionRun::cancelQuestion(),
+                                   Buttons::YesNo) == Answer::Yes;
+}
+
+void WindowRunQuestions::offerReport(const QString &mainPagePath)
+{
+    if (Dialogs::ShowMessageBox(MessageKind::Confirmation, SubmissionRun::reportQuestion(), Buttons::YesNo) ==
+        Answer::Yes)
+        Dialogs::OpenWebAddress(TReportsFrm::FileLink(mainPagePath));
+}
+
+void WindowRunQuestions::passwordNotice(const PasswordNotice &notice)
+{
+    TSettingsForm::ReportPassword(notice);
+}

@@ -1,0 +1,645 @@
+#include "LoopbackServers.h"
+#include "RunDataTree.h"
+
+#include "engines/EngineBuilder.h"
+#include "platform/CredentialStore.h"
+#include "platform/FlagStore.h"
+#include "reports/ReportsForm.h"
+#include "reports/RunMonitor.h"
+#include "store/ApplicationStore.h"
+#include "store/GlobalWide.h"
+#include "store/SettingsStore.h"
+#include "store/Workspace.h"
+#include "submission/LiveTransports.h"
+#include "submission/RunQuestions.h"
+#include "submission/RunReportLog.h"
+#include "submission/SubmissionRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/// Answers the run's questions from a script and keeps what was asked.
+class ScriptedQuestions : public RunQuestions
+{
+public:
+    bool fillMailSettings() override
+    {
+        ++mailSettingsAsked;
+        if (!fillMail)
+            return false;
+        fillMail(); // the user fills them in
+        return true;
+    }
+    void refuse(Refusal kind, const QString &text) override { refusals.append({kind, text}); }
+    Reply askSave(const QString &question) override
+    {
+        saveQuestions.append(question);
+        if (saveReplies.empty())
+            return Reply::Cancel;
+        const Reply reply = saveReplies.front();
+        saveReplies.pop_front();
+        return reply;
+    }
+    bool confirmRun(const VerificationFigures &f) override
+    {
+        figures.append(f);
+        return startRun;
+    }
+    bool confirmCancel() override
+    {
+        ++cancelAsked;
+        return cancelYes;
+    }
+    void offerReport(const QString &path) override { offered.append(path); }
+    void passwordNotice(const PasswordNotice &) override {}
+
+    std::function<void()> fillMail;
+    int mailSettingsAsked = 0;
+    QList<QPair<Refusal, QString>> refusals;
+    std::deque<Reply> saveReplies;
+    QStringList saveQuestions;
+    bool startRun = true;
+    QList<VerificationFigures> figures;
+    int cancelAsked = 0;
+    bool cancelYes = true;
+    QStringList offered;
+};
+
+/// The HTTP phase is the program's own; the FTP attempts and the mails are
+/// scripted here, each able to act as the user during its transfer.
+class TestTransports : public SubmissionTransports
+{
+public:
+    explicit TestTransports(LiveTransports &live) : m_live(live) {}
+
+    void prepareRun(const ProgramSettings &settings) override { m_live.prepareRun(settings); }
+    /// Without a scripted result the program's own FTP upload runs.
+    bool uploadAttempt(bool passive) override
+    {
+        ++uploadAttempts;
+        lastPassive = passive;
+        return upload ? upload(uploadAttempts) : m_live.uploadAttempt(passive);
+    }
+    bool postForm(bool isNew) override { return m_live.postForm(isNew); }
+    bool sendMail(bool isNew, int row, bool copy) override
+    {
+        mails.append({isNew, row, copy});
+        return copy ? copyResult : mailResult;
+    }
+    void abortFtp() override
+    {
+        ++ftpAborts;
+        m_live.abortFtp();
+    }
+    void cancelHttp() override { m_live.cancelHttp(); }
+    void cancelMail() override { ++mailCancels; }
+
+    struct Mail
+    {
+        bool isNew;
+        int row;
+        bool copy;
+        bool operator==(const Mail &) const = default;
+    };
+    std::function<bool(int attempt)> upload;
+    int uploadAttempts = 0;
+    bool lastPassive = false;
+    QList<Mail> mails;
+    bool mailResult = true;
+    bool copyResult = true;
+    int ftpAborts = 0;
+    int mailCancels = 0;
+
+private:
+    LiveTransports &m_live;
+};
+
+/// The program's core over a run data tree, with the run wired to scripted
+/// questions and transports.
+struct RunEnv
+{
+    RunDataTree tree;
+    Workspace workspace;
+    MemoryFlagStore flags;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<TGWide> global;
+    std::unique_ptr<SettingsStore> settingsStore;
+    std::unique_ptr<TReportsFrm> reports;
+    std::unique_ptr<RunReportLog> log;
+    ScriptedQuestions questions;
+    std::unique_ptr<LiveTransports> live;
+    std::unique_ptr<TestTransports> transports;
+
+    /// Starts the core over the tree as written and loads "Tool".
+    void start()
+    {
+        flags.setFlag(QString::fromLatin1(TGWide::Convert210), true);
+        global = std::make_unique<TGWide>(workspace, flags, tree.path());
+        ASSERT_TRUE(global->StartUp());
+        settingsStore = std::make_unique<SettingsStore>(global->settingsFile(), credentials);
+        settingsStore->LoadSettings(workspace.settings);
+        ApplicationStore(*global).LoadApplication(QStringLiteral("Tool"));
+        reports = std::make_unique<TReportsFrm>(*global);
+        log = std::make_unique<RunReportLog>(*reports, workspace.runMonitor);
+        live = std::make_unique<LiveTransports>(*global, *log, *settingsStore, questions);
+        transports = std::make_unique<TestTransports>(*live);
+        workspace.run.setServices({global.get(), reports.get(), &questions, transports.get()});
+        workspace.run.setToday([] { return QDate(2026, 3, 4); });
+        workspace.run.VerifyRun();
+    }
+};
+
+class SubmissionRunTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "submission_run_tests";
+            static char *argv[] = {name, nullptr};
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() { s_app.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_http.started()) << m_http.problem().toStdString();
+        fresh();
+    }
+    /// A new tree and core (for each row of a table).
+    void fresh() { m_env = std::make_unique<RunEnv>(); }
+    void start() { m_env->start(); }
+
+    RunDataTree &tree() { return m_env->tree; }
+    SubmissionRun &run() { return m_env->workspace.run; }
+    ScriptedQuestions &questions() { return m_env->questions; }
+    TestTransports &transports() { return *m_env->transports; }
+    TReportsFrm &reports() { return *m_env->reports; }
+    const QStringList &runLog() const { return m_env->workspace.runMonitor.log.lines(); }
+    QString today() const { return SiteList::shortDateText(QDate(2026, 3, 4)); }
+    QString url(const char *path) const { return m_http.url(q(path)); }
+    /// The target of the n-th request the server received.
+    QByteArray requestTarget(int n) const { return m_http.request(n).split(' ').value(1); }
+    bool reportFolderExists() const
+    {
+        return !QDir(m_env->tree.file(QStringLiteral("reports")))
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty();
+    }
+
+    inline static std::unique_ptr<QCoreApplication> s_app;
+    RecordingHttpServer m_http;
+    std::unique_ptr<RunEnv> m_env;
+};
+
+TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSiteList)
+{
+    const struct
+    {
+        const char *name;
+        const char *resetToNoPost;
+        const char *postAfter;
+    } cases[] = {{"ResetToNoPost on", "1", "N"}, {"ResetToNoPost off", "0", "Y"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHttpServer server;
+        ASSERT_TRUE(server.started());
+        fresh();
+        RunDataTree &tree = m_env->tree;
+        tree.writeSettings({q("ResetToNoPost=") + q(c.resetToNoPost)});
+        tree.addFormSite(q("Alpha"), server.url(q("/alpha")));
+        tree.addFormSite(q("Beta"), server.url(q("/beta")));
+        tree.addFormSite(q("Gamma"), server.url(q("/gamma")));
+        start();
+
+        ASSERT_EQ(questions().figures.size(), 0);
+        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+
+        ASSERT_EQ(questions().figures.size(), 1);
+        EXPECT_EQ(questions().figures[0].application, q("Tool"));
+        EXPECT_EQ(questions().figures[0].company, q("Acme"));
+        EXPECT_EQ(questions().figures[0].counts.total, 3);
+        EXPECT_EQ(questions().figures[0].counts.http, 3);
+        EXPECT_EQ(server.requestCount(), 3);
+        EXPECT_EQ(server.request(1).left(12), "POST /alpha ");
+        EXPECT_EQ(server.request(3).left(12), "POST /gamma ");
+        EXPECT_TRUE(server.request(2).endsWith("app=Tool\r\n"));
+
+        const QList<QStringList> saved = tree.savedSiteList();
+        ASSERT_EQ(saved.size(), 3);
+        for (const QStringList &fields : saved) {
+            SCOPED_TRACE(fields.join(q(" | ")).toStdString());
+            EXPECT_EQ(fields.value(1), q("Update"));
+            EXPECT_EQ(fields.value(4), today());
+            EXPECT_EQ(fields.value(5), q(c.postAfter));
+        }
+        EXPECT_EQ(reports().successCount, 3);
+        EXPECT_EQ(reports().failureCount, 0);
+        EXPECT_EQ(questions().offered, QStringList{reports().mainPagePath()});
+        EXPECT_TRUE(QFileInfo::exists(reports().mainPagePath()));
+        EXPECT_TRUE(QFileInfo::exists(reports().sitePagePath(q("Beta"), q("HTTP"))));
+        EXPECT_FALSE(run().Posting);
+        EXPECT_EQ(run().sitesToPost(), 0);
+
+        // The next run of the same list: with the flags left on, everything
+        // again. The wrapped description left the application changed.
+        questions().saveReplies = {RunQuestions::Reply::No};
+        if (q(c.postAfter) == q("Y")) {
+            questions().figures.clear();
+            EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+            EXPECT_EQ(server.requestCount(), 6);
+            EXPECT_EQ(server.request(4).left(20), "POST /alpha?update H");
+        } else {
+            EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+            EXPECT_EQ(questions().refusals.value(0).second, SubmissionRun::noSitesText());
+        }
+    }
+}
+
+TEST_F(SubmissionRunTest, ChecksBeforeTheStartRefuseWithTheirMessageAndPostNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(RunDataTree &)> prepare;
+        const char *message;
+        RunQuestions::Refusal kind;
+    } cases[] = {
+        {"no 8-character name", [](RunDataTree &t) { t.writeApplication({q("8CHAR=")}); },
+         "The 8 Character Filename for this app is blank.", RunQuestions::Refusal::Plain},
+        {"no status", [](RunDataTree &t) { t.writeApplication({q("STATUS=")}); },
+         "You have not selected the status for this application", RunQuestions::Refusal::Plain},
+        {"archive missing", [](RunDataTree &t) { t.writeApplication({q("PATH=/nonexistent/tool.zip")}); },
+         "You have selected an invalid local path for this application's file.",
+         RunQuestions::Refusal::Plain},
+        {"icon path set but missing",
+         [](RunDataTree &t) { t.writeApplication({q("ICOPATH=/nonexistent/a.ico")}); },
+         "You have selected an invalid path for the Ico file.", RunQuestions::Refusal::Plain},
+        {"other file set but missing",
+         [](RunDataTree &t) { t.writeApplication({q("OTHERPATH=/nonexistent/o")}); },
+         "You have selected an invalid path for the \"Other\" file.", RunQuestions::Refusal::Plain},
+        {"no site set to post",
+         [](RunDataTree &t) {
+             t.writeBytes(q("data/Tool_SITES.dat"), "Zeta\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N\r\n");
+         },
+         "You do not have any sites set to post!", RunQuestions::Refusal::Error},
+        {"a category not set",
+         [](RunDataTree &t) {
+             t.addSite({q("Alpha"), {q("USE_HTTP_POST=0")}});
+             RunDataTree::Site s{q("Beta"), {q("USE_CAT2=1")}};
+             s.category2 = q("NOT SET!");
+             t.addSite(s);
+             t.writeBytes(q("cat/Beta Cat2.cat"), "a\">A\r\n");
+         },
+         "You have a site set to post against that needs a category set. Please set before posting!",
+         RunQuestions::Refusal::Error},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        tree().addFormSite(q("Zeta"), url("/zeta"));
+        c.prepare(tree());
+        start();
+        QList<int> selected;
+        QObject::connect(&run(), &SubmissionRun::siteSelectionRequested, &run(),
+                         [&](int row) { selected.append(row); });
+
+        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+        ASSERT_EQ(questions().refusals.size(), 1);
+        EXPECT_EQ(questions().refusals[0].first, c.kind);
+        EXPECT_EQ(questions().refusals[0].second, q(c.message));
+        EXPECT_TRUE(questions().figures.isEmpty());
+        EXPECT_EQ(m_http.requestCount(), 0);
+        EXPECT_FALSE(reportFolderExists());
+        EXPECT_FALSE(run().Posting);
+        if (q(c.name) == q("a category not set")) {
+            EXPECT_EQ(selected, QList<int>{1}); // Beta, between Alpha and Zeta
+        }
+    }
+}
+
+TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerificationStopsTheStart)
+{
+    tree().writeSettings({q("SMTP="), q("NAME=")});
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    start();
+
+    // Nobody can fill them in (the command line): the start is refused.
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(questions().mailSettingsAsked, 1);
+
+    // The user fills in one setting at a time: asked again until all three are set.
+    questions().mailSettingsAsked = 0;
+    int filled = 0;
+    questions().fillMail = [&] {
+        ProgramSettings &s = m_env->workspace.settings;
+        (filled++ == 0 ? s.SMTP : s.NAME) = q("set");
+    };
+    questions().startRun = false;
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(questions().mailSettingsAsked, 2);
+    EXPECT_EQ(questions().figures.size(), 1);
+    EXPECT_EQ(m_http.requestCount(), 0);
+    EXPECT_FALSE(reportFolderExists());
+}
+
+TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    start();
+    m_env->workspace.applicationChanged = true;
+    m_env->workspace.companyChanged = true;
+    m_env->workspace.application.VERSION = q("3.0");
+    questions().saveReplies = {RunQuestions::Reply::No, RunQuestions::Reply::Cancel};
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(questions().saveQuestions, (QStringList{q("Would you like to save Tool?"),
+                                                      q("Would you like to save Changed Company Info?")}));
+    EXPECT_EQ(m_http.requestCount(), 0);
+
+    // Yes saves the application before the run.
+    questions().saveQuestions.clear();
+    questions().saveReplies = {RunQuestions::Reply::Yes, RunQuestions::Reply::No};
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_TRUE(tree().readBytes(q("data/Tool.dat")).contains("VERSION=3.0"));
+}
+
+TEST_F(SubmissionRunTest, FailedFtpAttemptsAreRetriedAndKeepTheSiteFromItsFormAndMail)
+{
+    const struct
+    {
+        const char *retries;
+        int attempts;
+    } cases[] = {{"3", 4}, {"0", 1}, {"-2", 1}, {"1", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.retries);
+        fresh();
+        tree().writeSettings({q("FTPRetries=") + q(c.retries), q("FTPPassiveMode=1")});
+        tree().addFormSite(q("Alpha"), url("/alpha"),
+                           {q("USE_FTP_UPLOAD=1"), q("USE_EMAIL=1"), q("EMAIL_TONAME=files@alpha.test")});
+        tree().addFormSite(q("Beta"), url("/beta"));
+        const int requestsBefore = m_http.requestCount();
+        start();
+        transports().upload = [](int) { return false; };
+
+        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(transports().uploadAttempts, c.attempts);
+        EXPECT_TRUE(transports().lastPassive);
+        EXPECT_TRUE(transports().mails.isEmpty());
+        // Only Beta's form went out.
+        EXPECT_EQ(m_http.requestCount(), requestsBefore + 1);
+        EXPECT_EQ(requestTarget(requestsBefore + 1), "/beta");
+        EXPECT_EQ(reports().failureCount, 1);
+        EXPECT_EQ(reports().successCount, 1);
+        ASSERT_EQ(run().outcomes().size(), 2);
+        EXPECT_FALSE(run().outcomes()[0].ok);
+        EXPECT_EQ(run().outcomes()[0].transports, QStringList{q("FTP")});
+        // A failed site keeps its entry as it was.
+        EXPECT_EQ(tree().savedSiteList().value(0).value(1), q("New"));
+        EXPECT_EQ(tree().savedSiteList().value(1).value(1), q("Update"));
+    }
+}
+
+TEST_F(SubmissionRunTest, SkipDuringAnFtpUploadEndsTheAttemptsFailsTheSiteAndGoesOn)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"), {q("USE_FTP_UPLOAD=1")});
+    tree().addFormSite(q("Beta"), url("/beta"));
+    start();
+    // The user presses Skip while the first upload runs; the aborted upload fails.
+    transports().upload = [this](int) {
+        run().skipClick();
+        return false;
+    };
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 1);
+    EXPECT_EQ(transports().ftpAborts, 1);
+    EXPECT_EQ(m_http.requestCount(), 1);
+    EXPECT_EQ(requestTarget(1), "/beta");
+    EXPECT_TRUE(runLog().contains(q("SKIPPED -> Alpha")));
+    ASSERT_EQ(run().outcomes().size(), 2);
+    EXPECT_TRUE(run().outcomes()[0].skipped);
+    EXPECT_FALSE(run().outcomes()[0].ok);
+    EXPECT_EQ(run().outcomes()[0].log.last(), q("SKIPPED -> Alpha"));
+    EXPECT_TRUE(run().outcomes()[1].ok);
+    EXPECT_EQ(reports().failureCount, 1);
+}
+
+TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterEntriesAlone)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    tree().addFormSite(q("Beta"), url("/beta"));
+    tree().addFormSite(q("Charlie"), url("/stall"));
+    tree().addFormSite(q("Delta"), url("/delta"));
+    start();
+    // The user presses Cancel once the third post has reached the server, and confirms.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (m_http.requestCount() == 3 && run().Posting && !run().CancelRequested)
+            run().cancelClick();
+    });
+    watch.start(20);
+    QList<int> toPost;
+    QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
+                     [&] { toPost.append(run().sitesToPost()); });
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(questions().cancelAsked, 1);
+    EXPECT_EQ(m_http.requestCount(), 3);
+    EXPECT_EQ(reports().successCount, 2);
+    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_TRUE(runLog().contains(q("ERROR:  [Operation has been canceled]")))
+        << runLog().join(q("\n")).toStdString();
+    // The counters fell by one per processed site; the cancelled one did not move them.
+    EXPECT_EQ(toPost, (QList<int>{3, 2, 2}));
+    EXPECT_FALSE(run().Posting);
+    EXPECT_EQ(questions().offered.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(reports().mainPagePath()));
+    const QList<QStringList> saved = tree().savedSiteList();
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(saved[0].value(1), q("Update"));
+    EXPECT_EQ(saved[1].value(1), q("Update"));
+    EXPECT_EQ(saved[2], (QStringList{q("Charlie"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+    EXPECT_EQ(saved[3], (QStringList{q("Delta"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+}
+
+TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefusesArePassedOver)
+{
+    tree().addSite({q("Aquiet"), {q("USE_HTTP_POST=0")}});
+    tree().addSite({q("Bfree"), {q("SITE_TYPE=1"), q("USE_HTTP_POST=0")}});
+    // An address that is only blanks counts as none.
+    tree().addSite({q("Cblank"), {q("USE_HTTP_POST=1"), q("HTTP_NEW_SCRIPT_URL=   "), q("USE_EMAIL=1")}});
+    start();
+    // The list built for a Shareware application stops the freeware site; the
+    // user forces it on in memory, and the run still passes it over.
+    SiteListEntry forced = m_env->workspace.siteList.at(1);
+    forced.P = q("Y");
+    m_env->workspace.siteList.setEntry(1, forced);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    ASSERT_EQ(run().outcomes().size(), 2);
+    EXPECT_EQ(run().outcomes()[0].site, q("Aquiet"));
+    EXPECT_TRUE(run().outcomes()[0].transports.isEmpty());
+    EXPECT_EQ(run().outcomes()[1].site, q("Cblank"));
+    EXPECT_TRUE(run().outcomes()[1].ok);
+    EXPECT_TRUE(runLog().isEmpty()) << runLog().join(q("\n")).toStdString();
+    EXPECT_EQ(reports().successCount, 2);
+    EXPECT_EQ(m_http.requestCount(), 0);
+    const QList<QStringList> saved = tree().savedSiteList();
+    EXPECT_EQ(saved.value(0).value(1), q("Update"));
+    EXPECT_EQ(saved.value(1).value(1), q("New"));
+    EXPECT_EQ(saved.value(2).value(1), q("Update"));
+}
+
+TEST_F(SubmissionRunTest, MailIsSentAfterASuccessfulFormAndItsCopyDoesNotCount)
+{
+    const QStringList mail = {q("USE_EMAIL=1"), q("EMAIL_TONAME=new@site.test"),
+                              q("EMAIL_TONAME_UPDATE=upd@site.test"), q("EMAIL_SEND_COPY=1")};
+    tree().addFormSite(q("Alpha"), url("/alpha"), mail);
+    tree().addFormSite(q("Broken"), url("/status/500"), mail);
+    RunDataTree::Site update{q("Upd"), mail};
+    update.submit = q("Update");
+    tree().addSite(update);
+    start();
+    transports().copyResult = false;
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    using Mail = TestTransports::Mail;
+    // Broken's form failed: no mail for it.
+    EXPECT_EQ(transports().mails,
+              (QList<Mail>{{true, 0, false}, {true, 0, true}, {false, 2, false}, {false, 2, true}}));
+    EXPECT_EQ(reports().successCount, 2);
+    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("HTTP"), q("EMAIL")}));
+}
+
+TEST_F(SubmissionRunTest, OnlyAndDryRunPostNothingElseAndChangeNoEntry)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    tree().addFormSite(q("Beta"), url("/beta"));
+    start();
+    const QByteArray listBefore = tree().readBytes(q("data/Tool_SITES.dat"));
+    run().setOnlySites({q("beta")});
+    run().setDryRun(true);
+    m_env->live->setDryRun(true);
+    reports().dryRun = true;
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(questions().figures.value(0).counts.total, 1);
+    EXPECT_EQ(m_http.requestCount(), 0);
+    EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
+    EXPECT_EQ(m_env->workspace.siteList.at(1).Submit, q("New"));
+    ASSERT_EQ(run().outcomes().size(), 1);
+    QFile page(reports().sitePagePath(q("Beta"), q("HTTP")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("POST /beta HTTP/1.1")) << html.constData();
+    EXPECT_TRUE(html.contains("Content-Length: 10")) << html.constData();
+    QFile main(reports().mainPagePath());
+    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(main.readAll().contains("Dry Run"));
+}
+
+/// The run's FTP phase against pyftpdlib: Sites "Files" (FTP, then a form and
+/// a mail) and "Later" (a form only).
+class SubmissionRunFtpTest : public SubmissionRunTest
+{
+protected:
+    void addFtpSites(const FtpTestServer &ftp, const char *password)
+    {
+        tree().writeBytes(QStringLiteral("files/tool.zip"), QByteArray(300000, 'z'));
+        tree().writeApplication({q("FILENAME=tool.zip")});
+        tree().addFormSite(q("Files"), url("/files"),
+                           {q("USE_FTP_UPLOAD=1"), q("FTP_SERVER=") + ftp.address(), q("LOGIN_NAME=ann"),
+                            q("LOGIN_PASSWORD=") + q(password), q("REMOTE_PATH=incoming/"), q("USE_EMAIL=1"),
+                            q("EMAIL_TONAME=files@site.test")});
+        tree().addFormSite(q("Later"), url("/later"));
+    }
+};
+
+TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "s3cret-word");
+    start();
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 1);
+    EXPECT_EQ(ftp.stored(q("users/ann/incoming/tool.zip")).size(), 300000)
+        << ftp.files().join(q(", ")).toStdString();
+    EXPECT_EQ(requestTarget(1), "/files");
+    EXPECT_EQ(transports().mails.size(), 1);
+    EXPECT_TRUE(run().outcomes()[0].ok) << runLog().join(q("\n")).toStdString();
+    EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("FTP"), q("HTTP"), q("EMAIL")}));
+    // The transcript of the upload is on the site's FTP page.
+    QFile page(reports().sitePagePath(q("Files"), q("FTP")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("tool.zip"));
+}
+
+TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithoutFormOrMail)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "wrong");
+    start();
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 4);
+    // Four logons in the site's FTP transcript.
+    const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
+    EXPECT_EQ(transcript.filter(q("USER ann")).size(), 4) << transcript.join(q("\n")).toStdString();
+    EXPECT_TRUE(ftp.files().filter(q("tool.zip")).isEmpty());
+    EXPECT_TRUE(transports().mails.isEmpty());
+    EXPECT_EQ(m_http.requestCount(), 1);
+    EXPECT_EQ(requestTarget(1), "/later");
+    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(reports().successCount, 1);
+}
+
+TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
+{
+    FtpTestServer::Options options;
+    options.data = FtpTestServer::Data::Stall;
+    FtpTestServer ftp(options);
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "s3cret-word");
+    start();
+    // The user presses Skip once the upload is under way.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
+        if (transports().ftpAborts == 0 && !transcript.filter(q("Sending File")).isEmpty())
+            run().skipClick();
+    });
+    watch.start(50);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().uploadAttempts, 1);
+    EXPECT_EQ(transports().ftpAborts, 1);
+    EXPECT_TRUE(runLog().contains(q("SKIPPED -> Files"))) << runLog().join(q("\n")).toStdString();
+    EXPECT_FALSE(run().outcomes()[0].ok);
+    EXPECT_TRUE(transports().mails.isEmpty());
+    EXPECT_EQ(m_http.requestCount(), 1);
+    EXPECT_EQ(requestTarget(1), "/later");
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "CliRunner.h"
+#include "LoopbackServers.h"
+#include "RunDataTree.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// sendora-cli submit over a run data tree whose sites post to the recording server.
+class SubmitCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_http.started()) << m_http.problem().toStdString(); }
+
+    QStringList arguments(const QStringList &more) const
+    {
+        return QStringList{q("--data-root"), m_tree.path(), q("submit"), q("--app"), q("Tool")} + more;
+    }
+    CliResult submit(const QStringList &more) { return runCli(m_home.path(), arguments(more)); }
+    QString url(const char *path) const { return m_http.url(q(path)); }
+
+    /// Four sites whose third never answers: a run stays in its third post.
+    void addFourSitesStallingAtTheThird()
+    {
+        m_tree.addFormSite(q("Alpha"), url("/alpha"));
+        m_tree.addFormSite(q("Beta"), url("/beta"));
+        m_tree.addFormSite(q("Charlie"), url("/stall"));
+        m_tree.addFormSite(q("Delta"), url("/delta"));
+    }
+    /// Starts a run and waits until its third post has reached the server.
+    void startUntilTheThirdPost(QProcess &process)
+    {
+        startCli(process, m_home.path(), arguments({q("--yes")}));
+        ASSERT_TRUE(process.waitForStarted());
+        QDeadlineTimer deadline(20000);
+        while (m_http.requestCount() < 3 && !deadline.hasExpired() && process.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_EQ(m_http.requestCount(), 3) << process.readAllStandardError().constData()
+                                             << process.readAllStandardOutput().constData();
+    }
+    void expectFirstTwoPostedOnly()
+    {
+        const QList<QStringList> saved = m_tree.savedSiteList();
+        ASSERT_EQ(saved.size(), 4);
+        EXPECT_EQ(saved[0].value(1), q("Update"));
+        EXPECT_EQ(saved[0].value(5), q("N"));
+        EXPECT_EQ(saved[1].value(1), q("Update"));
+        EXPECT_EQ(saved[2], (QStringList{q("Charlie"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+        EXPECT_EQ(saved[3], (QStringList{q("Delta"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+    }
+
+    RecordingHttpServer m_http;
+    RunDataTree m_tree;
+    QTemporaryDir m_home;
+};
+
+TEST_F(SubmitCliTest, ARunPrintsALinePerSiteAndTheReportAndExitsByTheResults)
+{
+    m_tree.addFormSite(q("Alpha"), url("/alpha"));
+    m_tree.addFormSite(q("Beta"), url("/status/500"));
+    m_tree.addFormSite(q("Gamma"), url("/gamma"));
+
+    const CliResult result = submit({q("--yes")});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(q("[1/3] Alpha (HTTP): succeeded\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(q("[2/3] Beta (HTTP): failed\n")));
+    EXPECT_TRUE(result.out.contains(q("[3/3] Gamma (HTTP): succeeded\n")));
+    EXPECT_TRUE(result.out.contains(q("Completed HTTP Post to: Gamma\n")));
+    EXPECT_TRUE(result.out.contains(q("Posting Error - (Beta)\n")));
+    const QString report = result.out.section(q("Report: "), 1).trimmed();
+    EXPECT_TRUE(QFileInfo::exists(report)) << report.toStdString();
+    EXPECT_EQ(m_http.requestCount(), 3);
+    const QList<QStringList> saved = m_tree.savedSiteList();
+    EXPECT_EQ(saved.value(0).value(1), q("Update"));
+    EXPECT_EQ(saved.value(1).value(1), q("New"));
+
+    // Beta's site is mended; the next run posts only what is left, and all of it succeeds.
+    m_tree.writeBytes(q("sites/Beta.ini"),
+                      "[SETTINGS]\r\nUSE_HTTP_POST=1\r\nHTTP_POST_TYPE=1\r\nHTTP_NEW_SCRIPT_URL=" +
+                          url("/beta").toLatin1() + "\r\n");
+    const CliResult again = submit({q("--yes")});
+    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains(q("[1/1] Beta (HTTP): succeeded\n"))) << again.out.toStdString();
+    EXPECT_EQ(m_http.requestCount(), 4);
+}
+
+TEST_F(SubmitCliTest, RefusedStartsExitWithTwoAndTheirMessage)
+{
+    m_tree.addFormSite(q("Alpha"), url("/alpha"));
+    const struct
+    {
+        const char *name;
+        std::function<void(RunDataTree &)> prepare;
+        QStringList options;
+        const char *firstErrorLine;
+    } cases[] = {
+        {"application check",
+         [](RunDataTree &t) { t.writeApplication({q("PLATFORM=")}); },
+         {q("--yes")},
+         "sendora-cli submit: You have not selected the platform for this application"},
+        {"no sites",
+         [](RunDataTree &t) {
+             t.writeBytes(q("data/Tool_SITES.dat"), "Alpha\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N\r\n");
+         },
+         {q("--yes")},
+         "sendora-cli submit: You do not have any sites set to post!"},
+        {"mail settings",
+         [](RunDataTree &t) { t.writeSettings({q("EMAIL=")}); },
+         {q("--yes")},
+         "sendora-cli submit: the mail settings SMTP, EMAIL and NAME are not all set; fill them in with File "
+         "> "
+         "Settings of the program"},
+        {"no terminal to confirm on",
+         [](RunDataTree &) {},
+         {},
+         "sendora-cli submit: standard input is no terminal to confirm the run on; give --yes to start "
+         "without "
+         "asking"},
+        {"unknown site in --only",
+         [](RunDataTree &) {},
+         {q("--yes"), q("--only"), q("Alpha,Nowhere")},
+         "sendora-cli submit: --only: no site named Nowhere in the site list of Tool"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDataTree tree;
+        tree.addFormSite(q("Alpha"), url("/alpha"));
+        c.prepare(tree);
+        const CliResult result = runCli(
+            m_home.path(),
+            QStringList{q("--data-root"), tree.path(), q("submit"), q("--app"), q("Tool")} + c.options);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.section(QLatin1Char('\n'), 0, 0), q(c.firstErrorLine));
+        EXPECT_FALSE(result.out.contains(q("Report: ")));
+        EXPECT_TRUE(QDir(tree.file(q("reports"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_EQ(m_http.requestCount(), 0);
+}
+
+TEST_F(SubmitCliTest, JsonSummaryNamesEverySiteWithItsTransportsResultLogAndPages)
+{
+    m_tree.addFormSite(q("Alpha"), url("/alpha"));
+    m_tree.addFormSite(q("Beta"), url("/beta"));
+    m_tree.addSite({q("Quiet"), {q("USE_HTTP_POST=0")}});
+
+    const CliResult result = submit({q("--yes"), q("--json"), q("--only"), q("alpha,QUIET")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject summary = QJsonDocument::fromJson(result.rawOut, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(summary.value(q("application")).toString(), q("Tool"));
+    EXPECT_EQ(summary.value(q("succeeded")).toInt(), 2);
+    EXPECT_FALSE(summary.value(q("dryRun")).toBool());
+    EXPECT_TRUE(QFileInfo::exists(summary.value(q("report")).toString()));
+    const QJsonArray sites = summary.value(q("sites")).toArray();
+    ASSERT_EQ(sites.size(), 2);
+    const QJsonObject alpha = sites[0].toObject();
+    EXPECT_EQ(alpha.value(q("site")).toString(), q("Alpha"));
+    EXPECT_EQ(alpha.value(q("result")).toString(), q("succeeded"));
+    EXPECT_EQ(alpha.value(q("transports")).toArray(), QJsonArray{q("HTTP")});
+    EXPECT_EQ(alpha.value(q("log")).toArray(), QJsonArray{q("Completed HTTP Post to: Alpha")});
+    EXPECT_TRUE(QFileInfo::exists(alpha.value(q("pages")).toObject().value(q("HTTP")).toString()));
+    EXPECT_EQ(sites[1].toObject().value(q("site")).toString(), q("Quiet"));
+    EXPECT_TRUE(sites[1].toObject().value(q("transports")).toArray().isEmpty());
+    // The log and the progress lines went to standard error; Beta was left out.
+    EXPECT_TRUE(result.err.contains(q("[1/2] Alpha (HTTP): succeeded")));
+    EXPECT_EQ(m_http.requestCount(), 1);
+    EXPECT_EQ(m_tree.savedSiteList().value(1).value(1), q("New"));
+}
+
+TEST_F(SubmitCliTest, DryRunSendsNothingChangesNothingAndShowsTheRequestsInTheReport)
+{
+    m_tree.addFormSite(q("Alpha"), url("/alpha"));
+    const QByteArray listBefore = m_tree.readBytes(q("data/Tool_SITES.dat"));
+
+    // A dry run asks nothing, not even without a terminal.
+    const CliResult result = submit({q("--dry-run"), q("--json")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(m_http.requestCount(), 0);
+    EXPECT_EQ(m_tree.readBytes(q("data/Tool_SITES.dat")), listBefore);
+    const QJsonObject summary = QJsonDocument::fromJson(result.rawOut).object();
+    EXPECT_TRUE(summary.value(q("dryRun")).toBool());
+    EXPECT_TRUE(fileBytes(summary.value(q("report")).toString()).contains("Nothing was sent"));
+    const QString page = summary.value(q("sites"))
+                             .toArray()[0]
+                             .toObject()
+                             .value(q("pages"))
+                             .toObject()
+                             .value(q("HTTP"))
+                             .toString();
+    const QByteArray html = fileBytes(page);
+    EXPECT_TRUE(html.contains("POST /alpha HTTP/1.1")) << html.constData();
+    EXPECT_TRUE(html.contains("Host: 127.0.0.1:" + QByteArray::number(m_http.port()))) << html.constData();
+    EXPECT_TRUE(html.contains("app=Tool")) << html.constData();
+}
+
+TEST_F(SubmitCliTest, KilledAfterTwoSitesLeavesTheirResultsOnDisk)
+{
+    addFourSitesStallingAtTheThird();
+    QProcess process;
+    startUntilTheThirdPost(process);
+    process.kill();
+    process.waitForFinished(5000);
+    expectFirstTwoPostedOnly();
+}
+
+TEST_F(SubmitCliTest, CtrlCCancelsLikeTheCancelButton)
+{
+    addFourSitesStallingAtTheThird();
+    QProcess process;
+    startUntilTheThirdPost(process);
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(q("Cancelling"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(q("[3/4] Charlie (HTTP): failed, cancelled"))) << out.toStdString();
+    EXPECT_EQ(m_http.requestCount(), 3);
+    const QString report = out.section(q("Report: "), 1).trimmed();
+    EXPECT_TRUE(fileBytes(report).contains("Failed Submissions")) << report.toStdString();
+    expectFirstTwoPostedOnly();
+}
+
+} // namespace

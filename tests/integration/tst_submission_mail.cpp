@@ -37,7 +37,8 @@ QString sha256(const QByteArray &data)
 class SubmissionMailTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
 
     SubmissionMailTest()
     {

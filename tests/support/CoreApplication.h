@@ -5,14 +5,23 @@
 #include <memory>
 
 /// The application object the network clients need (they process events
-/// while they wait), made once for the GoogleTest suites that lack one.
-inline void ensureCoreApplication()
+/// while they wait), for the GoogleTest suites: made in SetUpTestSuite when
+/// there is none, and gone again in TearDownTestSuite, before the process's
+/// own statics go.
+class SuiteApplication
 {
-    static std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) {
+public:
+    static void create()
+    {
+        if (QCoreApplication::instance())
+            return;
         static int argc = 1;
         static char name[] = "sendora_tests";
         static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        s_app = std::make_unique<QCoreApplication>(argc, argv);
     }
-}
+    static void destroy() { s_app.reset(); }
+
+private:
+    inline static std::unique_ptr<QCoreApplication> s_app;
+};

@@ -494,3 +494,44 @@ TEST_F(ProgramSettingsTest, FtpTlsIsOffUntilChosenAndItsKeyIsWrittenOnceChosen)
     store.LoadSettings(back);
     EXPECT_FALSE(back.FTPTLS);
 }
+
+TEST_F(ProgramSettingsTest, MailServerPasswordIsKeptLikeTheProxyPassword)
+{
+    // An older file with the password in the clear and no mail login: the
+    // first display takes it into memory without asking the store.
+    writeFile("[SETTINGS]\r\nSMTP=mail.lan\r\nSMTPPORT=587\r\nSMTPSECURITY=9\r\nSMTPPASSWORD=old m41l\r\n");
+    ProgramSettings s;
+    store.LoadSettings(s);
+    EXPECT_EQ(s.SMTPPORT, 587);
+    EXPECT_EQ(s.SMTPSECURITY, 9); // as the file says; the client takes an unknown number as the default
+    EXPECT_EQ(s.SMTPPASSWORD, QStringLiteral("old m41l"));
+    EXPECT_EQ(credentials.calls(), 0);
+    // Without a mail server user name nothing needs it.
+    EXPECT_FALSE(store.ProvideSmtpPassword(s));
+    EXPECT_EQ(credentials.calls(), 0);
+
+    // The dialog moves it to the store and out of the file.
+    EXPECT_FALSE(store.ReadDialogSettings(s));
+    EXPECT_EQ(credentials.secrets().value(QStringLiteral("SMTPPASSWORD")), QStringLiteral("old m41l"));
+    EXPECT_FALSE(fileBytes().contains("m41l"));
+
+    // A later run with a login reads it from the store when a message goes out.
+    s.SMTPUSERNAME = QStringLiteral("jo");
+    EXPECT_FALSE(store.StoreDialogSettings(s));
+    SettingsStore later(root.file(QStringLiteral("settings.dat")), credentials);
+    ProgramSettings next;
+    later.LoadSettings(next);
+    EXPECT_TRUE(next.SMTPPASSWORD.isEmpty());
+    EXPECT_EQ(next.SMTPUSERNAME, QStringLiteral("jo"));
+    EXPECT_FALSE(later.ProvideSmtpPassword(next));
+    EXPECT_EQ(next.SMTPPASSWORD, QStringLiteral("old m41l"));
+
+    // A store that cannot take a new one: kept in memory, told as the mail server's.
+    credentials.setAvailable(false);
+    next.SMTPPASSWORD = QStringLiteral("new one");
+    const PasswordNotice notice = later.StoreDialogSettings(next);
+    EXPECT_EQ(notice.kind, PasswordNotice::NotStored);
+    EXPECT_TRUE(notice.message().contains(QStringLiteral("the mail server password")))
+        << notice.message().toStdString();
+    EXPECT_FALSE(fileBytes().contains("new one"));
+}

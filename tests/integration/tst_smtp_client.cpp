@@ -22,7 +22,8 @@ QString q(const char *text)
 class SmtpClientTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
 
     SmtpClientTest()
     {

@@ -37,7 +37,8 @@ QString sha256(const QByteArray &data)
 class SubmissionMailTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
 
     SubmissionMailTest()
     {
@@ -251,7 +252,7 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
         {"script with the mark: an empty text and the script as a file",
          [](SiteEngine &e, ApplicationProfile &) {
              e.EMAIL_ATTACH_SCRIPT = true;
-             e.EMAIL_NEW = q("ºName: %APPNAME%\r\nº");
+             e.EMAIL_NEW = q("ºName: %APPNAME%\r\nº\r\n");
          },
          "New",
          true,

@@ -25,7 +25,8 @@ class HttpPostFixture : public ::testing::Test
 {
 protected:
     // The client lets the application process events while it waits.
-    static void SetUpTestSuite() { ensureCoreApplication(); }
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
 
     HttpPostFixture()
     {

@@ -40,17 +40,20 @@ QByteArray addressText(const QString &address)
     return oneLine(address).trimmed().toUtf8();
 }
 
-bool isPlainHeaderText(const QString &text)
+/// Text that can stand as it is, folded at its blanks: printable ASCII that
+/// does not look like an encoded word, no word longer than a line can hold
+/// after the `used` characters of the header's start (or a fold's blank).
+bool isPlainHeaderText(const QString &text, int used)
 {
     if (text.contains(QLatin1String("=?")))
         return false;
+    const qsizetype longestWord = LongestLine - qMax(used, 1) - 1;
     qsizetype word = 0;
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
             return false;
         word = c == QLatin1Char(' ') ? 0 : word + 1;
-        // A word longer than a line can hold cannot be folded.
-        if (word > LongestLine - 100)
+        if (word > longestWord)
             return false;
     }
     return true;
@@ -240,7 +243,7 @@ QByteArray MailMessage::compose() const
     const QString name = oneLine(m_fromName).trimmed();
     if (name.isEmpty()) {
         out += "From: " + from + "\r\n";
-    } else if (isPlainHeaderText(name)) {
+    } else if (isPlainHeaderText(name, 8)) {
         out += "From: " + quotedString(name.toLatin1()) + " <" + from + ">\r\n";
     } else {
         out += "From: " + encodedWords(name) + " <" + from + ">\r\n";
@@ -306,7 +309,7 @@ QByteArray MailMessage::compose() const
 QByteArray MailMessage::encodeHeaderText(const QString &text, int used)
 {
     const QString line = oneLine(text);
-    if (isPlainHeaderText(line))
+    if (isPlainHeaderText(line, used))
         return foldAtBlanks(line.toLatin1(), used);
     return encodedWords(line);
 }

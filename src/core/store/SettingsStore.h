@@ -64,11 +64,11 @@ public:
     /// Writes LastAppLoaded and nothing else.
     void SaveSettings(const ProgramSettings &settings);
 
-    /// The twelve settings of the dialog (all but LastAppLoaded and
-    /// UseGridLines), replacing those in memory. The proxy password is the
-    /// one known in this run, or read from the credential store when a proxy
-    /// user name is set; a password that cannot be read leaves the one in
-    /// memory as it is. A password still in the file is moved to the store.
+    /// The settings of the dialog (all but LastAppLoaded and UseGridLines),
+    /// replacing those in memory. Each password (proxy, mail server) is the
+    /// one known in this run, or read from the credential store when its user
+    /// name is set; a password that cannot be read leaves the one in memory as
+    /// it is. A password still in the file is moved to the store.
     PasswordNotice ReadDialogSettings(ProgramSettings &settings);
 
     /// Before a request through a proxy with a user name: makes sure memory
@@ -80,9 +80,10 @@ public:
     PasswordNotice ProvideSmtpPassword(ProgramSettings &settings);
 
     /// Writes the dialog's eleven file keys in their fixed order (integers in
-    /// decimal, switches "1"/"0"), then the proxy password to the credential
-    /// store when it differs from what the store is known to hold. A write
-    /// error stops before the password is stored.
+    /// decimal, switches "1"/"0") and the mail server keys SMTPPORT,
+    /// SMTPSECURITY and SMTPUSERNAME while they differ from their defaults,
+    /// then each password to the credential store when it differs from what
+    /// the store is known to hold. A write error stops before a password is stored.
     PasswordNotice StoreDialogSettings(const ProgramSettings &settings);
 
     /// The Sites tab's "Use Grid Lines": sets the value in memory and writes

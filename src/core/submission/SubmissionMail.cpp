@@ -195,9 +195,12 @@ bool TSMTPForm::SendSubmissionMail(bool isNew, int row, bool copy)
             // A script marked with º goes as a file of its own, the message's text empty.
             const QString scriptFile = QDir(m_filesDirectory).filePath(scriptFileName());
             DataFiles::remove(scriptFile);
-            if (expanded->contains(ScriptMark))
-                DataFiles::write(scriptFile,
-                                 AnsiText::encode(AnsiText::toCrLf(*expanded) + QStringLiteral("\r\n")));
+            if (expanded->contains(ScriptMark)) {
+                QByteArray lines;
+                for (const QString &line : AnsiText::splitLines(*expanded))
+                    lines += AnsiText::encode(line) + "\r\n";
+                DataFiles::write(scriptFile, lines);
+            }
             if (DataFiles::exists(scriptFile)) {
                 msMessage1.addAttachment(DataFiles::resolve(scriptFile));
                 text.clear();

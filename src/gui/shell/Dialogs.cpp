@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStyle>
 
 #include <exception>
@@ -59,6 +61,8 @@ const char *kindName(DialogScript::Question::Kind kind)
         return "file dialog";
     case DialogScript::Question::WebAddress:
         return "web address";
+    case DialogScript::Question::PrintDialog:
+        return "print dialog";
     }
     return "question";
 }
@@ -317,6 +321,22 @@ QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString 
     return chosen;
 }
 
+bool ShowPrintDialog(QWidget *parent, QPrinter &printer)
+{
+    if (script().active) {
+        const auto reply = ask({DialogScript::Question::PrintDialog, QStringLiteral("Print")});
+        if (!reply || !reply->confirmed)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(reply->text);
+        return true;
+    }
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent ? parent : dialogParent());
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    delete dialog;
+    return accepted;
+}
+
 void WaitCursorOn()
 {
     if (waitCursorShown)
@@ -428,6 +448,11 @@ void answerNameEntry(bool confirmed, const QString &name)
 void answerOpenFile(const QString &path)
 {
     addReply({Question::OpenFile, Dialogs::Answer::Ok, true, path});
+}
+
+void answerPrintDialog(bool confirmed, const QString &pdfFile)
+{
+    addReply({Question::PrintDialog, Dialogs::Answer::Ok, confirmed, pdfFile});
 }
 
 const QList<Question> &asked()

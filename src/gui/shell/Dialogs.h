@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 /// The dialogs and user-interface services every window shares. Every modal
@@ -70,6 +71,9 @@ QString openFileStartFolder(const QString &current);
 /// "*.*" stands for every file, as the program's filters mean it: "*".
 QString qtFileFilter(const QString &filter);
 
+/// The system's print dialog for `printer`; false when the user cancels.
+bool ShowPrintDialog(QWidget *parent, QPrinter &printer);
+
 /// The wait pointer over the whole program; one WaitCursorOff ends every
 /// WaitCursorOn before it (they do not nest).
 void WaitCursorOn();
@@ -108,7 +112,8 @@ struct Question
         NameEntry,
         MessageBox,
         OpenFile,
-        WebAddress
+        WebAddress,
+        PrintDialog
     } kind;
     QString text = {}; // message text, error line 1 + "\n" + line 2, caption, title or address
     Dialogs::MessageKind messageKind = Dialogs::MessageKind::Plain;
@@ -129,6 +134,8 @@ void answerMessage(Dialogs::Answer answer);
 void answerErrorDialog();
 void answerNameEntry(bool confirmed, const QString &name = {});
 void answerOpenFile(const QString &path);
+/// The print dialog: confirmed, the job goes to `pdfFile` as a PDF document.
+void answerPrintDialog(bool confirmed, const QString &pdfFile = {});
 
 /// Every question asked since begin(), in order.
 const QList<Question> &asked();

@@ -8,7 +8,12 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "reports/LogPrinter.h"
 #include "reports/ReportsForm.h"
+#include "reports/ReportsListForm.h"
+#include "services/DataFileUpdate.h"
+#include "services/DataUpdateForm.h"
+#include "services/ServiceAddresses.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
@@ -23,20 +28,20 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_workspace(workspace)
-    , m_global(global)
-    , m_credentials(std::make_unique<KeychainCredentialStore>())
-    , m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials))
-    , m_reports(std::make_unique<TReportsFrm>(global))
-    , m_pageControl(new QTabWidget(this))
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
+      m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
+      m_reports(std::make_unique<TReportsFrm>(global)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -108,9 +113,11 @@ void TMainFrm::createMenus()
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
-    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_updateDataFiles =
+        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
-    m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
+    m_defaultFtpScript =
+        addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
     m_defaultEmailScripts = file->addMenu(QStringLiteral("Default Email Scripts"));
     m_defaultEmailScripts->setObjectName(QStringLiteral("DefaultEmailScripts1"));
     m_newEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("New1"), QStringLiteral("New"));
@@ -121,15 +128,16 @@ void TMainFrm::createMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
-    m_sendoraHomePage = addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
-    m_delmoraHomePage = addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    m_sendoraHomePage =
+        addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
+    m_delmoraHomePage =
+        addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
     m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
     m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
-    for (QAction *later : {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript,
-                           m_updateEmailScript})
+    for (QAction *later : {m_defaultFtpScript, m_newEmailScript, m_updateEmailScript})
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
@@ -138,6 +146,8 @@ void TMainFrm::createMenus()
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
     connect(m_delmoraHomePage, &QAction::triggered, this, &TMainFrm::DelmoraHQHomePage1Click);
     connect(m_about, &QAction::triggered, this, &TMainFrm::About2Click);
+    connect(m_viewReports, &QAction::triggered, this, &TMainFrm::Mnu_ReportsClick);
+    connect(m_updateDataFiles, &QAction::triggered, this, &TMainFrm::Mnu_UpdateDataFilesClick);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)
@@ -228,7 +238,8 @@ bool TMainFrm::PageControl1Changing()
 {
     if (!m_workspace.run.Posting)
         return true;
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Tab Change Not Allowed While Posting!"));
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
+                            QStringLiteral("Tab Change Not Allowed While Posting!"));
     return false;
 }
 
@@ -319,4 +330,58 @@ void TMainFrm::About2Click()
     // to engineCheckerRequested.
     if (box.engineCheckRequested())
         emit engineCheckerRequested();
+}
+
+void TMainFrm::Mnu_ReportsClick()
+{
+    TReportsListFrm form(m_global.reportsDirectory(), this);
+    if (form.nothingFound()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("No Reports Found"));
+        return;
+    }
+    form.exec();
+}
+
+void TMainFrm::ViewReportClick()
+{
+    m_viewReports->trigger();
+}
+
+void TMainFrm::printClick()
+{
+    const QStringList &lines = m_workspace.runMonitor.log.lines();
+    if (lines.isEmpty()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                                QStringLiteral("You do not have a log to print."));
+        return;
+    }
+    QPrinter printer;
+    if (!Dialogs::ShowPrintDialog(this, printer))
+        return;
+    if (!LogPrinter::printLines(printer, lines, m_submitTab->log()->font()))
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
+                                QStringLiteral("The printer could not be opened."));
+}
+
+void TMainFrm::Mnu_UpdateDataFilesClick()
+{
+    DataFileUpdate update(m_global);
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    update.setAddress(addresses.UPDATEURL);
+    const QString portProblem = update.setProxy(m_workspace.settings.PROXY, m_workspace.settings.PORT);
+    if (!portProblem.isEmpty())
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, portProblem);
+    bool done = false;
+    {
+        Tgeteng form(update, this);
+        form.exec();
+        done = form.updateDone();
+    }
+    if (!done)
+        return;
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                            QStringLiteral("You must now restart Sendora!"));
+    setCloseForRestart(true);
+    close();
 }

@@ -103,6 +103,15 @@ public:
     void SendoraHomePage1Click();
     void DelmoraHQHomePage1Click();
     void About2Click();
+    /// File > "&View Reports": the report browser, unless there is no report.
+    void Mnu_ReportsClick();
+    /// The Submit page's "View Reports": the same as the menu item.
+    void ViewReportClick();
+    /// The Submit page's "Print Log": prints the run log on a printer the user picks.
+    void printClick();
+    /// File > "&Update Data Files": the data file update; after it the
+    /// program closes for the restart.
+    void Mnu_UpdateDataFilesClick();
 
     /// The client area: the tabs fill exactly this.
     static constexpr int ClientWidth = 596;

@@ -39,6 +39,9 @@ public:
     QByteArray request(int n = 1) const;
     /// The number of requests received so far.
     int requestCount() const;
+    /// Serves `bytes` at the path "/files/" + name (and "/files-cut/" + name:
+    /// the first half, then the connection closes).
+    void serveFile(const QString &name, const QByteArray &bytes) const;
 };
 
 /// tinyproxy on a free port, optionally demanding basic authorization.

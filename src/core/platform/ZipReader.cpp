@@ -4,6 +4,9 @@
 #include "FileError.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 #include <zip.h>
 
@@ -68,8 +71,18 @@ QString ZipReader::memberName(int index) const
 {
     if (!m_archive)
         return {};
-    const char *name = zip_get_name(m_archive->handle.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
-    return name ? QString::fromUtf8(name) : QString();
+    // The bytes as stored: UTF-8 when they are, else the old DOS code page.
+    // (libzip's own guess would turn control bytes into CP437's symbols.)
+    zip_t *archive = m_archive->handle.get();
+    const char *raw = zip_get_name(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+    if (!raw)
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(QByteArrayView(raw));
+    if (!utf8.hasError())
+        return text;
+    const char *guessed = zip_get_name(archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+    return guessed ? QString::fromUtf8(guessed) : QString();
 }
 
 QString ZipReader::targetName(const QString &memberName, QString *reason)

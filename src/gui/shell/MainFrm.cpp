@@ -11,6 +11,8 @@
 #include "reports/LogPrinter.h"
 #include "reports/ReportsForm.h"
 #include "reports/ReportsListForm.h"
+#include "services/BHSForm.h"
+#include "services/BhsAccounts.h"
 #include "services/DataFileUpdate.h"
 #include "services/DataUpdateForm.h"
 #include "services/ServiceAddresses.h"
@@ -20,6 +22,7 @@
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
+#include "submission/HttpPost.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SitesTab.h"
@@ -32,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -60,6 +64,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_sitesPage->layout()->addWidget(m_sitesTab);
     m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
+    connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, this, &TMainFrm::BHSIDBtnClick);
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
@@ -384,4 +389,25 @@ void TMainFrm::Mnu_UpdateDataFilesClick()
                             QStringLiteral("You must now restart Sendora!"));
     setCloseForRestart(true);
     close();
+}
+
+void TMainFrm::BHSIDBtnClick()
+{
+    const CompanyProfile &company = m_workspace.company;
+    if (company.CONAME.isEmpty()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, QStringLiteral("You first need to define a company name!"));
+        return;
+    }
+    if (!company.BHSID.isEmpty()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information, QStringLiteral("Your BHS ID# is: ") + company.BHSID);
+        return;
+    }
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    BhsLookup lookup(addresses.BHSURL);
+    if (const PasswordNotice notice =
+            THTTPFrm::ConfigureClient(lookup.httpClient(), m_workspace.settings, *m_settingsStore))
+        TSettingsForm::ReportPassword(notice);
+    TBHSFrm form(m_workspace, lookup, this);
+    form.exec();
 }

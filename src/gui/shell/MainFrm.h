@@ -112,6 +112,9 @@ public:
     /// File > "&Update Data Files": the data file update; after it the
     /// program closes for the restart.
     void Mnu_UpdateDataFilesClick();
+    /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
+    /// company has already.
+    void BHSIDBtnClick();
 
     /// The client area: the tabs fill exactly this.
     static constexpr int ClientWidth = 596;

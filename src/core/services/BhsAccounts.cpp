@@ -64,9 +64,9 @@ void BhsNewAccount::fillEmptyFields()
 QByteArray BhsNewAccount::formBody() const
 {
     const QList<QPair<const char *, const QString *>> pairs = {
-        {"name=", &companyName}, {"Address1=", &address1}, {"Address2=", &address2}, {"City=", &city},
-        {"State=", &stateCountry}, {"Zipcode=", &zipCode}, {"phone=", &phone}, {"email=", &email},
-        {"FTPSite=", &ftpSite}, {"WebSite=", &webSite},
+        {"name=", &companyName},   {"Address1=", &address1}, {"Address2=", &address2}, {"City=", &city},
+        {"State=", &stateCountry}, {"Zipcode=", &zipCode},   {"phone=", &phone},       {"email=", &email},
+        {"FTPSite=", &ftpSite},    {"WebSite=", &webSite},
     };
     QByteArray body;
     for (const auto &[key, value] : pairs)
@@ -80,7 +80,8 @@ BhsLookup::BhsLookup(const QString &baseUrl, QObject *parent) : QObject(parent),
         m_baseUrl.chop(1);
     connect(&m_http, &HttpClient::sending, this, [this] {
         emit statusChanged(ConnectingText);
-        emit statusChanged(m_posting ? QStringLiteral("(Sending Data To BHS Server)") : QStringLiteral("Sending Query"));
+        emit statusChanged(m_posting ? QStringLiteral("(Sending Data To BHS Server)")
+                                     : QStringLiteral("Sending Query"));
     });
     connect(&m_http, &HttpClient::progress, this, [this](int, qint64 bytes) {
         emit statusChanged(QString::number(bytes) +

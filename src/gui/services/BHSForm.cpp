@@ -15,26 +15,23 @@
 #include <QVBoxLayout>
 
 TBHSFrm::TBHSFrm(Workspace &workspace, BhsLookup &lookup, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_workspace(workspace)
-    , m_lookup(lookup)
-    , m_stack(new QStackedWidget(this))
-    , m_list(new QTreeWidget(m_stack))
-    , m_waitPanel(new QWidget(m_stack))
-    , m_status(new QLabel(m_waitPanel))
-    , m_browseBtn(new QPushButton(QStringLiteral("Browse Accounts"), this))
-    , m_newBtn(new QPushButton(QStringLiteral("Get New Account"), this))
-    , m_useBtn(new QPushButton(QStringLiteral("Use Selected"), this))
-    , m_cancelBtn(new QPushButton(QStringLiteral("Cancel"), this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_workspace(workspace), m_lookup(lookup), m_stack(new QStackedWidget(this)),
+      m_list(new QTreeWidget(m_stack)), m_waitPanel(new QWidget(m_stack)), m_status(new QLabel(m_waitPanel)),
+      m_browseBtn(new QPushButton(QStringLiteral("Browse Accounts"), this)),
+      m_newBtn(new QPushButton(QStringLiteral("Get New Account"), this)),
+      m_useBtn(new QPushButton(QStringLiteral("Use Selected"), this)),
+      m_cancelBtn(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("BHSFrm"));
     setWindowTitle(QStringLiteral("Beverly Hills Software ID"));
     setModal(true);
 
-    auto *intro = new QLabel(QStringLiteral("If you already have an account set up with Beverly Hills Software, "
-                                            "click the Browse button. If you need a new account set up with them, "
-                                            "simply click the \"Get New Account\" button."),
-                             this);
+    auto *intro =
+        new QLabel(QStringLiteral("If you already have an account set up with Beverly Hills Software, "
+                                  "click the Browse button. If you need a new account set up with them, "
+                                  "simply click the \"Get New Account\" button."),
+                   this);
     intro->setWordWrap(true);
 
     m_list->setObjectName(QStringLiteral("AccountList"));
@@ -116,7 +113,8 @@ void TBHSFrm::BrowseBtnClick()
     m_busy = true;
     const bool done = m_lookup.GetAccountList();
     m_busy = false;
-    const QList<BhsAccount> accounts = done ? BhsLookup::ParseAccountList(m_lookup.response()) : QList<BhsAccount>();
+    const QList<BhsAccount> accounts =
+        done ? BhsLookup::ParseAccountList(m_lookup.response()) : QList<BhsAccount>();
     if (accounts.isEmpty() || m_closeRequested) {
         ReportNoConnection();
         return;
@@ -131,8 +129,8 @@ void TBHSFrm::BrowseBtnClick()
 void TBHSFrm::AccountListDblClick()
 {
     if (const QTreeWidgetItem *item = m_list->currentItem())
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Id = ") + item->text(1), Dialogs::Buttons::Ok,
-                                false);
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Id = ") + item->text(1),
+                                Dialogs::Buttons::Ok, false);
 }
 
 void TBHSFrm::UseSelectedBtnClick()
@@ -143,8 +141,9 @@ void TBHSFrm::UseSelectedBtnClick()
     if (item->text(0).compare(m_workspace.company.CONAME, Qt::CaseInsensitive) != 0 &&
         Dialogs::ShowMessageBox(
             Dialogs::MessageKind::Confirmation,
-            QStringLiteral("The name you selected does not exactly match the name in your Sendora company field. "
-                           "Do you still want to use the selected BHS company for the ID?"),
+            QStringLiteral(
+                "The name you selected does not exactly match the name in your Sendora company field. "
+                "Do you still want to use the selected BHS company for the ID?"),
             Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     AssignBhsId(item->text(1));

@@ -20,22 +20,25 @@ struct FieldSetup
     int maxLength;
 };
 const FieldSetup Fields[10] = {
-    {"CompanyNameEdit", "Company Name:", 50}, {"Address1Edit", "Address1:", 50},
-    {"Address2Edit", "Address2:", 50},        {"CityEdit", "City:", 50},
-    {"StateCountryEdit", "State/Country:", 25}, {"ZipCodeEdit", "Zip Code:", 10},
-    {"PhoneEdit", "Phone#:", 50},             {"EmailEdit", "Email:", 255},
-    {"FTPEdit", "FTP Site:", 255},            {"WebEdit", "Web Site:", 255},
+    {"CompanyNameEdit", "Company Name:", 50},
+    {"Address1Edit", "Address1:", 50},
+    {"Address2Edit", "Address2:", 50},
+    {"CityEdit", "City:", 50},
+    {"StateCountryEdit", "State/Country:", 25},
+    {"ZipCodeEdit", "Zip Code:", 10},
+    {"PhoneEdit", "Phone#:", 50},
+    {"EmailEdit", "Email:", 255},
+    {"FTPEdit", "FTP Site:", 255},
+    {"WebEdit", "Web Site:", 255},
 };
 
 } // namespace
 
 TBHSNewAccountFrm::TBHSNewAccountFrm(const CompanyProfile &company, BhsLookup &lookup, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_lookup(lookup)
-    , m_stack(new QStackedWidget(this))
-    , m_status(new QLabel(this))
-    , m_requestBtn(new QPushButton(QStringLiteral("Request Account"), this))
-    , m_cancelBtn(new QPushButton(QStringLiteral("Cancel"), this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_lookup(lookup), m_stack(new QStackedWidget(this)), m_status(new QLabel(this)),
+      m_requestBtn(new QPushButton(QStringLiteral("Request Account"), this)),
+      m_cancelBtn(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("BHSNewAccountFrm"));
     setWindowTitle(QStringLiteral("Get New BHS Account:"));
@@ -94,13 +97,14 @@ TBHSNewAccountFrm::TBHSNewAccountFrm(const CompanyProfile &company, BhsLookup &l
 
 BhsNewAccount TBHSNewAccountFrm::form() const
 {
-    return {m_edits[0]->text(), m_edits[1]->text(), m_edits[2]->text(), m_edits[3]->text(), m_edits[4]->text(),
-            m_edits[5]->text(), m_edits[6]->text(), m_edits[7]->text(), m_edits[8]->text(), m_edits[9]->text()};
+    return {m_edits[0]->text(), m_edits[1]->text(), m_edits[2]->text(), m_edits[3]->text(),
+            m_edits[4]->text(), m_edits[5]->text(), m_edits[6]->text(), m_edits[7]->text(),
+            m_edits[8]->text(), m_edits[9]->text()};
 }
 
 void TBHSNewAccountFrm::fillFields(const BhsNewAccount &f)
 {
-    const QString *values[10] = {&f.companyName, &f.address1, &f.address2, &f.city,  &f.stateCountry,
+    const QString *values[10] = {&f.companyName, &f.address1, &f.address2, &f.city,    &f.stateCountry,
                                  &f.zipCode,     &f.phone,    &f.email,    &f.ftpSite, &f.webSite};
     for (int i = 0; i < 10; ++i)
         m_edits[i]->setText(*values[i]);

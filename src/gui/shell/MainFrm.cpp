@@ -22,9 +22,9 @@
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
-#include "submission/HttpPost.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/HttpPost.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
 
@@ -395,11 +395,13 @@ void TMainFrm::BHSIDBtnClick()
 {
     const CompanyProfile &company = m_workspace.company;
     if (company.CONAME.isEmpty()) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, QStringLiteral("You first need to define a company name!"));
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
+                                QStringLiteral("You first need to define a company name!"));
         return;
     }
     if (!company.BHSID.isEmpty()) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information, QStringLiteral("Your BHS ID# is: ") + company.BHSID);
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                                QStringLiteral("Your BHS ID# is: ") + company.BHSID);
         return;
     }
     ServiceAddresses addresses = ServiceAddresses::defaults();

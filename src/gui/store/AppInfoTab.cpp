@@ -503,8 +503,9 @@ QWidget *TAppInfoTab::createCompanyPage()
     m_bhsIdBtn = bhs;
     bhs->setObjectName(QStringLiteral("BHSIDBtn"));
     bhs->setAutoDefault(false);
-    bhs->setToolTip(QStringLiteral("Click to browse/create a Beverly Hills Software account.  This is required for "
-                                   "all submissions to the Beverly Hills Software 32 bit download center."));
+    bhs->setToolTip(
+        QStringLiteral("Click to browse/create a Beverly Hills Software account.  This is required for "
+                       "all submissions to the Beverly Hills Software 32 bit download center."));
     auto *selector = new QWidget;
     auto *selectorRow = new QHBoxLayout(selector);
     selectorRow->setContentsMargins(0, 0, 0, 0);

@@ -101,3 +101,36 @@ bool SimtelPassword::RunStarting()
     WriteToFiles();
     return dialogNeeded();
 }
+
+SimtelPassword::RequestMail SimtelPassword::requestMail(const QString &fullName, const QString &replyTo,
+                                                        const QString &application,
+                                                        const QString &description, const QString &mailbox,
+                                                        const QString &mailer)
+{
+    RequestMail mail;
+    mail.fromAddress = replyTo;
+    mail.fromName = fullName;
+    mail.recipient = mailbox;
+    mail.subject = QStringLiteral("Simtel Upload Request - ") + application;
+    QString text = description;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = {
+        QStringLiteral("Application Name: ") + application,
+        QString(),
+        text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")),
+        QString(),
+        QStringLiteral("Request for upload instructions by:"),
+        fullName,
+        replyTo,
+        QString(),
+        QStringLiteral("This Sendora user has indicated that he/she is"),
+        QStringLiteral("the author or the author's authorized agent."),
+        QString(),
+        QString(),
+        QStringLiteral("=="),
+        QStringLiteral("Request processed through Sendora"),
+    };
+    mail.body = lines.join(QStringLiteral("\r\n"));
+    mail.headerLines = {QStringLiteral("Reply-To: ") + replyTo, QStringLiteral("X-Mailer: ") + mailer};
+    return mail;
+}

@@ -53,6 +53,24 @@ public:
     /// to both files; says whether the dialog must be shown.
     bool RunStarting();
 
+    /// The request mail to Simtel's upload-information mailbox.
+    struct RequestMail
+    {
+        /// The sender: the reply-to address, with the full name.
+        QString fromAddress;
+        QString fromName;
+        QString recipient;
+        QString subject;
+        /// Lines divided by CR LF.
+        QString body;
+        /// "Reply-To: ..." and "X-Mailer: ..."
+        QStringList headerLines;
+    };
+    /// The mail for these dialog fields; `mailer` is the main window's title.
+    static RequestMail requestMail(const QString &fullName, const QString &replyTo,
+                                   const QString &application, const QString &description,
+                                   const QString &mailbox, const QString &mailer);
+
 private:
     const TGWide &m_global;
     Workspace &m_workspace;

@@ -16,12 +16,17 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
     s.NAME = file.readString(section, QStringLiteral("NAME"));
     s.PROXY = file.readString(section, QStringLiteral("PROXY"));
     s.PROXYUSERNAME = file.readString(section, QStringLiteral("PROXYUSERNAME"));
-    s.PORT = file.readString(section, QStringLiteral("PORT"), QString::fromLatin1(ProgramSettings::DefaultPort));
-    s.FTPRetries = file.readInteger(section, QStringLiteral("FTPRetries"), ProgramSettings::DefaultFTPRetries);
-    s.HTTPTimeOut = file.readInteger(section, QStringLiteral("HTTPTimeOut"), ProgramSettings::DefaultHTTPTimeOut);
+    s.PORT =
+        file.readString(section, QStringLiteral("PORT"), QString::fromLatin1(ProgramSettings::DefaultPort));
+    s.FTPRetries =
+        file.readInteger(section, QStringLiteral("FTPRetries"), ProgramSettings::DefaultFTPRetries);
+    s.HTTPTimeOut =
+        file.readInteger(section, QStringLiteral("HTTPTimeOut"), ProgramSettings::DefaultHTTPTimeOut);
     s.ShowHints = file.readBool(section, QStringLiteral("ShowHints"), ProgramSettings::DefaultShowHints);
-    s.ResetToNoPost = file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
-    s.FTPPassiveMode = file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
+    s.ResetToNoPost =
+        file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
+    s.FTPPassiveMode =
+        file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
 }
 
 } // namespace
@@ -44,8 +49,7 @@ QString PasswordNotice::message() const
 }
 
 SettingsStore::SettingsStore(const QString &settingsFile, CredentialStore &credentials)
-    : m_settingsFile(settingsFile)
-    , m_credentials(credentials)
+    : m_settingsFile(settingsFile), m_credentials(credentials)
 {
 }
 
@@ -202,5 +206,18 @@ void SettingsStore::SetUseGridLines(ProgramSettings &settings, const QString &se
     settings.UseGridLines = on;
     IniFile file(settingsFile);
     file.writeBool(section, QStringLiteral("UseGridLines"), on);
+    file.save();
+}
+
+void SettingsStore::SetMailSender(ProgramSettings &settings, const QString &settingsFile, const QString &smtp,
+                                  const QString &email, const QString &name)
+{
+    settings.SMTP = smtp;
+    settings.EMAIL = email;
+    settings.NAME = name;
+    IniFile file(settingsFile);
+    file.writeString(section, QStringLiteral("SMTP"), smtp);
+    file.writeString(section, QStringLiteral("EMAIL"), email);
+    file.writeString(section, QStringLiteral("NAME"), name);
     file.save();
 }

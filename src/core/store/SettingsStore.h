@@ -12,7 +12,8 @@ class IniFile;
 /// it, it is kept in memory until the program closes and the user is told.
 struct PasswordNotice
 {
-    enum Kind {
+    enum Kind
+    {
         None,
         /// The dialog's password could not be stored; kept for this run only.
         NotStored,
@@ -81,6 +82,11 @@ public:
     /// The Sites tab's "Use Grid Lines": sets the value in memory and writes
     /// that one key at once. Needs no credential store.
     static void SetUseGridLines(ProgramSettings &settings, const QString &settingsFile, bool on);
+    /// The mail server, sender address and name a request mail was sent with
+    /// (the Simtel password request): set in memory and written at once,
+    /// those three keys only. Needs no credential store.
+    static void SetMailSender(ProgramSettings &settings, const QString &settingsFile, const QString &smtp,
+                              const QString &email, const QString &name);
 
 private:
     /// What this run knows of the password in the credential store.

@@ -76,3 +76,17 @@ QString EngineContribution::subject(const QString &site)
 {
     return QStringLiteral("New Site Submission for: ") + site;
 }
+
+EngineContribution::Mail EngineContribution::mail(const QString &site, const CompanyProfile &company,
+                                                  const QString &mailbox, const QString &simtelPassword) const
+{
+    Mail m;
+    m.fromAddress = company.CEMAIL.left(255);
+    m.fromName = company.CONTACT.left(255);
+    m.recipient = mailbox;
+    m.recipientName = recipientName();
+    m.subject = subject(site).left(255);
+    m.body = subject(site);
+    m.attachments = attachments(site, simtelPassword);
+    return m;
+}

@@ -33,6 +33,25 @@ public:
     /// "New Site Submission for: " + site.
     static QString subject(const QString &site);
 
+    /// The contribution mail to the maker.
+    struct Mail
+    {
+        QString fromAddress;
+        QString fromName;
+        QString recipient;
+        QString recipientName;
+        QString subject;
+        QString body;
+        QList<QPair<QString, QByteArray>> attachments;
+    };
+    /// The mail for `site` from the company's contact to `mailbox`: subject,
+    /// sender name and address each cut to 255 characters. Throws FileError
+    /// when an engine file exists but cannot be read.
+    Mail mail(const QString &site, const CompanyProfile &company, const QString &mailbox,
+              const QString &simtelPassword) const;
+    /// "Sendora Engine Submissions"
+    static QString recipientName() { return QStringLiteral("Sendora Engine Submissions"); }
+
 private:
     const TGWide &m_global;
 };

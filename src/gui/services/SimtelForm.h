@@ -37,6 +37,8 @@ public:
     void okboxClick();
     void Button1Click();
     void Button2Click();
+    /// Every way the dialog closes: without a password the Simtel rows are unmarked.
+    void done(int result) override;
 
     QLineEdit *Edit1() const { return m_fullName; }
     QLineEdit *Edit2() const { return m_replyTo; }
@@ -52,7 +54,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

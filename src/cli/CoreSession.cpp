@@ -4,6 +4,7 @@
 
 #include "engines/EngineBuilder.h"
 #include "platform/FileError.h"
+#include "store/ApplicationStore.h"
 
 CoreSession::CoreSession(const QString &dataRoot) : global(workspace, flags, dataRoot) {}
 
@@ -41,6 +42,26 @@ QString CoreSession::listedApplication(CommandContext &c, const QString &option)
 QString CoreSession::listedSite(CommandContext &c, const QString &option)
 {
     return listedOrFail(c, global.engineBuilder()->allSites(), option, "site");
+}
+
+std::optional<SiteListEntry> CoreSession::loadSiteOfApplication(CommandContext &c, const QString &appOption,
+                                                                const QString &siteOption)
+{
+    const QString application = listedApplication(c, appOption);
+    if (application.isEmpty())
+        return std::nullopt;
+    const QString site = listedSite(c, siteOption);
+    if (site.isEmpty())
+        return std::nullopt;
+    ApplicationStore(global).LoadApplication(application);
+    for (const SiteListEntry &entry : workspace.siteList.entries()) {
+        if (entry.Site == site) {
+            global.engineBuilder()->SelectSite(site);
+            return entry;
+        }
+    }
+    c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(siteOption, site));
+    return std::nullopt;
 }
 
 QString listedName(const QStringList &list, const QString &wanted)

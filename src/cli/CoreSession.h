@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 struct CommandContext;
 
 /// The program's core as a command sees it: the workspace, the user's flags
@@ -25,6 +27,13 @@ public:
     QString listedApplication(CommandContext &c, const QString &option);
     /// The same for a site of the all-sites list.
     QString listedSite(CommandContext &c, const QString &option);
+
+    /// Loads the application that `appOption` names as the window loads it
+    /// (which builds and saves its site list) and selects the engine of the
+    /// site that `siteOption` names. The site's list entry (its categories
+    /// are what the expansion uses), or nothing after the command's error.
+    std::optional<SiteListEntry> loadSiteOfApplication(CommandContext &c, const QString &appOption,
+                                                       const QString &siteOption);
 
     Workspace workspace;
     SettingsFlagStore flags;

@@ -7,15 +7,12 @@
 #include "platform/CredentialStore.h"
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/HttpPost.h"
 #include "submission/RunReportLog.h"
 
 #include <QDir>
 #include <QTextStream>
-
-#include <algorithm>
 
 namespace {
 
@@ -37,23 +34,11 @@ int post(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    const QString application = core.listedApplication(c, App);
-    if (application.isEmpty())
-        return ExitFailure;
     TEngBuild &engines = *global.engineBuilder();
-    const QString site = core.listedSite(c, Site);
-    if (site.isEmpty())
+    const std::optional<SiteListEntry> entry = core.loadSiteOfApplication(c, App, Site);
+    if (!entry)
         return ExitFailure;
-
-    // Loaded as the window loads it, which builds and saves its site list:
-    // the entry of the site gives the categories the expansion uses.
-    ApplicationStore(global).LoadApplication(application);
-    const QList<SiteListEntry> &entries = workspace.siteList.entries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const SiteListEntry &e) { return e.Site == site; });
-    if (entry == entries.end())
-        return c.fail(QStringLiteral("%1: %2 has no engine settings file").arg(Site, site));
-    engines.SelectSite(site);
+    const QString site = entry->Site;
     const SiteEngine &engine = engines.engine();
     // What the run checks before it posts a site's form.
     if (!engine.USE_HTTP_POST)

@@ -98,19 +98,15 @@ TEST_F(ProgramSettingsTest, NumbersThatDoNotParseReadAsTheirDefaults)
         bool passiveMode; // default off
     };
     const Case cases[] = {
-        {"abc", 3, 60, true, false},
-        {"", 3, 60, true, false},
-        {"12abc", 3, 60, true, false},
-        {"0x1F", 31, 31, true, true},
-        {"0", 0, 0, false, false},
-        {"2", 2, 2, true, true},
+        {"abc", 3, 60, true, false},  {"", 3, 60, true, false},  {"12abc", 3, 60, true, false},
+        {"0x1F", 31, 31, true, true}, {"0", 0, 0, false, false}, {"2", 2, 2, true, true},
         {"-4", -4, -4, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const QByteArray v(c.value);
-        writeFile("[SETTINGS]\r\nFTPRetries=" + v + "\r\nHTTPTimeOut=" + v + "\r\nShowHints=" + v
-                  + "\r\nFTPPassiveMode=" + v + "\r\n");
+        writeFile("[SETTINGS]\r\nFTPRetries=" + v + "\r\nHTTPTimeOut=" + v + "\r\nShowHints=" + v +
+                  "\r\nFTPPassiveMode=" + v + "\r\n");
         ProgramSettings s;
         store.LoadSettings(s);
         EXPECT_EQ(s.FTPRetries, c.retries);
@@ -187,11 +183,12 @@ TEST_F(ProgramSettingsTest, StoringReplacesValuesInPlaceAndKeepsOtherLines)
     writeFile("; kept\r\n[SETTINGS]\r\nLastAppLoaded=Widget\r\nFTPRetries=75\r\nUseGridLines=1\r\n"
               "SMTP=old\r\n\r\n[Other]\r\nx=1\r\n");
     EXPECT_FALSE(store.StoreDialogSettings(dialogValues()));
-    EXPECT_EQ(fileBytes(), QByteArray("; kept\r\n[SETTINGS]\r\nLastAppLoaded=Widget\r\nFTPRetries=50\r\n"
-                                      "UseGridLines=1\r\nSMTP=mail.example.com\r\nEMAIL=me@example.com\r\n"
-                                      "NAME=Jo Author\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPORT=3128\r\n"
-                                      "HTTPTimeOut=10\r\nShowHints=0\r\nResetToNoPost=1\r\nFTPPassiveMode=1\r\n"
-                                      "\r\n[Other]\r\nx=1\r\n"));
+    EXPECT_EQ(fileBytes(),
+              QByteArray("; kept\r\n[SETTINGS]\r\nLastAppLoaded=Widget\r\nFTPRetries=50\r\n"
+                         "UseGridLines=1\r\nSMTP=mail.example.com\r\nEMAIL=me@example.com\r\n"
+                         "NAME=Jo Author\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\nPORT=3128\r\n"
+                         "HTTPTimeOut=10\r\nShowHints=0\r\nResetToNoPost=1\r\nFTPPassiveMode=1\r\n"
+                         "\r\n[Other]\r\nx=1\r\n"));
 }
 
 TEST_F(ProgramSettingsTest, PasswordFoundInTheFileMovesToTheCredentialStore)
@@ -473,4 +470,27 @@ TEST_F(ProgramSettingsTest, TroubleWithTheStoreIsToldOncePerRun)
     // The next start tells again.
     SettingsStore nextStart(root.file(QStringLiteral("settings.dat")), credentials);
     EXPECT_EQ(nextStart.ReadDialogSettings(s).message(), sentence);
+}
+
+TEST_F(ProgramSettingsTest, FtpTlsIsOffUntilChosenAndItsKeyIsWrittenOnceChosen)
+{
+    ProgramSettings s = dialogValues();
+    store.LoadSettings(s);
+    EXPECT_FALSE(s.FTPTLS);
+    // A file without the key keeps without it while TLS stays off.
+    store.StoreDialogSettings(s);
+    EXPECT_FALSE(fileBytes().contains("FTPTLS"));
+
+    s.FTPTLS = true;
+    store.StoreDialogSettings(s);
+    EXPECT_TRUE(fileBytes().endsWith("\r\nFTPTLS=1\r\n")) << fileBytes().constData();
+    ProgramSettings back;
+    store.LoadSettings(back);
+    EXPECT_TRUE(back.FTPTLS);
+
+    s.FTPTLS = false;
+    store.StoreDialogSettings(s);
+    EXPECT_TRUE(fileBytes().endsWith("FTPTLS=0\r\n"));
+    store.LoadSettings(back);
+    EXPECT_FALSE(back.FTPTLS);
 }

@@ -56,8 +56,7 @@ void requestTooltip(QWidget *widget)
 struct MainWindowWithMemoryKeyRing
 {
     explicit MainWindowWithMemoryKeyRing(const QString &root)
-        : global(workspace, flags, root)
-        , window(workspace, global)
+        : global(workspace, flags, root), window(workspace, global)
     {
         auto credentials = std::make_unique<MemoryCredentialStore>();
         store = credentials.get();
@@ -103,6 +102,7 @@ private slots:
     void valuesOutsideTheLimitsStayUntilConfirmed();
     void confirmingStoresTheDialog();
     void cancelWritesNothing();
+    void tlsBoxStoresTheFtpTlsKey();
     void proxyPasswordThatCannotBeStoredIsKeptForTheRun();
     void writeErrorIsShownAndKeepsTheDialogOpen();
     void showHintsSwitchesTooltipsAtOnce();
@@ -278,6 +278,25 @@ void TestSettings::confirmingStoresTheDialog()
     QCOMPARE(again.HTTPproxyPasswordEdit()->text(), QStringLiteral("pa55 word"));
     QCOMPARE(again.portedit()->text(), QStringLiteral("3128"));
     QCOMPARE(again.HTTPTimeOutSpin()->value(), 30);
+}
+
+void TestSettings::tlsBoxStoresTheFtpTlsKey()
+{
+    TSettingsForm form(m_settings, *m_store);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.TlsChk()->text(), QStringLiteral("FTP over TLS"));
+    QVERIFY(!form.TlsChk()->isChecked());
+    // Beside the passive-mode box, in the FTP group.
+    QCOMPARE(form.TlsChk()->parentWidget(), form.PassiveChk()->parentWidget());
+    form.TlsChk()->click();
+    QTest::mouseClick(form.OkBtn(), Qt::LeftButton);
+    QVERIFY(m_settings.FTPTLS);
+    QVERIFY(fileBytes().endsWith("FTPPassiveMode=0\r\nFTPTLS=1\r\n"));
+
+    ProgramSettings fresh;
+    TSettingsForm again(fresh, *m_store);
+    QVERIFY(again.TlsChk()->isChecked());
 }
 
 void TestSettings::cancelWritesNothing()

@@ -131,6 +131,9 @@ void TestSubmitPage::statusLabelsFollowTheMonitor()
     QCOMPARE(control<QLabel>("httpbytes")->text(), QStringLiteral("123456"));
     monitor().setHttpStatus(QStringLiteral("Idle"));
     QCOMPARE(control<QLabel>("httpstatus")->text(), QStringLiteral("Idle"));
+    QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Idle"));
+    monitor().setFtpStatus(QStringLiteral("Bytes Transfered: 4096"));
+    QCOMPARE(control<QLabel>("ftpstatus")->text(), QStringLiteral("Bytes Transfered: 4096"));
 }
 
 void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 
@@ -59,13 +60,11 @@ LoopbackServer::~LoopbackServer()
     }
 }
 
-RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const QString &keyFile)
+void LoopbackServer::startScript(const QString &script, const QStringList &arguments)
 {
-    QStringList arguments{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/http_test_server.py"), m_dir.path()};
-    if (!certificateFile.isEmpty())
-        arguments << QStringLiteral("--tls") << certificateFile << keyFile;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList{QStringLiteral(SENDORA_TEST_SUPPORT_DIR "/") + script} + arguments);
     // The script prints "PORT n" once it listens.
     const QDeadlineTimer deadline(StartMs);
     QByteArray printed;
@@ -78,6 +77,14 @@ RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const Q
     if (!m_port)
         m_problem = QStringLiteral("the test server did not start: ") +
                     QString::fromLocal8Bit(printed + m_process.readAllStandardError());
+}
+
+RecordingHttpServer::RecordingHttpServer(const QString &certificateFile, const QString &keyFile)
+{
+    QStringList arguments{m_dir.path()};
+    if (!certificateFile.isEmpty())
+        arguments << QStringLiteral("--tls") << certificateFile << keyFile;
+    startScript(QStringLiteral("http_test_server.py"), arguments);
 }
 
 QString RecordingHttpServer::url(const QString &path) const
@@ -107,6 +114,40 @@ void RecordingHttpServer::serveFile(const QString &name, const QByteArray &bytes
     QFile file(m_dir.path() + QStringLiteral("/files/") + name);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
+}
+
+FtpTestServer::FtpTestServer(const Options &options)
+{
+    QStringList arguments{root(),           QStringLiteral("--user"),
+                          options.user,     QStringLiteral("--password"),
+                          options.password, QStringLiteral("--data")};
+    arguments << (options.data == Data::Drop    ? QStringLiteral("drop")
+                  : options.data == Data::Stall ? QStringLiteral("stall")
+                                                : QStringLiteral("normal"));
+    if (!options.certificateFile.isEmpty())
+        arguments << QStringLiteral("--tls") << options.certificateFile << options.keyFile;
+    startScript(QStringLiteral("ftp_test_server.py"), arguments);
+}
+
+QString FtpTestServer::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QByteArray FtpTestServer::stored(const QString &path) const
+{
+    QFile file(root() + QLatin1Char('/') + path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FtpTestServer::files() const
+{
+    QStringList found;
+    QDirIterator it(root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(root()).relativeFilePath(it.next()));
+    found.sort();
+    return found;
 }
 
 TinyProxy::TinyProxy(const QString &userName, const QString &password)

@@ -18,6 +18,8 @@ public:
 
 protected:
     LoopbackServer() = default;
+    /// Starts a Python script of this directory that prints "PORT n" once it listens.
+    void startScript(const QString &script, const QStringList &arguments);
     QProcess m_process;
     QTemporaryDir m_dir;
     quint16 m_port = 0;
@@ -42,6 +44,41 @@ public:
     /// Serves `bytes` at the path "/files/" + name (and "/files-cut/" + name:
     /// the first half, then the connection closes).
     void serveFile(const QString &name, const QByteArray &bytes) const;
+};
+
+/// ftp_test_server.py (pyftpdlib): one user whose logon directory is
+/// /users/USER, with /users/USER/incoming and /pub/incoming made; files are
+/// stored as the data connection carries them, ASCII uploads too. A refused
+/// logon is answered at once. With a certificate and key it offers TLS.
+class FtpTestServer : public LoopbackServer
+{
+public:
+    /// What the data connection of an upload does after its first 64 KiB.
+    enum class Data
+    {
+        Normal,
+        Drop,  // reset, and "426" on the control connection
+        Stall, // the server stops reading
+    };
+    struct Options
+    {
+        QString user = QStringLiteral("ann");
+        QString password = QStringLiteral("s3cret-word");
+        Data data = Data::Normal;
+        QString certificateFile;
+        QString keyFile;
+    };
+    FtpTestServer() : FtpTestServer(Options()) {}
+    explicit FtpTestServer(const Options &options);
+
+    /// "127.0.0.1:PORT", as an engine's FTP_SERVER names it.
+    QString address() const;
+    /// The server's root directory (the logon directory is users/USER in it).
+    QString root() const { return m_dir.filePath(QStringLiteral("root")); }
+    /// The bytes of a stored file, by its path from the root; empty when missing.
+    QByteArray stored(const QString &path) const;
+    /// Every file under the root, by its path from the root, sorted.
+    QStringList files() const;
 };
 
 /// tinyproxy on a free port, optionally demanding basic authorization.

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringDecoder>
 
+#include "CurlHandles.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -15,19 +17,7 @@
 
 namespace {
 
-struct EasyDeleter
-{
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter
-{
-    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+using ListPtr = CurlListPtr;
 
 void append(ListPtr &list, const QByteArray &line)
 {
@@ -112,8 +102,8 @@ QString curlMessage(CURLcode code, const char *errorBuffer)
 struct HttpClient::Transfer
 {
     HttpClient *client = nullptr;
-    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
-    std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi{curl_multi_init()};
+    std::unique_ptr<CURL, CurlEasyDeleter> easy{curl_easy_init()};
     bool added = false;
     ListPtr headers;
     ListPtr connectTo;

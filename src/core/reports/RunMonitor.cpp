@@ -27,3 +27,11 @@ void RunMonitor::setHttpBytes(qint64 bytes)
     m_httpBytes = bytes;
     emit httpBytesChanged(m_httpBytes);
 }
+
+void RunMonitor::setFtpStatus(const QString &text)
+{
+    if (text == m_ftpStatus)
+        return;
+    m_ftpStatus = text;
+    emit ftpStatusChanged(m_ftpStatus);
+}

@@ -7,8 +7,8 @@
 
 /// What the Submit page shows of a submission run besides its counters: the
 /// run log, the FTP transcript of the current site, the response document of
-/// the last HTTP post (a list the page keeps hidden) and the HTTP status
-/// lines. The run and the transports write here; the page only shows it, and
+/// the last HTTP post (a list the page keeps hidden) and the HTTP and FTP
+/// status lines. The run and the transports write here; the page only shows it, and
 /// the report writer reads the run log and the response from here.
 class RunMonitor : public QObject
 {
@@ -35,12 +35,17 @@ public:
     /// `httpbytes`: the bytes the current HTTP transfer has moved so far.
     qint64 httpBytes() const { return m_httpBytes; }
     void setHttpBytes(qint64 bytes);
+    /// `ftpstatus`: "Idle" or the step the FTP upload is at.
+    const QString &ftpStatus() const { return m_ftpStatus; }
+    void setFtpStatus(const QString &text);
 
 signals:
     void httpStatusChanged(const QString &text);
     void httpBytesChanged(qint64 bytes);
+    void ftpStatusChanged(const QString &text);
 
 private:
     QString m_httpStatus = QStringLiteral("Idle");
     qint64 m_httpBytes = 0;
+    QString m_ftpStatus = QStringLiteral("Idle");
 };

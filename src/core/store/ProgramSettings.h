@@ -29,6 +29,8 @@ struct ProgramSettings
     bool ShowHints = false;
     bool ResetToNoPost = false;
     bool FTPPassiveMode = false;
+    /// FTP uploads ask the server for TLS and go on in the clear without it.
+    bool FTPTLS = false;
 
     bool operator==(const ProgramSettings &) const = default;
 
@@ -45,6 +47,7 @@ struct ProgramSettings
     static constexpr bool DefaultShowHints = true;
     static constexpr bool DefaultResetToNoPost = true;
     static constexpr bool DefaultFTPPassiveMode = false;
+    static constexpr bool DefaultFTPTLS = false;
 
     // What the settings dialog accepts; memory keeps a stored value outside
     // these until the dialog is confirmed.

@@ -27,6 +27,7 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
         file.readBool(section, QStringLiteral("ResetToNoPost"), ProgramSettings::DefaultResetToNoPost);
     s.FTPPassiveMode =
         file.readBool(section, QStringLiteral("FTPPassiveMode"), ProgramSettings::DefaultFTPPassiveMode);
+    s.FTPTLS = file.readBool(section, QStringLiteral("FTPTLS"), ProgramSettings::DefaultFTPTLS);
 }
 
 } // namespace
@@ -156,6 +157,9 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
     file.writeBool(section, QStringLiteral("ShowHints"), settings.ShowHints);
     file.writeBool(section, QStringLiteral("ResetToNoPost"), settings.ResetToNoPost);
     file.writeBool(section, QStringLiteral("FTPPassiveMode"), settings.FTPPassiveMode);
+    // A file of an older version, without the key, gets it once TLS is chosen.
+    if (settings.FTPTLS || file.hasKey(section, QStringLiteral("FTPTLS")))
+        file.writeBool(section, QStringLiteral("FTPTLS"), settings.FTPTLS);
 
     const QString &password = settings.PROXYPASSWORD;
     if (password.isEmpty()) {

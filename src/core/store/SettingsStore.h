@@ -12,8 +12,7 @@ class IniFile;
 /// it, it is kept in memory until the program closes and the user is told.
 struct PasswordNotice
 {
-    enum Kind
-    {
+    enum Kind {
         None,
         /// The dialog's password could not be stored; kept for this run only.
         NotStored,

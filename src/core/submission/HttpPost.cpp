@@ -1,5 +1,6 @@
 #include "HttpPost.h"
 
+#include "RunExpansion.h"
 #include "SubmissionLog.h"
 #include "engines/EngineBuilder.h"
 #include "engines/TextHelpers.h"
@@ -9,22 +10,9 @@
 
 #include <QCoreApplication>
 
-#include <exception>
 #include <optional>
 
 namespace {
-
-/// The expansion of a template in run mode; nothing when it fails or raises an error.
-std::optional<QString> expand(TEngBuild &engines, const QString &text)
-{
-    try {
-        QString result = engines.ExpandScript(text, ExpandMode::Run);
-        if (!engines.ScriptError())
-            return result;
-    } catch (const std::exception &) {
-    }
-    return std::nullopt;
-}
 
 /// Blanks and control characters off both ends of a GET address.
 QString trimControls(const QString &text)
@@ -89,7 +77,7 @@ bool THTTPFrm::PostHttp(bool isNew)
 
     // An address that cannot be expanded is used as it stands.
     const QString urlTemplate = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
-    const QString url = expand(m_engines, urlTemplate).value_or(urlTemplate);
+    const QString url = expandForRun(m_engines, urlTemplate).value_or(urlTemplate);
 
     const QString script = TrimLeadingBlanks(isNew ? engine.HTTP_NEW : engine.HTTP_UPDATE);
     const QString unable = QStringLiteral("Unable to post HTTP to: ") + site;
@@ -100,7 +88,7 @@ bool THTTPFrm::PostHttp(bool isNew)
         m_log.AddRunLogLine(unable);
         return false;
     }
-    const std::optional<QString> expanded = expand(m_engines, script);
+    const std::optional<QString> expanded = expandForRun(m_engines, script);
     if (!expanded) {
         m_log.AddLogLine(QStringLiteral("SCRIPT ERROR FOR ") + site);
         m_log.AddRunLogLine(unable);

@@ -3,6 +3,7 @@
 #include "submission/SubmissionLog.h"
 
 class RunMonitor;
+class TftpForm1;
 class THTTPFrm;
 class TReportsFrm;
 
@@ -21,6 +22,8 @@ public:
     /// Lets the monitor follow a form post: its status line, its byte count
     /// and the answer's document that the site's report page shows.
     static void follow(THTTPFrm &form, RunMonitor &monitor);
+    /// Lets the monitor follow an upload attempt: its FTP status line.
+    static void follow(TftpForm1 &form, RunMonitor &monitor);
 
 private:
     TReportsFrm &m_reports;

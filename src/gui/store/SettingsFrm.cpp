@@ -19,15 +19,15 @@
 
 namespace {
 
-template <class W>
-W *named(W *widget, const char *objectName, const QString &hint)
+template <class W> W *named(W *widget, const char *objectName, const QString &hint)
 {
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setToolTip(hint);
     return widget;
 }
 
-QSpinBox *spinBox(QWidget *parent, const char *objectName, int minimum, int maximum, int initial, const QString &hint)
+QSpinBox *spinBox(QWidget *parent, const char *objectName, int minimum, int maximum, int initial,
+                  const QString &hint)
 {
     auto *spin = named(new QSpinBox(parent), objectName, hint);
     spin->setRange(minimum, maximum);
@@ -48,10 +48,8 @@ QFormLayout *formLayout(QGroupBox *group)
 } // namespace
 
 TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_settings(settings)
-    , m_store(store)
-    , m_pages(new QTabWidget(this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_settings(settings), m_store(store), m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -59,8 +57,10 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
 
     QWidget *page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("SettingsSheet"));
-    m_smtpEdit = named(new QLineEdit(page), "smtpedit", tr("The mail server that sends your e-mail submissions"));
-    m_emailEdit = named(new QLineEdit(page), "emailedit", tr("Your e-mail address: the sender of e-mail submissions"));
+    m_smtpEdit =
+        named(new QLineEdit(page), "smtpedit", tr("The mail server that sends your e-mail submissions"));
+    m_emailEdit =
+        named(new QLineEdit(page), "emailedit", tr("Your e-mail address: the sender of e-mail submissions"));
     m_nameEdit = named(new QLineEdit(page), "nameedit", tr("Your name as the sender of e-mail submissions"));
     m_proxyServerEdit = named(new QLineEdit(page), "HTTPproxyServerEdit",
                               tr("Host name of your HTTP proxy server; leave it empty to connect directly"));
@@ -73,18 +73,21 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_portEdit->setText(QString::fromLatin1(ProgramSettings::DefaultPort));
     m_passiveChk = named(new QCheckBox(tr("Passive Mode (Firewalls)"), page), "PassiveChk",
                          tr("Use passive FTP transfers, as most firewalls and routers need"));
-    m_maxRetrySpin = spinBox(page, "MaxRetrySpin", ProgramSettings::MinFTPRetries, ProgramSettings::MaxFTPRetries,
-                             ProgramSettings::DefaultFTPRetries,
+    m_tlsChk =
+        named(new QCheckBox(tr("FTP over TLS"), page), "TlsChk",
+              tr("Ask FTP servers for an encrypted session (TLS); a server without it is used unencrypted"));
+    m_maxRetrySpin = spinBox(page, "MaxRetrySpin", ProgramSettings::MinFTPRetries,
+                             ProgramSettings::MaxFTPRetries, ProgramSettings::DefaultFTPRetries,
                              tr("How many more times a failed FTP upload to a site is tried"));
-    m_timeOutSpin = spinBox(page, "HTTPTimeOutSpin", ProgramSettings::MinHTTPTimeOut, ProgramSettings::MaxHTTPTimeOut,
-                            ProgramSettings::DefaultHTTPTimeOut,
+    m_timeOutSpin = spinBox(page, "HTTPTimeOutSpin", ProgramSettings::MinHTTPTimeOut,
+                            ProgramSettings::MaxHTTPTimeOut, ProgramSettings::DefaultHTTPTimeOut,
                             tr("Seconds to wait for a download site to answer a form post"));
     m_showHintsChk = named(new QCheckBox(tr("Show Hints"), page), "ShowHintsChk",
                            tr("Show hints like this one on the controls of every window"));
-    m_resetToNoChk = named(new QCheckBox(tr("Reset post to 'N' in site list for successfull submissions"), page),
-                           "ResetToNOChk",
-                           tr("After a successful submission, set the site's post flag to 'N' so it is not "
-                              "posted again"));
+    m_resetToNoChk = named(
+        new QCheckBox(tr("Reset post to 'N' in site list for successfull submissions"), page), "ResetToNOChk",
+        tr("After a successful submission, set the site's post flag to 'N' so it is not "
+           "posted again"));
     m_okBtn = named(new QPushButton(tr("&Ok"), this), "OkBtn", tr("Save the settings"));
     m_okBtn->setDefault(true);
     m_cancelBtn = named(new QPushButton(tr("&Cancel"), this), "CancelBtn", tr("Close without saving"));
@@ -121,6 +124,7 @@ void TSettingsForm::buildLayout()
     ftp->setObjectName(QStringLiteral("FtpGroup"));
     QFormLayout *ftpForm = formLayout(ftp);
     ftpForm->addRow(m_passiveChk);
+    ftpForm->addRow(m_tlsChk);
     ftpForm->addRow(tr("Maximum retries:"), m_maxRetrySpin);
 
     auto *http = new QGroupBox(tr("HTTP Settings:"), page);
@@ -145,7 +149,8 @@ void TSettingsForm::buildLayout()
         edit->setMinimumWidth(190);
 
     // The captions of each column share one width, so the fields line up.
-    for (const auto &column : {QList<QFormLayout *>{emailForm, proxyForm}, QList<QFormLayout *>{ftpForm, httpForm}}) {
+    for (const auto &column :
+         {QList<QFormLayout *>{emailForm, proxyForm}, QList<QFormLayout *>{ftpForm, httpForm}}) {
         QList<QWidget *> labels;
         int width = 0;
         for (QFormLayout *form : column) {
@@ -208,6 +213,7 @@ void TSettingsForm::FormCreate()
     m_proxyPasswordEdit->setText(m_settings.PROXYPASSWORD);
     m_portEdit->setText(m_settings.PORT);
     m_passiveChk->setChecked(m_settings.FTPPassiveMode);
+    m_tlsChk->setChecked(m_settings.FTPTLS);
     // A stored value outside a spin box's limits shows as the nearest limit;
     // memory keeps it until the dialog is confirmed.
     m_maxRetrySpin->setValue(m_settings.FTPRetries);
@@ -228,13 +234,15 @@ void TSettingsForm::OkBtnClick()
     m_settings.FTPRetries = m_maxRetrySpin->value();
     m_settings.HTTPTimeOut = m_timeOutSpin->value();
     m_settings.FTPPassiveMode = m_passiveChk->isChecked();
+    m_settings.FTPTLS = m_tlsChk->isChecked();
     m_settings.ShowHints = m_showHintsChk->isChecked();
     m_settings.ResetToNoPost = m_resetToNoChk->isChecked();
 
     HintSwitch::setHintsShown(m_settings.ShowHints);
 
     PasswordNotice notice;
-    if (!Dialogs::GuardedWithWaitCursor([this, &notice] { notice = m_store.StoreDialogSettings(m_settings); }))
+    if (!Dialogs::GuardedWithWaitCursor(
+            [this, &notice] { notice = m_store.StoreDialogSettings(m_settings); }))
         return;
     ReportPassword(notice);
     accept();

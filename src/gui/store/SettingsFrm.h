@@ -39,6 +39,7 @@ public:
     QLineEdit *HTTPproxyPasswordEdit() const { return m_proxyPasswordEdit; }
     QLineEdit *portedit() const { return m_portEdit; }
     QCheckBox *PassiveChk() const { return m_passiveChk; }
+    QCheckBox *TlsChk() const { return m_tlsChk; }
     QSpinBox *MaxRetrySpin() const { return m_maxRetrySpin; }
     QSpinBox *HTTPTimeOutSpin() const { return m_timeOutSpin; }
     QCheckBox *ShowHintsChk() const { return m_showHintsChk; }
@@ -64,6 +65,7 @@ private:
     QLineEdit *m_proxyPasswordEdit;
     QLineEdit *m_portEdit;
     QCheckBox *m_passiveChk;
+    QCheckBox *m_tlsChk;
     QSpinBox *m_maxRetrySpin;
     QSpinBox *m_timeOutSpin;
     QCheckBox *m_showHintsChk;

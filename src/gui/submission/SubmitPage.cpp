@@ -20,7 +20,10 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, QWidget *parent) : QWidget(parent)
     m_httpstatus->setObjectName(QStringLiteral("httpstatus"));
     m_httpbytes = new QLabel(QString::number(monitor.httpBytes()), this);
     m_httpbytes->setObjectName(QStringLiteral("httpbytes"));
+    m_ftpstatus = new QLabel(monitor.ftpStatus(), this);
+    m_ftpstatus->setObjectName(QStringLiteral("ftpstatus"));
     connect(&monitor, &RunMonitor::httpStatusChanged, m_httpstatus, &QLabel::setText);
+    connect(&monitor, &RunMonitor::ftpStatusChanged, m_ftpstatus, &QLabel::setText);
     connect(&monitor, &RunMonitor::httpBytesChanged, m_httpbytes,
             [this](qint64 bytes) { m_httpbytes->setText(QString::number(bytes)); });
 
@@ -29,6 +32,8 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, QWidget *parent) : QWidget(parent)
     status->addWidget(m_httpstatus, 0, 1);
     status->addWidget(new QLabel(QStringLiteral("HTTP Bytes:"), this), 0, 2);
     status->addWidget(m_httpbytes, 0, 3);
+    status->addWidget(new QLabel(QStringLiteral("FTP Status:"), this), 1, 0);
+    status->addWidget(m_ftpstatus, 1, 1);
     status->setColumnStretch(1, 1);
     status->setColumnMinimumWidth(3, 60);
 

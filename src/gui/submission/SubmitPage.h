@@ -9,7 +9,7 @@ class RunMonitor;
 
 /// The "Submit" tab: what a submission run shows while it goes on. The lists
 /// show the run monitor's lines as they are added and scroll to each new one;
-/// the labels follow its HTTP status. The run's own controls (status lines of
+/// the labels follow its HTTP and FTP status. The run's own controls (status lines of
 /// the other transports, lights, counters, buttons) join them with the run.
 class TSubmitPage : public QWidget
 {
@@ -26,6 +26,7 @@ public:
     QListView *xfer() const { return m_xfer; }
     QLabel *httpstatus() const { return m_httpstatus; }
     QLabel *httpbytes() const { return m_httpbytes; }
+    QLabel *ftpstatus() const { return m_ftpstatus; }
 
 private:
     QListView *lineList(LineList &lines, const QString &objectName);
@@ -35,4 +36,5 @@ private:
     QListView *m_xfer;
     QLabel *m_httpstatus;
     QLabel *m_httpbytes;
+    QLabel *m_ftpstatus;
 };

@@ -1,0 +1,459 @@
+#include "FtpClient.h"
+
+#include "HttpClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+
+#include "CurlHandles.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString Masked = QStringLiteral("********");
+constexpr int DefaultPort = 21;
+constexpr long UploadBufferSize = 256 * 1024;
+/// While curl itself waits (for the server's word after an upload, say), its
+/// progress callback still comes about once a second; the window is let
+/// through from there when the loop has not run for this long.
+constexpr qint64 StarvedMs = 100;
+
+/// The server part of an address: the host as a URL names it and the port;
+/// nothing for text that is no host name or address.
+std::optional<QByteArray> serverPart(const QString &text)
+{
+    const QByteArray server = text.trimmed().toUtf8();
+    QByteArray host = server;
+    int port = DefaultPort;
+    const auto setPort = [&port](const QByteArray &digits) {
+        bool ok = false;
+        port = digits.toInt(&ok);
+        return ok && port > 0 && port < 65536;
+    };
+    if (server.startsWith('[')) {
+        const qsizetype close = server.indexOf(']');
+        if (close < 0)
+            return std::nullopt;
+        host = server.first(close + 1);
+        const QByteArray rest = server.mid(close + 1);
+        if (!rest.isEmpty() && (!rest.startsWith(':') || !setPort(rest.mid(1))))
+            return std::nullopt;
+    } else if (server.count(':') > 1) {
+        host = '[' + server + ']'; // an IPv6 address without a port
+    } else if (const qsizetype colon = server.indexOf(':'); colon >= 0) {
+        host = server.first(colon);
+        if (!setPort(server.mid(colon + 1)))
+            return std::nullopt;
+    }
+    if (host.isEmpty() || host == "[]")
+        return std::nullopt;
+    for (const char c : std::as_const(host)) {
+        if (uchar(c) <= 0x20 || uchar(c) == 0x7F || QByteArrayView("/?#@\\%").contains(c))
+            return std::nullopt;
+    }
+    return host + ':' + QByteArray::number(port);
+}
+
+/// Text that would end a command line early and add one of its own making.
+bool hasLineBreak(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+/// The remote name as the path of an address: every byte but the unreserved
+/// ones and "/" percent-encoded, so that curl sends the name exactly.
+QByteArray urlPath(const QString &remote)
+{
+    return remote.toUtf8().toPercentEncoding("/");
+}
+
+/// curl's notes about its own bookkeeping, and one that curl 7.88 writes in
+/// active mode although nothing failed; they tell the user nothing.
+bool isNoise(const QByteArray &line)
+{
+    for (const char *prefix :
+         {"Found bundle for host", "ftp_perform ends with SECONDARY", "Remembering we are in dir",
+          "Request has same path as previous transfer", "sa_addr inet_ntop() failed"}) {
+        if (line.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+/// The lines of a piece of the trail, without their line ends.
+QList<QByteArray> trailLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    for (QByteArray line : text.split('\n')) {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+/// The curl handles of one session (from logon to logoff) and the state of
+/// the operation in progress. The connection lives in the multi handle's
+/// cache between operations, so an upload goes over the logon's connection.
+struct FtpClient::Session
+{
+    FtpClient *client = nullptr;
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi{curl_multi_init()};
+    std::unique_ptr<CURL, CurlEasyDeleter> easy{curl_easy_init()};
+    CurlListPtr connectTo;
+    QByteArray server; // host:port
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // The operation in progress.
+    bool added = false;
+    QFile file;
+    QByteArray text; // the lines of an ASCII upload
+    qsizetype textSent = 0;
+    bool started = false;
+    bool finished = false;
+    qint64 bytesSent = 0;
+    qint64 bytesRead = 0;
+    qint64 size = 0;
+    QByteArray lastReply;
+    QElapsedTimer sinceEvents;
+
+    // The TLS request's answer, for the note that the session goes on in the clear.
+    bool tlsStarted = false;
+    bool tlsNoted = false;
+
+    ~Session()
+    {
+        if (added)
+            curl_multi_remove_handle(multi.get(), easy.get());
+    }
+
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    {
+        auto *s = static_cast<Session *>(self);
+        FtpClient &c = *s->client;
+        const QByteArray text(data, qsizetype(size));
+        switch (type) {
+        case CURLINFO_HEADER_OUT:
+            for (const QByteArray &line : trailLines(text)) {
+                if (line.left(5).compare("PASS ", Qt::CaseInsensitive) == 0) {
+                    c.emitTrail(Direction::Client, "PASS " + Masked.toLatin1());
+                    continue;
+                }
+                if (line.left(5).compare("USER ", Qt::CaseInsensitive) == 0 && c.m_tls && !s->tlsStarted &&
+                    !s->tlsNoted) {
+                    s->tlsNoted = true;
+                    c.emitTrail(Direction::Info,
+                                "The server does not offer TLS; the session goes on without it.");
+                }
+                c.emitTrail(Direction::Client, line);
+            }
+            break;
+        case CURLINFO_HEADER_IN:
+            for (const QByteArray &line : trailLines(text)) {
+                s->lastReply = line;
+                if (line.startsWith("234"))
+                    s->tlsStarted = true;
+                c.emitTrail(Direction::Server, line);
+            }
+            break;
+        case CURLINFO_TEXT:
+            for (const QByteArray &line : trailLines(text)) {
+                if (!isNoise(line.trimmed()))
+                    c.emitTrail(Direction::Info, line.trimmed());
+            }
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+
+    static size_t onRead(char *buffer, size_t size, size_t count, void *self)
+    {
+        auto *s = static_cast<Session *>(self);
+        if (!s->started) {
+            s->started = true;
+            emit s->client->transferStarted();
+        }
+        const qint64 room = qint64(size * count);
+        qint64 n = 0;
+        if (s->file.isOpen()) {
+            n = s->file.read(buffer, room);
+            if (n < 0)
+                return CURL_READFUNC_ABORT;
+        } else {
+            n = std::min(room, qint64(s->text.size() - s->textSent));
+            memcpy(buffer, s->text.constData() + s->textSent, size_t(n));
+            s->textSent += n;
+        }
+        s->bytesRead += n;
+        // curl stops asking once it has the size it was told.
+        if ((n == 0 || s->bytesRead >= s->size) && !s->finished) {
+            s->finished = true;
+            emit s->client->transferEnded();
+        }
+        return size_t(n);
+    }
+
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
+    {
+        auto *s = static_cast<Session *>(self);
+        FtpClient &c = *s->client;
+        if (s->started && qint64(upNow) != s->bytesSent) {
+            s->bytesSent = qint64(upNow);
+            emit c.transferProgress(s->bytesSent);
+        }
+        if (!c.m_abortRequested && s->sinceEvents.hasExpired(StarvedMs)) {
+            s->sinceEvents.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return c.m_abortRequested ? 1 : 0;
+    }
+};
+
+FtpClient::FtpClient(QObject *parent) : QObject(parent) {}
+
+FtpClient::~FtpClient()
+{
+    delete m_session;
+}
+
+QString FtpClient::masked(QString text) const
+{
+    // A password of a few letters cannot be told from ordinary words.
+    if (m_password.size() >= 4)
+        text.replace(m_password, Masked);
+    return text;
+}
+
+void FtpClient::emitTrail(Direction direction, const QByteArray &text)
+{
+    emit trail(direction, masked(QString::fromUtf8(text)));
+}
+
+bool FtpClient::fail(int number, const QString &message)
+{
+    m_errorMessage = masked(message);
+    // The event gives the number once: "530" and "Login incorrect.".
+    QString description = m_errorMessage;
+    const QString code = QString::number(number) + QLatin1Char(' ');
+    if (description.startsWith(code))
+        description.remove(0, code.size());
+    emit errorOccurred(number, description);
+    return false;
+}
+
+void FtpClient::closeSession()
+{
+    if (!m_session)
+        return;
+    Session *session = m_session;
+    m_session = nullptr;
+    delete session;
+    emit trail(Direction::Info, disconnectedText());
+}
+
+bool FtpClient::logon()
+{
+    if (m_busy)
+        return false;
+    closeSession();
+    m_errorMessage.clear();
+    m_abortRequested = false;
+
+    const std::optional<QByteArray> server = serverPart(m_host);
+    if (!server)
+        return fail(CURLE_URL_MALFORMAT, QStringLiteral("Invalid server name: ") + m_host);
+    if (hasLineBreak(m_user) || hasLineBreak(m_password))
+        return fail(CURLE_LOGIN_DENIED, QStringLiteral("The user name or the password holds a line break."));
+
+    HttpClient::ensureNetworkLayer();
+    auto session = std::make_unique<Session>();
+    Session &s = *session;
+    s.client = this;
+    s.server = *server;
+    if (!s.multi || !s.easy)
+        return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    CURL *e = s.easy.get();
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+    curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    // The remote name goes to STOR as it is: relative to the logon directory,
+    // or from the root when it begins with "/"; no directory is made.
+    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
+    // Active mode: the server connects back to the address of the control connection.
+    curl_easy_setopt(e, CURLOPT_FTPPORT, m_passive ? nullptr : "-");
+    if (m_tls) {
+        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    }
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
+    for (const QString &rule : m_connectTo) {
+        curl_slist *grown = curl_slist_append(s.connectTo.get(), rule.toUtf8().constData());
+        if (grown) {
+            (void)s.connectTo.release();
+            s.connectTo.reset(grown);
+        }
+    }
+    if (s.connectTo)
+        curl_easy_setopt(e, CURLOPT_CONNECT_TO, s.connectTo.get());
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &s);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Session::onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, &s);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Session::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s);
+    curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, UploadBufferSize);
+    m_session = session.release();
+
+    // The logon alone: the server's directory, without a listing.
+    curl_easy_setopt(e, CURLOPT_URL, QByteArray("ftp://" + s.server + '/').constData());
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    return perform(false);
+}
+
+bool FtpClient::upload()
+{
+    if (m_busy)
+        return false;
+    m_errorMessage.clear();
+    if (!m_session)
+        return fail(421, notLoggedOnText());
+    Session &s = *m_session;
+    s.file.close();
+    s.file.setFileName(m_localFile);
+    if (!s.file.open(QIODevice::ReadOnly))
+        return fail(CURLE_READ_ERROR, QStringLiteral("Cannot open file ") + m_localFile);
+    s.text.clear();
+    s.textSent = 0;
+    qint64 size = s.file.size();
+    if (m_mode == TransferMode::Ascii) {
+        // curl turns every LF of an ASCII upload into CR LF: lines that end in
+        // CR LF already are handed over with LF alone, or they would go out
+        // as CR CR LF.
+        s.text = s.file.readAll();
+        s.file.close();
+        s.text.replace("\r\n", "\n");
+        size = s.text.size();
+    }
+    s.size = size;
+    CURL *e = s.easy.get();
+    curl_easy_setopt(e, CURLOPT_URL,
+                     QByteArray("ftp://" + s.server + '/' + urlPath(m_remoteFile)).constData());
+    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, m_mode == TransferMode::Ascii ? 1L : 0L);
+    const bool done = perform(true);
+    if (m_session) {
+        m_session->file.close();
+        m_session->text.clear();
+    }
+    return done;
+}
+
+void FtpClient::logoff()
+{
+    if (m_busy) {
+        abort();
+        return;
+    }
+    closeSession();
+}
+
+void FtpClient::abort()
+{
+    if (m_busy) {
+        m_abortRequested = true;
+        if (m_session)
+            curl_multi_wakeup(m_session->multi.get());
+        return;
+    }
+    closeSession();
+}
+
+bool FtpClient::perform(bool isUpload)
+{
+    Session &s = *m_session;
+    s.started = false;
+    s.finished = false;
+    s.bytesSent = 0;
+    s.bytesRead = 0;
+    s.lastReply.clear();
+    s.errorBuffer[0] = 0;
+    if (curl_multi_add_handle(s.multi.get(), s.easy.get()) != CURLM_OK)
+        return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    s.added = true;
+    m_busy = true;
+    m_abortRequested = false;
+
+    QPointer<FtpClient> alive(this);
+    std::optional<CURLcode> result;
+    s.sinceEvents.start();
+    while (!result && !m_abortRequested) {
+        int running = 0;
+        curl_multi_perform(s.multi.get(), &running);
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(s.multi.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE)
+                result = message->data.result;
+        }
+        if (result || m_abortRequested)
+            break;
+        curl_multi_poll(s.multi.get(), nullptr, 0, 30, nullptr);
+        s.sinceEvents.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!alive)
+            return false;
+    }
+    m_busy = false;
+
+    // Taking the handle off before curl finished the operation drops the
+    // connection without waiting for the server.
+    curl_multi_remove_handle(s.multi.get(), s.easy.get());
+    s.added = false;
+    if (m_abortRequested || result == CURLE_ABORTED_BY_CALLBACK) {
+        m_abortRequested = false;
+        fail(AbortedNumber, abortedText());
+        closeSession();
+        return false;
+    }
+    if (*result == CURLE_OK)
+        return true;
+
+    long reply = 0;
+    curl_easy_getinfo(s.easy.get(), CURLINFO_RESPONSE_CODE, &reply);
+    int number = int(*result);
+    QString message = QString::fromUtf8(curl_easy_strerror(*result));
+    if (reply >= 400 && s.lastReply.startsWith(QByteArray::number(reply))) {
+        number = int(reply);
+        message = QString::fromUtf8(s.lastReply);
+    }
+    // A session whose connection broke cannot go on.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    const bool broken = curl_easy_getinfo(s.easy.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+                        socket == CURL_SOCKET_BAD;
+    fail(number, message);
+    if (broken || !isUpload)
+        closeSession();
+    return false;
+}

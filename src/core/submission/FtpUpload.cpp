@@ -1,0 +1,276 @@
+#include "FtpUpload.h"
+
+#include "RunExpansion.h"
+#include "SubmissionLog.h"
+#include "engines/EngineBuilder.h"
+#include "platform/AnsiText.h"
+#include "platform/DataFiles.h"
+#include "platform/ZipWriter.h"
+#include "reports/RunMonitor.h"
+#include "store/ApplicationProfile.h"
+#include "store/ProgramSettings.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cstdio>
+
+namespace {
+
+/// The file name part of a path written with either kind of separator.
+QString fileNameOf(const QString &path)
+{
+    const qsizetype separator =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(separator + 1);
+}
+
+/// The extension of a file name, dot included; empty when it has none.
+QString extensionOf(const QString &name)
+{
+    const QString file = fileNameOf(name);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : file.mid(dot);
+}
+
+/// The file name with its extension replaced (or added).
+QString withExtension(const QString &name, const QString &extension)
+{
+    const QString file = fileNameOf(name);
+    return file.left(file.size() - extensionOf(file).size()) + extension;
+}
+
+/// A name that stays in the directory it is written to.
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+QString prefixOf(FtpClient::Direction direction)
+{
+    switch (direction) {
+    case FtpClient::Direction::Client:
+        return QStringLiteral("CLIENT: ");
+    case FtpClient::Direction::Server:
+        return QStringLiteral("SERVER: ");
+    case FtpClient::Direction::Info:
+        break;
+    }
+    return QStringLiteral("INFO: ");
+}
+
+} // namespace
+
+TftpForm1::TftpForm1(RunMonitor &monitor, QObject *parent) : QObject(parent), m_monitor(monitor)
+{
+    connect(&FTP1, &FtpClient::trail, this, &TftpForm1::FTP1Trail);
+    connect(&FTP1, &FtpClient::errorOccurred, this, &TftpForm1::FTP1Error);
+    connect(&FTP1, &FtpClient::transferStarted, this, [this] {
+        AddFtpTraceLine(QStringLiteral("TRANSFER BEGIN."));
+        setStatus(QStringLiteral("Starting Transfer"));
+    });
+    connect(&FTP1, &FtpClient::transferProgress, this, [this](qint64 bytes) {
+        setStatus(QStringLiteral("Bytes Transfered: ") + QString::number(bytes));
+    });
+    // The transcript scrolls to each new line by itself.
+    connect(&FTP1, &FtpClient::transferEnded, this,
+            [this] { AddFtpTraceLine(QStringLiteral("TRANSFER END.")); });
+}
+
+void TftpForm1::ApplySettings(const ProgramSettings &settings)
+{
+    FTP1.setPassive(settings.FTPPassiveMode);
+    FTP1.setTls(settings.FTPTLS);
+}
+
+void TftpForm1::AddFtpTraceLine(const QString &text)
+{
+    m_monitor.AddFtpTraceLine(text);
+}
+
+void TftpForm1::FTP1Trail(FtpClient::Direction direction, const QString &message)
+{
+    if (message == FtpClient::disconnectedText())
+        FTP1.abort();
+    AddFtpTraceLine(prefixOf(direction) + message);
+}
+
+void TftpForm1::FTP1Error(int number, const QString &description)
+{
+    AddFtpTraceLine(QStringLiteral("ERR Event: ") + QString::number(number) + description);
+    setStatus(QStringLiteral("FTP Error"));
+    if (number == 301 || number == 302 || number == 421)
+        emit ftpFailed();
+}
+
+FtpUpload::FtpUpload(TEngBuild &engines, const ApplicationProfile &application, const QString &filesDirectory,
+                     SubmissionLog &log)
+    : m_engines(engines), m_application(application), m_files(filesDirectory), m_log(log)
+{
+    if (!m_files.endsWith(QLatin1Char('/')))
+        m_files += QLatin1Char('/');
+}
+
+bool FtpUpload::UploadToSite(TftpForm1 &form)
+{
+    const SiteEngine &engine = m_engines.engine();
+    const QString site = engine.Name;
+    FtpClient &ftp = form.FTP1;
+    // The client's error event fails the operation in progress by its number.
+    const QMetaObject::Connection failed =
+        QObject::connect(&form, &TftpForm1::ftpFailed, [this] { FtpFailed = true; });
+    const auto disconnect = qScopeGuard([&failed] { QObject::disconnect(failed); });
+
+    FtpFailed = false;
+    ftp.logoff();
+    form.setStatus(QStringLiteral("logging on to ") + site);
+    // Names that do not expand are used as they are written.
+    const QString user = expandForRun(m_engines, engine.LOGIN_NAME).value_or(engine.LOGIN_NAME);
+    const QString password = expandForRun(m_engines, engine.LOGIN_PASSWORD).value_or(engine.LOGIN_PASSWORD);
+    ftp.setRemoteFile(QString());
+
+    FtpFailed = false;
+    ftp.setHost(engine.FTP_SERVER);
+    ftp.setUser(user);
+    ftp.setPassword(password);
+    if (!ftp.logon()) {
+        ftp.abort();
+        LastFtpError = ftp.errorMessage();
+        FtpFailed = true;
+        form.AddFtpTraceLine(QStringLiteral("[Unable To Connect.]"));
+    }
+    if (FtpFailed)
+        return false;
+
+    // Nothing goes between the path and a file name: a path that names a
+    // directory ends in "/".
+    QString remotePath = engine.REMOTE_PATH;
+    if (remotePath.startsWith(QLatin1Char('\\')))
+        remotePath.remove(0, 1);
+    remotePath = expandForRun(m_engines, remotePath).value_or(remotePath);
+
+    m_textWritten = PrepareTextFile();
+    const bool textInZip = engine.addedText() == SiteEngine::AddedText::IncludeInZip;
+    const QString archive = m_application.PATH;
+
+    if (!engine.USE_ZIP_FILE && extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
+        const QString remote =
+            remotePath + (engine.USE_8X3_FILENAME ? m_application.CHAR8 + extensionOf(m_application.FILENAME)
+                                                  : m_application.FILENAME);
+        if (!sendFile(form, site, archive, remote, FtpClient::TransferMode::Binary))
+            return false;
+        m_log.AddRunLogLine(QStringLiteral("Uploaded ") + remote + QStringLiteral(" to ") + site);
+    } else {
+        QString zipName;
+        if (!makeZip(form, zipName))
+            return false;
+        if (!sendFile(form, site, m_files + zipName, remotePath + zipName, FtpClient::TransferMode::Binary))
+            return false;
+        m_log.AddRunLogLine(QStringLiteral("Uploaded ") + zipName + QStringLiteral(" to ") + site);
+        if (textInZip)
+            return true;
+    }
+    if (!m_textWritten)
+        return true;
+
+    // "Add to Upload" and "Both": the text file goes beside the archive.
+    if (!sendFile(form, site, m_files + m_textName, remotePath + m_textName, FtpClient::TransferMode::Ascii))
+        return false;
+    m_log.AddRunLogLine(QStringLiteral("Uploaded ") + m_textName + QStringLiteral(" to ") + site);
+    return true;
+}
+
+bool FtpUpload::PrepareTextFile()
+{
+    const SiteEngine &engine = m_engines.engine();
+    m_textContent.clear();
+    m_textName.clear();
+    DataFiles::remove(m_files + parseTempName());
+
+    if (engine.FTP_NEW.isEmpty())
+        return false;
+    const std::optional<QString> content = expandForRun(m_engines, engine.FTP_NEW);
+    if (!content)
+        return false;
+    m_textContent = *content;
+    if (m_textContent.isEmpty())
+        return false;
+    const std::optional<QString> name = expandForRun(m_engines, engine.FTP_FILENAME);
+    if (!name || !isPlainFileName(*name))
+        return false;
+    m_textName = *name;
+
+    DataFiles::remove(m_files + m_textName);
+    QByteArray bytes;
+    for (const QString &line : AnsiText::splitLines(m_textContent)) {
+        AnsiText::appendEncoded(bytes, line);
+        bytes += "\r\n";
+    }
+    const QString temporary = m_files + parseTempName();
+    DataFiles::write(temporary, bytes);
+    return std::rename(QFile::encodeName(temporary).constData(),
+                       QFile::encodeName(m_files + m_textName).constData()) == 0;
+}
+
+bool FtpUpload::makeZip(TftpForm1 &form, QString &zipName)
+{
+    const SiteEngine &engine = m_engines.engine();
+    const QString archive = m_application.PATH;
+    const QString text = m_files + m_textName;
+    const bool addText = engine.addedText() == SiteEngine::AddedText::IncludeInZip && m_textWritten;
+
+    ZipWriter writer;
+    // Skip and Cancel abort the client, which ends its session.
+    writer.setCancelCheck([&form] { return !form.FTP1.loggedOn(); });
+    bool made = false;
+    if (extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
+        zipName = engine.USE_8X3_FILENAME ? m_application.CHAR8 + QStringLiteral(".zip")
+                                          : withExtension(archive, QStringLiteral(".zip"));
+        form.AddFtpTraceLine(QStringLiteral("Zipping File: ") + m_files + zipName);
+        made = writer.create(m_files + zipName, addText ? QStringList{archive, text} : QStringList{archive});
+    } else {
+        // A zip already: sent under its own name, also where the site wants 8+3 names.
+        zipName = fileNameOf(archive);
+        form.AddFtpTraceLine(QStringLiteral("Prepairing Zip File: ") + m_files + zipName);
+        made = writer.copy(archive, m_files + zipName, addText ? QStringList{text} : QStringList{});
+    }
+    DataFiles::invalidateCache();
+    if (!made)
+        return false;
+    if (addText)
+        form.AddFtpTraceLine(QStringLiteral("Adding To Zip File: ") + text);
+    return true;
+}
+
+bool FtpUpload::sendFile(TftpForm1 &form, const QString &site, const QString &local, const QString &remote,
+                         FtpClient::TransferMode mode)
+{
+    FtpClient &ftp = form.FTP1;
+    ftp.setLocalFile(local);
+    ftp.setRemoteFile(remote);
+    ftp.setTransferMode(mode);
+    form.AddFtpTraceLine(QStringLiteral("Sending File -> ") + remote);
+    if (UploadFile(form, site))
+        return true;
+    form.AddFtpTraceLine(QStringLiteral("ERROR SENDING FILE -> ") + remote);
+    ftp.logoff();
+    return false;
+}
+
+bool FtpUpload::UploadFile(TftpForm1 &form, const QString &site)
+{
+    FtpClient &ftp = form.FTP1;
+    FtpFailed = false;
+    if (!ftp.upload()) {
+        ftp.abort();
+        LastFtpError = ftp.errorMessage();
+        FtpFailed = true;
+        form.AddFtpTraceLine(QStringLiteral("EXCEPTION: ") + LastFtpError);
+    }
+    if (FtpFailed) {
+        m_log.AddRunLogLine(site + QStringLiteral(" -> FTP error: ") + LastFtpError);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/FtpClient.h"
+
+#include <QObject>
+#include <QString>
+
+struct ApplicationProfile;
+struct ProgramSettings;
+class RunMonitor;
+class SubmissionLog;
+class TEngBuild;
+
+/// The FTP client of one upload attempt and its event handlers: the
+/// protocol trail, the errors and the transfer events become lines of the FTP
+/// transcript (`ftplist`) and steps of the FTP status line (`ftpstatus`).
+///
+/// The run creates a fresh one for every attempt, applies the settings to
+/// the client (passive mode, TLS), hands it to FtpUpload::UploadToSite and frees it; Skip and Cancel call
+/// FTP1.abort() meanwhile, which ends the operation in progress (it fails).
+class TftpForm1 : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TftpForm1(RunMonitor &monitor, QObject *parent = nullptr);
+
+    FtpClient FTP1;
+
+    /// The client's settings: passive mode (FTPPassiveMode) and TLS (FTPTLS).
+    void ApplySettings(const ProgramSettings &settings);
+
+    /// One line of the FTP transcript.
+    void AddFtpTraceLine(const QString &text);
+    /// Shows a step in the FTP status line.
+    void setStatus(const QString &text) { emit ftpStatusChanged(text); }
+
+signals:
+    /// The Submit page's FTP status line.
+    void ftpStatusChanged(const QString &text);
+    /// The client reported an error that fails the operation by its number
+    /// (301, 302 or 421).
+    void ftpFailed();
+
+private:
+    void FTP1Trail(FtpClient::Direction direction, const QString &message);
+    void FTP1Error(int number, const QString &description);
+
+    RunMonitor &m_monitor;
+};
+
+/// One FTP upload attempt for the current engine and application: log on,
+/// write the added text file, make the archive to send (plain, zipped by the
+/// program, or a copy of an archive that is a zip already), upload it and,
+/// when it goes separately, the text file. Every step writes to the FTP
+/// transcript, the outcomes to the run log. The working files are kept in the
+/// work directory after the attempt.
+///
+/// A zip is built afresh for every attempt, beside its final name, and
+/// renamed over it: it holds exactly this attempt's archive and text file,
+/// never members left from an earlier run. The text file's name is a plain
+/// file name; one that would lead out of the work directory writes no file.
+///
+/// A text file that cannot be written in the work directory is an error of the
+/// file layer (FileError "Cannot create file"), which stops the action; a zip
+/// that cannot be made fails the attempt without a line.
+///
+/// Lives as long as the run: `FtpFailed` and `LastFtpError` go from attempt to
+/// attempt (the latter is never cleared).
+class FtpUpload
+{
+public:
+    FtpUpload(TEngBuild &engines, const ApplicationProfile &application, const QString &filesDirectory,
+              SubmissionLog &log);
+
+    /// One attempt with the given (fresh) client; true when every file arrived.
+    bool UploadToSite(TftpForm1 &form);
+
+    /// An operation of the client failed.
+    bool FtpFailed = false;
+    /// The message of the client's last failure; kept from attempt to attempt.
+    QString LastFtpError;
+
+    /// The text file of the current attempt: its name and content as
+    /// expanded, and whether it was written.
+    const QString &textFileName() const { return m_textName; }
+    const QString &textFileContent() const { return m_textContent; }
+    bool textFileWritten() const { return m_textWritten; }
+
+    static QString parseTempName() { return QStringLiteral("FTP_Parse_Temp.tmp"); }
+
+private:
+    bool PrepareTextFile();
+    bool UploadFile(TftpForm1 &form, const QString &site);
+    bool sendFile(TftpForm1 &form, const QString &site, const QString &local, const QString &remote,
+                  FtpClient::TransferMode mode);
+    bool makeZip(TftpForm1 &form, QString &zipName);
+
+    TEngBuild &m_engines;
+    const ApplicationProfile &m_application;
+    QString m_files;
+    SubmissionLog &m_log;
+
+    QString m_textName;
+    QString m_textContent;
+    bool m_textWritten = false;
+};

@@ -1,0 +1,16 @@
+#include "RunExpansion.h"
+
+#include "engines/EngineBuilder.h"
+
+#include <exception>
+
+std::optional<QString> expandForRun(TEngBuild &engines, const QString &text)
+{
+    try {
+        QString result = engines.ExpandScript(text, ExpandMode::Run);
+        if (!engines.ScriptError())
+            return result;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,137 @@
+#include "TempDataRoot.h"
+#include "ZipListing.h"
+#include "platform/ZipWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+/// The writer lets the application process events while it compresses.
+class ZipWriterTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "zip_writer_tests";
+            static char *argv[] = {name, nullptr};
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() { s_app.reset(); }
+
+    /// Bytes that deflate does not shrink much, so compressing takes a while.
+    static QByteArray noise(qsizetype size, quint32 seed)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[i] = char(seed >> 24);
+        }
+        return bytes;
+    }
+
+    QString put(const QString &relative, const QByteArray &bytes)
+    {
+        m_root.writeBytes(relative, bytes);
+        return m_root.file(relative);
+    }
+    /// The files of the output directory, hidden ones too.
+    QStringList outputFiles() const
+    {
+        return QDir(m_root.file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    inline static std::unique_ptr<QCoreApplication> s_app;
+    TempDataRoot m_root;
+    ZipWriter m_writer;
+};
+
+} // namespace
+
+TEST_F(ZipWriterTest, MembersAreDeflatedAtTheHighestLevelUnderTheirFileNamesAlone)
+{
+    const QByteArray text = "line\r\n";
+    const QString exe = put(QStringLiteral("dist/bin/tool.exe"), noise(4000, 1));
+    const QString readMe = put(QStringLiteral("work/READ.ME"), text);
+    // A second file of the same name replaces the first.
+    const QString otherReadMe = put(QStringLiteral("elsewhere/READ.ME"), "other\r\n");
+    const QString target = put(QStringLiteral("out/tool.zip"), "an older archive");
+
+    ASSERT_TRUE(m_writer.create(target, {exe, otherReadMe, readMe})) << m_writer.errorMessage().toStdString();
+    EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("out/tool.zip"))),
+              (QStringList{deflatedMember(QStringLiteral("tool.exe"), noise(4000, 1)),
+                           deflatedMember(QStringLiteral("READ.ME"), text)}));
+    EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
+}
+
+TEST_F(ZipWriterTest, ACopyIsByteForByteAndTakesAddedMembers)
+{
+    const QString exe = put(QStringLiteral("dist/tool.exe"), noise(3000, 2));
+    const QString made = m_root.file(QStringLiteral("dist/tool.zip"));
+    ASSERT_TRUE(m_writer.create(made, {exe}));
+    const QByteArray original = m_root.readBytes(QStringLiteral("dist/tool.zip"));
+
+    const QString copy = m_root.file(QStringLiteral("out/tool.zip"));
+    QDir().mkpath(m_root.file(QStringLiteral("out")));
+    ASSERT_TRUE(m_writer.copy(made, copy));
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("out/tool.zip")), original);
+
+    const QString readMe = put(QStringLiteral("work/READ.ME"), "text\r\n");
+    ASSERT_TRUE(m_writer.copy(made, copy, {readMe})) << m_writer.errorMessage().toStdString();
+    EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("out/tool.zip"))),
+              (QStringList{deflatedMember(QStringLiteral("tool.exe"), noise(3000, 2)),
+                           deflatedMember(QStringLiteral("READ.ME"), "text\r\n")}));
+    // The user's archive is left as it was.
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("dist/tool.zip")), original);
+    EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
+}
+
+TEST_F(ZipWriterTest, AFailedOrCancelledWritingKeepsTheOldArchiveAndLeavesNothingBeside)
+{
+    const QByteArray older = "the archive of the last attempt";
+    const QString target = put(QStringLiteral("out/tool.zip"), older);
+    const QString big = put(QStringLiteral("dist/big.exe"), noise(24 << 20, 3));
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> run;
+    };
+    bool cancel = false;
+    const Case cases[] = {
+        {"a member that is missing",
+         [&] {
+             return m_writer.create(target, {big, m_root.file(QStringLiteral("dist/none.txt"))});
+         }},
+        {"a copy of a file that is missing",
+         [&] { return m_writer.copy(m_root.file(QStringLiteral("dist/none.zip")), target); }},
+        {"a copy of a file that is no zip, with a member to add",
+         [&] { return m_writer.copy(big, target, {big}); }},
+        // Skip pressed while the archive is compressed: the check turns true
+        // from a timer, which fires only if the window is let through meanwhile.
+        {"cancelled",
+         [&] {
+             cancel = false;
+             m_writer.setCancelCheck([&cancel] { return cancel; });
+             QTimer::singleShot(0, [&cancel] { cancel = true; });
+             const bool made = m_writer.create(target, {big});
+             m_writer.setCancelCheck({});
+             return made;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.run());
+        EXPECT_FALSE(m_writer.errorMessage().isEmpty());
+        EXPECT_EQ(m_root.readBytes(QStringLiteral("out/tool.zip")), older);
+        EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
+    }
+    EXPECT_TRUE(cancel);
+}

@@ -22,17 +22,17 @@
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
+#include "submission/HttpPost.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-#include "submission/HttpPost.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
-#include <QListView>
 #include <QMenu>
+#include <QListView>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
@@ -40,12 +40,14 @@
 #include <QVBoxLayout>
 
 TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
-      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
-      m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
-      m_reports(std::make_unique<TReportsFrm>(global)), m_pageControl(new QTabWidget(this))
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_workspace(workspace)
+    , m_global(global)
+    , m_credentials(std::make_unique<KeychainCredentialStore>())
+    , m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials))
+    , m_reports(std::make_unique<TReportsFrm>(global))
+    , m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -118,11 +120,9 @@ void TMainFrm::createMenus()
     m_settings = addItem(file, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
     m_viewReports = addItem(file, QStringLiteral("ViewReports1"), QStringLiteral("&View Reports"));
     file->addSeparator();
-    m_updateDataFiles =
-        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
-    m_defaultFtpScript =
-        addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
+    m_defaultFtpScript = addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
     m_defaultEmailScripts = file->addMenu(QStringLiteral("Default Email Scripts"));
     m_defaultEmailScripts->setObjectName(QStringLiteral("DefaultEmailScripts1"));
     m_newEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("New1"), QStringLiteral("New"));
@@ -133,10 +133,8 @@ void TMainFrm::createMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
-    m_sendoraHomePage =
-        addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
-    m_delmoraHomePage =
-        addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    m_sendoraHomePage = addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
+    m_delmoraHomePage = addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
     m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
     m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
@@ -243,8 +241,7 @@ bool TMainFrm::PageControl1Changing()
 {
     if (!m_workspace.run.Posting)
         return true;
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
-                            QStringLiteral("Tab Change Not Allowed While Posting!"));
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("Tab Change Not Allowed While Posting!"));
     return false;
 }
 

@@ -40,6 +40,8 @@ private:
         m_root->writeBytes(QStringLiteral("sites/Sites.dat"), "Tucows\r\n");
         m_root->writeBytes(QStringLiteral("sites/Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=0\r\n");
         m_root->writeBytes(QStringLiteral("sites/updates/stale.ini"), "left by an interrupted update");
+        m_root->writeBytes(QStringLiteral("sites/Simtel 16bit.ini"),
+                           "[SETTINGS]\r\nLOGIN_PASSWORD=up-load\r\n");
         createMainWindow();
         QVERIFY(m_global->StartUp());
         m_window->show();
@@ -53,10 +55,13 @@ private:
 void TestDataUpdateForm::init()
 {
     m_root = std::make_unique<TempDataRoot>();
-    m_server.serveFile(QStringLiteral("snsites.zip"),
-                       makeTestZip({{QStringLiteral("Sites.dat"), "Tucows\r\nSimtel\r\n"},
-                                    {QStringLiteral("Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"},
-                                    {QStringLiteral("Simtel Cat1.cat"), "dos\">DOS\r\n"}}));
+    m_server.serveFile(
+        QStringLiteral("snsites.zip"),
+        makeTestZip({{QStringLiteral("Sites.dat"), "Tucows\r\nSimtel\r\n"},
+                     {QStringLiteral("Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"},
+                     {QStringLiteral("Simtel Cat1.cat"), "dos\">DOS\r\n"},
+                     {QStringLiteral("Simtel.ini"), "[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\n"},
+                     {QStringLiteral("Simtel 16bit.ini"), "[SETTINGS]\r\nLOGIN_PASSWORD=\r\n"}}));
 }
 
 void TestDataUpdateForm::cleanup()
@@ -97,7 +102,12 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart()
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Tucows.ini")),
              QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("cat/Simtel Cat1.cat")), QByteArray("dos\">DOS\r\n"));
-    QVERIFY(m_server.request().contains("\r\nUser-Agent: Linkvane\r\n"));
+    QVERIFY(m_server.request(m_server.requestCount()).contains("\r\nUser-Agent: Linkvane\r\n"));
+    // The update replaced the Simtel engines; the close for the restart wrote the password back.
+    QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel.ini")),
+             QByteArray("[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nLOGIN_PASSWORD=up-load\r\n"));
+    QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel 16bit.ini")),
+             QByteArray("[SETTINGS]\r\nLOGIN_PASSWORD=up-load\r\n"));
 }
 
 void TestDataUpdateForm::failedDownloadKeepsTheDialogAndTheData()

@@ -16,6 +16,7 @@
 #include "services/DataFileUpdate.h"
 #include "services/DataUpdateForm.h"
 #include "services/ServiceAddresses.h"
+#include "services/SimtelPassword.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
@@ -47,6 +48,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     , m_credentials(std::make_unique<KeychainCredentialStore>())
     , m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials))
     , m_reports(std::make_unique<TReportsFrm>(global))
+    , m_simtel(std::make_unique<SimtelPassword>(global, workspace))
     , m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
@@ -67,6 +69,10 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_submitTab = new TSubmitPage(workspace.runMonitor, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, this, &TMainFrm::BHSIDBtnClick);
+    // The Simtel upload password lives in the two Simtel engines between runs
+    // of the program (an update that replaces them gets it back at the close).
+    addFirstDisplayHook([this] { m_simtel->ReadFromFiles(); });
+    addCloseHook([this] { m_simtel->WriteToFiles(); });
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {

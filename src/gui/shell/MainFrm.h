@@ -8,6 +8,7 @@
 
 class CredentialStore;
 class SettingsStore;
+class SimtelPassword;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -33,6 +34,9 @@ public:
     TGWide &global() const { return m_global; }
     /// The report writer of submission runs, kept as long as the window.
     TReportsFrm &reportsFrm() const { return *m_reports; }
+    /// The Simtel upload password, read at the first display and written back
+    /// into both Simtel engines at the close.
+    SimtelPassword &simtelPassword() const { return *m_simtel; }
 
     /// The tabs and their pages; each page has a QVBoxLayout to put a widget in.
     QTabWidget *PageControl1() const { return m_pageControl; }
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<TReportsFrm> m_reports;
+    std::unique_ptr<SimtelPassword> m_simtel;
     bool m_placed = false;
     bool m_closeForRestart = false;
     QList<std::function<void()>> m_firstDisplayHooks;

@@ -1,4 +1,6 @@
+#include "CliRunner.h"
 #include "QtPrinters.h"
+#include "TempDataRoot.h"
 #include "reports/ReportBrowser.h"
 #include "reports/ReportsForm.h"
 
@@ -167,6 +169,33 @@ TEST(ReportBrowser, EmptyReportsDirectoryFindsNothing)
     browser.start();
     EXPECT_TRUE(browser.nothingFound());
     EXPECT_TRUE(browser.entries().isEmpty());
+}
+
+TEST(ReportsCli, ListsRunsNewestFirstWithTheirMainPages)
+{
+    TempDataRoot root;
+    QTemporaryDir home;
+    for (const char *run : {"Tool/2024-01-02-10-00-00-000", "Tool/2024-03-01-08-00-00-000",
+                            "alpha/2023-05-05-05-05-05-005", ".hidden/2024-01-01-00-00-00-000"})
+        root.writeBytes(q("reports/") + q(run) + q("/MainReport.htm"), "<html></html>");
+    const auto reports = [&](const QStringList &more) {
+        return runCli(home.path(), QStringList{q("--data-root"), root.path(), q("reports")} + more);
+    };
+    const QString folder = root.file(q("reports/"));
+    const CliResult all = reports({});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.out, q("alpha\t2023-05-05-05-05-05-005\t%1alpha/2023-05-05-05-05-05-005/MainReport.htm\n"
+                         "Tool\t2024-03-01-08-00-00-000\t%1Tool/2024-03-01-08-00-00-000/MainReport.htm\n"
+                         "Tool\t2024-01-02-10-00-00-000\t%1Tool/2024-01-02-10-00-00-000/MainReport.htm\n")
+                           .arg(folder));
+
+    const CliResult one = reports({q("--app"), q("tool")});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.out.count(q("\n")), 2);
+    EXPECT_TRUE(one.out.startsWith(q("Tool\t2024-03-01"))) << one.out.toStdString();
+
+    expectRefusal(reports({q("--app"), q(".hidden")}),
+                  {{}, 1, q("sendora-cli reports: --app: no reports of an application named .hidden")});
 }
 
 } // namespace

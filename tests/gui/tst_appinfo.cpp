@@ -642,12 +642,12 @@ void TestAppInfo::pagesFitTheWindow()
             }
         }
     }
-    // The buttons of every page are there; the account lookup is not wired yet.
+    // The buttons of every page are there, the account lookup's too.
     QCOMPARE(control<QPushButton>("SaveAppBtn")->text(), QStringLiteral("Save Application"));
     for (const char *name : {"SaveAppBtn2", "SaveAppBtn3", "SaveAppBtn4", "NewAppBtn3", "DeleteAppBtn2",
                              "SaveCompanyBtn", "BHSIDBtn"})
         QVERIFY2(tab()->findChild<QPushButton *>(QString::fromLatin1(name)), name);
-    QVERIFY(!control<QPushButton>("BHSIDBtn")->isEnabled());
+    QVERIFY(control<QPushButton>("BHSIDBtn")->isEnabled());
 }
 
 QTEST_MAIN(TestAppInfo)

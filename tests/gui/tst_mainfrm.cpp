@@ -142,8 +142,8 @@ void TestMainFrm::menuItems()
     };
     const Item items[] = {
         {m_window->settingsAction(), "Settings1", true},
-        {m_window->viewReportsAction(), "ViewReports1", false},
-        {m_window->updateDataFilesAction(), "UpdateDataFiles1", false},
+        {m_window->viewReportsAction(), "ViewReports1", true},
+        {m_window->updateDataFilesAction(), "UpdateDataFiles1", true},
         {m_window->defaultFtpScriptAction(), "DefaultFTPScript1", true},
         {m_window->newEmailScriptAction(), "New1", true},
         {m_window->updateEmailScriptAction(), "Update1", true},

@@ -109,6 +109,14 @@ int RecordingHttpServer::requestCount() const
     return int(QDir(m_dir.path()).entryList({QStringLiteral("request-*.bin")}, QDir::Files).size());
 }
 
+void RecordingHttpServer::serveFile(const QString &name, const QByteArray &bytes) const
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("files"));
+    QFile file(m_dir.path() + QStringLiteral("/files/") + name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 FtpTestServer::FtpTestServer(const Options &options)
 {
     // The script serves the folder "root" of its working folder.

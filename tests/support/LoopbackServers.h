@@ -42,6 +42,9 @@ public:
     QByteArray request(int n = 1) const;
     /// The number of requests received so far.
     int requestCount() const;
+    /// Serves `bytes` at the path "/files/" + name (and "/files-cut/" + name:
+    /// the first half, then the connection closes).
+    void serveFile(const QString &name, const QByteArray &bytes) const;
 };
 
 /// ftp_test_server.py (pyftpdlib): one user whose logon directory is

@@ -15,6 +15,10 @@ receives can be checked too. The answer is chosen by the path of the target
   /slow          a page of 12 bytes, one byte every 0.3 seconds
   /page/D/E      a line of text in the character set E, declared in the
                  Content-Type line as D ("none": no charset)
+  /files/NAME    the file RECORD_DIR/files/NAME whole (404 when missing),
+                 to any method
+  /files-cut/NAME  the same Content-Length, but only the first half of the
+                 file, then the connection closes
   anything else  200 OK with a page of three lines
 
 Usage: http_test_server.py RECORD_DIR [--tls CERT KEY]
@@ -69,8 +73,27 @@ def page(status, body, extra=b""):
             % (status, phrase, len(body), extra)) + body
 
 
+def served(name):
+    path = os.path.join(RECORD_DIR, "files", os.path.basename(name))
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def answer(conn, path):
-    if path.startswith("/status/"):
+    if path.startswith("/files/") or path.startswith("/files-cut/"):
+        body = served(path.split("/", 2)[2])
+        if body is None:
+            conn.sendall(page(404, b"<html><body>\r\n<h1>404 Not Found</h1>\r\n</body></html>\r\n"))
+        elif path.startswith("/files/"):
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n"
+                         b"Connection: close\r\n\r\n" % len(body) + body)
+        else:
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body)
+                         + body[:len(body) // 2])
+    elif path.startswith("/status/"):
         status = int(path[len("/status/"):])
         phrase = http.HTTPStatus(status).phrase.encode()
         conn.sendall(page(status, b"<html><body>\r\n<h1>%d %s</h1>\r\n</body></html>\r\n" % (status, phrase)))
@@ -144,7 +167,12 @@ def serve(conn, recorder, context):
         conn.close()
 
 
+RECORD_DIR = "."
+
+
 def main():
+    global RECORD_DIR
+    RECORD_DIR = sys.argv[1]
     recorder = Recorder(sys.argv[1])
     context = None
     if len(sys.argv) >= 5 and sys.argv[2] == "--tls":

@@ -125,6 +125,7 @@ struct HttpClient::Transfer
             c.m_body.clear();
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
             c.m_headers.append({line.first(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            emit c.headerReceived(c.m_headers.last().first, c.m_headers.last().second);
         }
         return size * count;
     }
@@ -320,6 +321,8 @@ bool HttpClient::perform(bool isPost)
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         append(t.headers, "Connection: close");
     }
+    if (!m_userAgent.isEmpty())
+        curl_easy_setopt(e, CURLOPT_USERAGENT, AnsiText::encode(m_userAgent).constData());
     append(t.headers, "Proxy-Connection:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
 

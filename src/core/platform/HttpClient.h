@@ -23,7 +23,7 @@
 /// port when it is not the scheme's default), "Proxy-Authorization" when a
 /// proxy user name is set, "Accept: */*" for a GET, "Connection: close", and for
 /// a POST "Content-Type: application/x-www-form-urlencoded" and
-/// "Content-Length"; nothing else. Redirects are not followed.
+/// "Content-Length"; "User-Agent" only when one is set; nothing else. Redirects are not followed.
 ///
 /// The client must not be destroyed by a slot that runs during its own request.
 class HttpClient : public QObject
@@ -46,6 +46,9 @@ public:
     /// Basic proxy authorization; sent only while a proxy and a user name are set.
     void setProxyCredentials(const QString &userName, const QString &password);
     const QString &proxyUserName() const { return m_proxyUserName; }
+    /// The "User-Agent" line of the next requests; none is sent while empty
+    /// (as created).
+    void setUserAgent(const QString &agent) { m_userAgent = agent; }
     /// The longest wait, in whole seconds (90 as created).
     void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
     int timeOut() const { return m_timeOutSeconds; }
@@ -101,6 +104,8 @@ signals:
     /// Bytes sent and received so far, and the percentage of a body whose
     /// length the answer told (0 while unknown).
     void progress(int percent, qint64 bytes);
+    /// One header line of the answer, as it arrives.
+    void headerReceived(const QByteArray &name, const QByteArray &value);
     /// The request failed with this message.
     void errorOccurred(const QString &message);
 
@@ -114,6 +119,7 @@ private:
     QString m_proxy;
     QString m_proxyUserName;
     QString m_proxyPassword;
+    QString m_userAgent;
     int m_timeOutSeconds = 90;
     QString m_caFile;
     QStringList m_connectTo;

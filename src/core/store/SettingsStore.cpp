@@ -265,3 +265,16 @@ void SettingsStore::SetUseGridLines(ProgramSettings &settings, const QString &se
     file.writeBool(section, QStringLiteral("UseGridLines"), on);
     file.save();
 }
+
+void SettingsStore::SetMailSender(ProgramSettings &settings, const QString &settingsFile, const QString &smtp,
+                                  const QString &email, const QString &name)
+{
+    settings.SMTP = smtp;
+    settings.EMAIL = email;
+    settings.NAME = name;
+    IniFile file(settingsFile);
+    file.writeString(section, QStringLiteral("SMTP"), smtp);
+    file.writeString(section, QStringLiteral("EMAIL"), email);
+    file.writeString(section, QStringLiteral("NAME"), name);
+    file.save();
+}

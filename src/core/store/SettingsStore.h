@@ -89,6 +89,11 @@ public:
     /// The Sites tab's "Use Grid Lines": sets the value in memory and writes
     /// that one key at once. Needs no credential store.
     static void SetUseGridLines(ProgramSettings &settings, const QString &settingsFile, bool on);
+    /// The mail server, sender address and name a request mail was sent with
+    /// (the Simtel password request): set in memory and written at once,
+    /// those three keys only. Needs no credential store.
+    static void SetMailSender(ProgramSettings &settings, const QString &settingsFile, const QString &smtp,
+                              const QString &email, const QString &name);
 
 private:
     /// What this run knows of a password in the credential store.

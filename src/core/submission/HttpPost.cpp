@@ -49,17 +49,22 @@ THTTPFrm::THTTPFrm(TEngBuild &engines, SubmissionLog &log, QObject *parent)
 
 PasswordNotice THTTPFrm::ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store)
 {
+    return ConfigureClient(HTTP1, settings, store);
+}
+
+PasswordNotice THTTPFrm::ConfigureClient(HttpClient &client, ProgramSettings &settings, SettingsStore &store)
+{
     HttpClient::ensureNetworkLayer();
-    HTTP1.setTimeOut(settings.HTTPTimeOut);
+    client.setTimeOut(settings.HTTPTimeOut);
     if (!settings.usesProxy()) {
-        HTTP1.setProxy(QString());
-        HTTP1.setProxyCredentials(QString(), QString());
+        client.setProxy(QString());
+        client.setProxyCredentials(QString(), QString());
         return {};
     }
-    HTTP1.setProxy(settings.PROXY + QLatin1Char(':') + settings.PORT);
+    client.setProxy(settings.PROXY + QLatin1Char(':') + settings.PORT);
     const PasswordNotice notice = store.ProvideProxyPassword(settings);
-    HTTP1.setProxyCredentials(settings.PROXYUSERNAME,
-                              settings.PROXYUSERNAME.isEmpty() ? QString() : settings.PROXYPASSWORD);
+    client.setProxyCredentials(settings.PROXYUSERNAME,
+                               settings.PROXYUSERNAME.isEmpty() ? QString() : settings.PROXYPASSWORD);
     return notice;
 }
 

@@ -39,6 +39,9 @@ public:
     /// name is used and the password is not known yet in this session; what
     /// it could not do is returned for the user.
     PasswordNotice ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store);
+    /// The same for any client of the program (the account lookup's too).
+    static PasswordNotice ConfigureClient(HttpClient &client, ProgramSettings &settings,
+                                          SettingsStore &store);
 
     /// Posts the current engine's form for a new submission or an update.
     /// True when the request was sent and an answer with a status below 400 read.

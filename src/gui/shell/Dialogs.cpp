@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStyle>
 
 #include <exception>
@@ -65,6 +67,8 @@ const char *kindName(DialogScript::Question::Kind kind)
         return "web address";
     case DialogScript::Question::SaveFile:
         return "save dialog";
+    case DialogScript::Question::PrintDialog:
+        return "print dialog";
     }
     return "question";
 }
@@ -366,6 +370,22 @@ QString ShowSaveFileDialog(QWidget *parent, const QString &title, const QString 
                           openFileStartFolder(given.isAbsolute() ? suggested : QString()), given.fileName());
 }
 
+bool ShowPrintDialog(QWidget *parent, QPrinter &printer)
+{
+    if (script().active) {
+        const auto reply = ask({DialogScript::Question::PrintDialog, QStringLiteral("Print")});
+        if (!reply || !reply->confirmed)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(reply->text);
+        return true;
+    }
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent ? parent : dialogParent());
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    delete dialog;
+    return accepted;
+}
+
 void WaitCursorOn()
 {
     if (waitCursorShown)
@@ -487,6 +507,11 @@ void answerOpenFile(const QString &path)
 void answerSaveFile(const QString &path)
 {
     addReply({Question::SaveFile, Dialogs::Answer::Ok, true, path});
+}
+
+void answerPrintDialog(bool confirmed, const QString &pdfFile)
+{
+    addReply({Question::PrintDialog, Dialogs::Answer::Ok, confirmed, pdfFile});
 }
 
 const QList<Question> &asked()

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 /// The dialogs and user-interface services every window shares. Every modal
@@ -81,6 +82,9 @@ QString openFileStartFolder(const QString &current);
 /// "*.*" stands for every file, as the program's filters mean it: "*".
 QString qtFileFilter(const QString &filter);
 
+/// The system's print dialog for `printer`; false when the user cancels.
+bool ShowPrintDialog(QWidget *parent, QPrinter &printer);
+
 /// The wait pointer over the whole program; one WaitCursorOff ends every
 /// WaitCursorOn before it (they do not nest).
 void WaitCursorOn();
@@ -121,7 +125,8 @@ struct Question
         OpenFile,
         WebAddress,
         SaveFile,
-        Dialog
+        Dialog,
+        PrintDialog
     } kind;
     QString text =
         {}; // message text, error line 1 + "\n" + line 2, caption, title (file or own dialog) or address
@@ -148,6 +153,8 @@ void answerDialog(bool accept, std::function<void(QDialog &)> fill = {});
 void answerNameEntry(bool confirmed, const QString &name = {});
 void answerOpenFile(const QString &path);
 void answerSaveFile(const QString &path);
+/// The print dialog: confirmed, the job goes to `pdfFile` as a PDF document.
+void answerPrintDialog(bool confirmed, const QString &pdfFile = {});
 
 /// Every question asked since begin(), in order.
 const QList<Question> &asked();

@@ -11,13 +11,22 @@
 #include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "reports/LogPrinter.h"
 #include "reports/ReportsForm.h"
+#include "reports/ReportsListForm.h"
+#include "services/BHSForm.h"
+#include "services/BhsAccounts.h"
+#include "services/DataFileUpdate.h"
+#include "services/DataUpdateForm.h"
+#include "services/ServiceAddresses.h"
+#include "services/SimtelPassword.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
+#include "submission/HttpPost.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
@@ -31,7 +40,9 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QListView>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -42,7 +53,8 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
                               Qt::WindowCloseButtonHint),
       m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
       m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
-      m_reports(std::make_unique<TReportsFrm>(global)), m_pageControl(new QTabWidget(this))
+      m_reports(std::make_unique<TReportsFrm>(global)),
+      m_simtel(std::make_unique<SimtelPassword>(global, workspace)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -62,6 +74,11 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_submitTab = new TSubmitPage(workspace.runMonitor, workspace.run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new TSetupDlg(this);
+    connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, this, &TMainFrm::BHSIDBtnClick);
+    // The Simtel upload password lives in the two Simtel engines between runs
+    // of the program (an update that replaces them gets it back at the close).
+    addFirstDisplayHook([this] { m_simtel->ReadFromFiles(); });
+    addCloseHook([this] { m_simtel->WriteToFiles(); });
     connect(m_sitesTab, &TSitesTab::siteBuilderRequested, this, [this] { showPage(m_siteBuilderPage); });
     m_siteBuilderTab = new TSiteBuilderTab(global, m_siteBuilderPage);
     m_siteBuilderPage->layout()->addWidget(m_siteBuilderTab);
@@ -147,8 +164,7 @@ void TMainFrm::createMenus()
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
-    for (QAction *later :
-         {m_viewReports, m_updateDataFiles, m_defaultFtpScript, m_newEmailScript, m_updateEmailScript})
+    for (QAction *later : {m_defaultFtpScript, m_newEmailScript, m_updateEmailScript})
         later->setEnabled(false);
 
     connect(m_settings, &QAction::triggered, this, &TMainFrm::Mnu_SettingsClick);
@@ -159,6 +175,8 @@ void TMainFrm::createMenus()
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
     connect(m_delmoraHomePage, &QAction::triggered, this, &TMainFrm::DelmoraHQHomePage1Click);
     connect(m_about, &QAction::triggered, this, &TMainFrm::About2Click);
+    connect(m_viewReports, &QAction::triggered, this, &TMainFrm::Mnu_ReportsClick);
+    connect(m_updateDataFiles, &QAction::triggered, this, &TMainFrm::Mnu_UpdateDataFilesClick);
 }
 
 void TMainFrm::bindRun()
@@ -405,4 +423,81 @@ void TMainFrm::About2Click()
     // to engineCheckerRequested.
     if (box.engineCheckRequested())
         emit engineCheckerRequested();
+}
+
+void TMainFrm::Mnu_ReportsClick()
+{
+    TReportsListFrm form(m_global.reportsDirectory(), this);
+    if (form.nothingFound()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("No Reports Found"));
+        return;
+    }
+    form.exec();
+}
+
+void TMainFrm::ViewReportClick()
+{
+    m_viewReports->trigger();
+}
+
+void TMainFrm::printClick()
+{
+    const QStringList &lines = m_workspace.runMonitor.log.lines();
+    if (lines.isEmpty()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                                QStringLiteral("You do not have a log to print."));
+        return;
+    }
+    QPrinter printer;
+    if (!Dialogs::ShowPrintDialog(this, printer))
+        return;
+    if (!LogPrinter::printLines(printer, lines, m_submitTab->log()->font()))
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
+                                QStringLiteral("The printer could not be opened."));
+}
+
+void TMainFrm::Mnu_UpdateDataFilesClick()
+{
+    DataFileUpdate update(m_global);
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    update.setAddress(addresses.UPDATEURL);
+    const QString portProblem = update.setProxy(m_workspace.settings.PROXY, m_workspace.settings.PORT);
+    if (!portProblem.isEmpty())
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, portProblem);
+    bool done = false;
+    {
+        Tgeteng form(update, this);
+        form.exec();
+        done = form.updateDone();
+    }
+    if (!done)
+        return;
+    Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                            QStringLiteral("You must now restart Sendora!"));
+    setCloseForRestart(true);
+    close();
+}
+
+void TMainFrm::BHSIDBtnClick()
+{
+    const CompanyProfile &company = m_workspace.company;
+    if (company.CONAME.isEmpty()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
+                                QStringLiteral("You first need to define a company name!"));
+        return;
+    }
+    if (!company.BHSID.isEmpty()) {
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                                QStringLiteral("Your BHS ID# is: ") + company.BHSID);
+        return;
+    }
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    BhsLookup lookup(addresses.BHSURL);
+    if (const PasswordNotice notice =
+            THTTPFrm::ConfigureClient(lookup.httpClient(), m_workspace.settings, *m_settingsStore))
+        TSettingsForm::ReportPassword(notice);
+    TBHSFrm form(m_workspace, lookup, this);
+    form.exec();
 }

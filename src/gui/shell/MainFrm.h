@@ -8,6 +8,7 @@
 
 class CredentialStore;
 class SettingsStore;
+class SimtelPassword;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -37,6 +38,9 @@ public:
     TGWide &global() const { return m_global; }
     /// The report writer of submission runs, kept as long as the window.
     TReportsFrm &reportsFrm() const { return *m_reports; }
+    /// The Simtel upload password, read at the first display and written back
+    /// into both Simtel engines at the close.
+    SimtelPassword &simtelPassword() const { return *m_simtel; }
 
     /// The tabs and their pages; each page has a QVBoxLayout to put a widget in.
     QTabWidget *PageControl1() const { return m_pageControl; }
@@ -127,6 +131,18 @@ public:
     void SendoraHomePage1Click();
     void DelmoraHQHomePage1Click();
     void About2Click();
+    /// File > "&View Reports": the report browser, unless there is no report.
+    void Mnu_ReportsClick();
+    /// The Submit page's "View Reports": the same as the menu item.
+    void ViewReportClick();
+    /// The Submit page's "Print Log": prints the run log on a printer the user picks.
+    void printClick();
+    /// File > "&Update Data Files": the data file update; after it the
+    /// program closes for the restart.
+    void Mnu_UpdateDataFilesClick();
+    /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
+    /// company has already.
+    void BHSIDBtnClick();
 
     /// The client area: the tabs fill exactly this.
     static constexpr int ClientWidth = 596;
@@ -160,6 +176,7 @@ private:
     std::unique_ptr<TReportsFrm> m_reports;
     std::unique_ptr<RunReportLog> m_runLog;
     std::unique_ptr<WindowRunQuestions> m_runQuestions;
+    std::unique_ptr<SimtelPassword> m_simtel;
     bool m_placed = false;
     bool m_closeForRestart = false;
     QList<std::function<void()>> m_firstDisplayHooks;

@@ -498,13 +498,14 @@ QWidget *TAppInfoTab::createCompanyPage()
     m_compname->setToolTip(QStringLiteral("Choose the company to show; \"New Company\" adds one"));
     TypedKeyFilter::install(m_compname, KeyFilter::NoKeyPress);
     connect(m_compname, &QComboBox::activated, this, &TAppInfoTab::compnameChange);
-    // The account lookup at the download site BHS comes with its own window;
-    // until then the button is shown but does nothing.
+    // The account lookup at the download site BHS: the main window connects it.
     auto *bhs = new QPushButton(QStringLiteral("BHS ID#"));
+    m_bhsIdBtn = bhs;
     bhs->setObjectName(QStringLiteral("BHSIDBtn"));
     bhs->setAutoDefault(false);
-    bhs->setEnabled(false);
-    bhs->setToolTip(QStringLiteral("The company's account number at Beverly Hills Software"));
+    bhs->setToolTip(
+        QStringLiteral("Click to browse/create a Beverly Hills Software account.  This is required for "
+                       "all submissions to the Beverly Hills Software 32 bit download center."));
     auto *selector = new QWidget;
     auto *selectorRow = new QHBoxLayout(selector);
     selectorRow->setContentsMargins(0, 0, 0, 0);

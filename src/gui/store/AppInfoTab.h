@@ -41,6 +41,8 @@ public:
     QWidget *companyPage() const { return m_companyPage; }
     /// Brings the "Company Information" page to the front.
     void showCompanyPage();
+    /// "BHS ID#" on the company page (the main window handles it).
+    QPushButton *BHSIDBtn() const { return m_bhsIdBtn; }
 
     // Handlers, named after their controls.
     /// The company selector: loads the chosen company.
@@ -155,4 +157,5 @@ private:
     QList<ChoiceBox> m_choiceBoxes;
     QList<QPair<QPlainTextEdit *, QString ApplicationProfile::*>> m_textEdits;
     bool m_checkingChar8 = false;
+    QPushButton *m_bhsIdBtn = nullptr;
 };

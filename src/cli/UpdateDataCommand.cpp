@@ -1,0 +1,99 @@
+#include "Command.h"
+#include "CoreSession.h"
+
+#include "platform/CredentialStore.h"
+#include "platform/FileError.h"
+#include "services/DataFileUpdate.h"
+#include "services/ServiceAddresses.h"
+#include "store/SettingsStore.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString Yes = QStringLiteral("--yes");
+
+bool confirmed(CommandContext &c, const QString &dataRoot, const QString &address)
+{
+    // Without a terminal there is nobody to answer.
+    if (!isatty(fileno(stdin)))
+        return false;
+    c.err << "Replace the engine data of " << dataRoot << " with the files of " << address << "? [y/N] "
+          << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+int updateData(CommandContext &c)
+{
+    CoreSession core(c.dataRoot);
+    if (!core.start(c))
+        return ExitFailure;
+    ServiceAddresses addresses;
+    MemoryCredentialStore noPasswords;
+    SettingsStore settingsStore(core.global.settingsFile(), noPasswords);
+    try {
+        addresses = ServiceAddresses::read(core.global.settingsFile());
+        settingsStore.LoadSettings(core.workspace.settings);
+    } catch (const FileError &e) {
+        return c.fail(e.message());
+    }
+    if (!c.arguments.isSet(Yes) && !confirmed(c, c.dataRoot, addresses.UPDATEURL))
+        return c.fail(QStringLiteral("not confirmed; nothing was changed (--yes updates without asking)"));
+
+    DataFileUpdate update(core.global);
+    update.setAddress(addresses.UPDATEURL);
+    const ProgramSettings &settings = core.workspace.settings;
+    if (const QString problem = update.setProxy(settings.PROXY, settings.PORT); !problem.isEmpty())
+        c.err << problem << Qt::endl;
+
+    // The download's "Received" figures share one line: rewritten in place on
+    // a terminal, only the last one otherwise.
+    const bool terminal = isatty(fileno(stdout)) != 0;
+    QString received;
+    QObject::connect(&update, &DataFileUpdate::statusChanged, &update, [&](const QString &text) {
+        if (text.startsWith(QLatin1String("Received "))) {
+            received = text;
+            if (terminal)
+                c.out << '\r' << text << Qt::flush;
+            return;
+        }
+        if (!received.isEmpty()) {
+            c.out << (terminal ? QString() : received) << '\n';
+            received.clear();
+        }
+        c.out << text << Qt::endl;
+    });
+    switch (update.Run()) {
+    case DataFileUpdate::Outcome::Installed:
+        return ExitOk;
+    case DataFileUpdate::Outcome::Cancelled:
+    case DataFileUpdate::Outcome::Failed:
+        break;
+    }
+    if (!received.isEmpty())
+        c.out << (terminal ? QString() : received) << Qt::endl;
+    return c.fail(update.errorMessage());
+}
+
+const Command::Registration registration{{
+    QStringLiteral("update-data"),
+    QStringLiteral("Download the maker's engines and install them over the engine data"),
+    {QStringLiteral("[--yes]")},
+    QStringLiteral(
+        "Runs the data file update without the window: downloads the engine archive (UPDATEURL of the "
+        "settings, or the address the program was built with) through the proxy of the settings, unpacks "
+        "it into sites/updates and copies its files: Sites.dat first, names holding \".cat\" into cat, the "
+        "rest into sites. Prints each step. Exits with 1 when the download or the archive fails; nothing "
+        "is copied then. Asks before it starts unless --yes is given."),
+    {
+        {Yes, {}, QStringLiteral("Update without asking.")},
+    },
+    updateData,
+}};
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "SaveQuestion.h"
 #include "WindowPlacement.h"
 
+#include "engines/EngineBuilder.h"
 #include "engines/SiteBuilderTab.h"
 #include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
@@ -16,9 +17,13 @@
 #include "reports/ReportsListForm.h"
 #include "services/BHSForm.h"
 #include "services/BhsAccounts.h"
+#include "services/ContributeForm.h"
 #include "services/DataFileUpdate.h"
 #include "services/DataUpdateForm.h"
+#include "services/EngineContribution.h"
 #include "services/ServiceAddresses.h"
+#include "services/ServiceMail.h"
+#include "services/SimtelForm.h"
 #include "services/SimtelPassword.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
@@ -26,21 +31,22 @@
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
-#include "submission/HttpPost.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/EngineEdits.h"
+#include "submission/HttpPost.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunReportLog.h"
-#include "submission/SitesTab.h"
 #include "submission/SetupDlg.h"
+#include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
 #include "submission/WindowRunQuestions.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
-#include <QMenu>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
@@ -105,6 +111,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     createMenus();
     m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
     bindRun();
+    bindServices();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Take the final size before the native window exists, so it is created
     // at that size even where no window manager enforces the fixed size.
@@ -141,7 +148,8 @@ void TMainFrm::createMenus()
     m_importPad = addItem(file, QStringLiteral("ImportPad1"), QStringLiteral("&Import PAD File\u2026"));
     m_exportPad = addItem(file, QStringLiteral("ExportPad1"), QStringLiteral("&Export PAD File\u2026"));
     file->addSeparator();
-    m_updateDataFiles = addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
+    m_updateDataFiles =
+        addItem(file, QStringLiteral("UpdateDataFiles1"), QStringLiteral("&Update Data Files"));
     file->addSeparator();
     m_defaultFtpScript =
         addItem(file, QStringLiteral("DefaultFTPScript1"), QStringLiteral("Default FTP Script"));
@@ -454,6 +462,64 @@ void TMainFrm::printClick()
     if (!LogPrinter::printLines(printer, lines, m_submitTab->log()->font()))
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
                                 QStringLiteral("The printer could not be opened."));
+}
+
+void TMainFrm::bindServices()
+{
+    // Before a run's own checks: the Simtel password goes to both engines,
+    // and is asked for when a Simtel row posts without one.
+    m_workspace.run.addStartHook([this] { SimtelRunStart(); });
+    m_siteBuilderTab->addEngineChangeHook([this] {
+        if (TEngBuild *builder = m_global.engineBuilder())
+            m_simtel->EngineChanged(builder->engine());
+    });
+    connect(m_siteBuilderTab, &TSiteBuilderTab::contributeRequested, this, &TMainFrm::ContributeBtnClick);
+    connect(m_submitTab->ViewReport(), &QPushButton::clicked, this, &TMainFrm::ViewReportClick);
+    connect(m_submitTab->print(), &QPushButton::clicked, this, &TMainFrm::printClick);
+    m_submitTab->ViewReport()->setEnabled(true);
+    m_submitTab->print()->setEnabled(true);
+}
+
+void TMainFrm::SimtelRunStart()
+{
+    if (!m_simtel->RunStarting())
+        return;
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    Tsimtellpassfrm form(
+        *m_simtel, m_workspace.settings, m_global.settingsFile(), addresses.SIMTELMAILBOX,
+        [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
+            return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings, *m_settingsStore);
+        },
+        this);
+    form.exec();
+}
+
+void TMainFrm::ContributeBtnClick()
+{
+    TEngBuild *builder = m_global.engineBuilder();
+    if (!builder || builder->engine().Name.isEmpty())
+        return;
+    if (!builder->EngineSaved() &&
+        !Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); }))
+        return;
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    const EngineContribution contribution(m_global);
+    bool sent = false;
+    {
+        TContributeFrm form(
+            contribution, builder->engine().Name, m_workspace.company, addresses.MAKERMAILBOX,
+            m_simtel->password,
+            [addresses](const EngineContribution::Mail &mail) {
+                return ServiceMail::SendContribution(mail, addresses);
+            },
+            this);
+        form.exec();
+        sent = form.sent();
+    }
+    if (sent)
+        m_siteBuilderTab->ContributeBtn()->hide();
 }
 
 void TMainFrm::Mnu_UpdateDataFilesClick()

@@ -143,6 +143,12 @@ public:
     /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
     /// company has already.
     void BHSIDBtnClick();
+    /// The first step of every run: the Simtel password to both engines, and
+    /// the request dialog when a Simtel row posts without one.
+    void SimtelRunStart();
+    /// "Contribute!" in the Site Builder: saves the engine when it has unsaved
+    /// changes, then the contribution dialog; "Contribute!" hides after a sent mail.
+    void ContributeBtnClick();
 
     /// The client area: the tabs fill exactly this.
     static constexpr int ClientWidth = 596;
@@ -168,6 +174,7 @@ private:
     QWidget *addPage(const QString &objectName, const QString &caption);
     void createMenus();
     void bindRun();
+    void bindServices();
 
     Workspace &m_workspace;
     TGWide &m_global;

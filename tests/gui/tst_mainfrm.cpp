@@ -8,6 +8,7 @@
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
 #include "shell/SplashFrm.h"
+#include "submission/SubmitPage.h"
 
 #include "platform/FileError.h"
 #include "store/GlobalWide.h"
@@ -45,6 +46,7 @@ private slots:
     void aboutShortcut();
     void splashShowsForItsTime();
     void errorsInEventHandlersAreShownAndTheProgramGoesOn();
+    void submitPageReportButtons();
 };
 
 void TestMainFrm::init()
@@ -330,6 +332,24 @@ void TestMainFrm::errorsInEventHandlersAreShownAndTheProgramGoesOn()
     QTRY_COMPARE(DialogScript::asked().size(), 1);
     QCOMPARE(DialogScript::asked()[0].messageKind, Dialogs::MessageKind::Error);
     QCOMPARE(DialogScript::asked()[0].text, QStringLiteral("Unable to write to /data/settings.dat"));
+    QCOMPARE(DialogScript::unanswered(), 0);
+}
+
+void TestMainFrm::submitPageReportButtons()
+{
+    // Without reports and without a log, both buttons answer with their notes.
+    DialogScript::Scope script;
+    DialogScript::answerMessage(Dialogs::Answer::Ok);
+    DialogScript::answerMessage(Dialogs::Answer::Ok);
+    QPushButton *view = m_window->submitTab()->ViewReport();
+    QPushButton *print = m_window->submitTab()->print();
+    QVERIFY(view->isEnabled());
+    QVERIFY(print->isEnabled());
+    view->click();
+    print->click();
+    QCOMPARE(DialogScript::asked().size(), 2);
+    QCOMPARE(DialogScript::asked()[0].text, QStringLiteral("No Reports Found"));
+    QCOMPARE(DialogScript::asked()[1].text, QStringLiteral("You do not have a log to print."));
     QCOMPARE(DialogScript::unanswered(), 0);
 }
 

@@ -464,6 +464,13 @@ void TMainFrm::printClick()
                                 QStringLiteral("The printer could not be opened."));
 }
 
+ServiceAddresses TMainFrm::serviceAddresses() const
+{
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    return addresses;
+}
+
 void TMainFrm::bindServices()
 {
     // Before a run's own checks: the Simtel password goes to both engines,
@@ -484,8 +491,7 @@ void TMainFrm::SimtelRunStart()
 {
     if (!m_simtel->RunStarting())
         return;
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    const ServiceAddresses addresses = serviceAddresses();
     Tsimtellpassfrm form(
         *m_simtel, m_workspace.settings, m_global.settingsFile(), addresses.SIMTELMAILBOX,
         [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
@@ -503,8 +509,7 @@ void TMainFrm::ContributeBtnClick()
     if (!builder->EngineSaved() &&
         !Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); }))
         return;
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    const ServiceAddresses addresses = serviceAddresses();
     const EngineContribution contribution(m_global);
     bool sent = false;
     {
@@ -525,8 +530,7 @@ void TMainFrm::ContributeBtnClick()
 void TMainFrm::Mnu_UpdateDataFilesClick()
 {
     DataFileUpdate update(m_global);
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    const ServiceAddresses addresses = serviceAddresses();
     update.setAddress(addresses.UPDATEURL);
     const QString portProblem = update.setProxy(m_workspace.settings.PROXY, m_workspace.settings.PORT);
     if (!portProblem.isEmpty())
@@ -558,8 +562,7 @@ void TMainFrm::BHSIDBtnClick()
                                 QStringLiteral("Your BHS ID# is: ") + company.BHSID);
         return;
     }
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    const ServiceAddresses addresses = serviceAddresses();
     BhsLookup lookup(addresses.BHSURL);
     if (const PasswordNotice notice =
             THTTPFrm::ConfigureClient(lookup.httpClient(), m_workspace.settings, *m_settingsStore))

@@ -9,6 +9,7 @@
 class CredentialStore;
 class SettingsStore;
 class SimtelPassword;
+struct ServiceAddresses;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -175,6 +176,9 @@ private:
     void createMenus();
     void bindRun();
     void bindServices();
+    /// The service addresses of the build with the user's overrides (an
+    /// unreadable settings file is reported and the built ones are used).
+    ServiceAddresses serviceAddresses() const;
 
     Workspace &m_workspace;
     TGWide &m_global;

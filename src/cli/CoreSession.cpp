@@ -44,15 +44,6 @@ QString CoreSession::listedSite(CommandContext &c, const QString &option)
     return listedOrFail(c, global.engineBuilder()->allSites(), option, "site");
 }
 
-std::optional<SiteListEntry> CoreSession::loadSiteOfApplication(CommandContext &c, const QString &appOption,
-                                                                const QString &siteOption)
-{
-    const int row = loadSiteEntry(c, appOption, siteOption);
-    if (row < 0)
-        return std::nullopt;
-    return workspace.siteList.at(row);
-}
-
 int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption)
 {
     const QString application = listedApplication(c, appOption);

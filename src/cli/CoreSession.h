@@ -6,7 +6,6 @@
 
 #include <QStringList>
 
-#include <optional>
 
 struct CommandContext;
 
@@ -28,12 +27,6 @@ public:
     /// The same for a site of the all-sites list.
     QString listedSite(CommandContext &c, const QString &option);
 
-    /// Loads the application that `appOption` names as the window loads it
-    /// (which builds and saves its site list) and selects the engine of the
-    /// site that `siteOption` names. The site's list entry (its categories
-    /// are what the expansion uses), or nothing after the command's error.
-    std::optional<SiteListEntry> loadSiteOfApplication(CommandContext &c, const QString &appOption,
-                                                       const QString &siteOption);
     /// What a transport command starts from: loads the application that
     /// `appOption` names as the window does (which builds and saves its site
     /// list) and selects the engine of the site `siteOption` names. The row of

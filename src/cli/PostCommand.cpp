@@ -35,10 +35,11 @@ int post(CommandContext &c)
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
     TEngBuild &engines = *global.engineBuilder();
-    const std::optional<SiteListEntry> entry = core.loadSiteOfApplication(c, App, Site);
-    if (!entry)
+    const int row = core.loadSiteEntry(c, App, Site);
+    if (row < 0)
         return ExitFailure;
-    const QString site = entry->Site;
+    const SiteListEntry entry = workspace.siteList.at(row);
+    const QString site = entry.Site;
     const SiteEngine &engine = engines.engine();
     // What the run checks before it posts a site's form.
     if (!engine.USE_HTTP_POST)
@@ -62,7 +63,7 @@ int post(CommandContext &c)
     reports.BeginReport();
     reports.CurrentSite = site;
     const FixedSiteEntry source({site, isNew ? SiteListEntry::newText() : SiteListEntry::updateText(),
-                                 entry->Category1, entry->Category2});
+                                 entry.Category1, entry.Category2});
     engines.setSiteEntrySource(&source);
     RunReportLog log(reports, monitor);
     THTTPFrm form(engines, log);

@@ -32,10 +32,11 @@ int upload(CommandContext &c)
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
     TEngBuild &engines = *global.engineBuilder();
-    const std::optional<SiteListEntry> entry = core.loadSiteOfApplication(c, App, Site);
-    if (!entry)
+    const int row = core.loadSiteEntry(c, App, Site);
+    if (row < 0)
         return ExitFailure;
-    const QString site = entry->Site;
+    const SiteListEntry entry = workspace.siteList.at(row);
+    const QString site = entry.Site;
     if (!engines.engine().USE_FTP_UPLOAD)
         return c.fail(QStringLiteral("%1: the engine of %2 does not upload by FTP").arg(Site, site));
 
@@ -53,7 +54,7 @@ int upload(CommandContext &c)
     TReportsFrm reports(global);
     reports.BeginReport();
     reports.CurrentSite = site;
-    const FixedSiteEntry source({site, entry->Submit, entry->Category1, entry->Category2});
+    const FixedSiteEntry source({site, entry.Submit, entry.Category1, entry.Category2});
     engines.setSiteEntrySource(&source);
     RunReportLog log(reports, monitor);
     FtpUpload ftp(engines, workspace.application, global.filesDirectory(), log);

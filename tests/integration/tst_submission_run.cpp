@@ -1,5 +1,6 @@
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
+#include "TestMailServer.h"
 
 #include "engines/EngineBuilder.h"
 #include "platform/CredentialStore.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -96,9 +99,12 @@ public:
         return upload ? upload(uploadAttempts) : m_live.uploadAttempt(passive);
     }
     bool postForm(bool isNew) override { return m_live.postForm(isNew); }
+    /// With `liveMail` the program's own mail form sends to the server.
     bool sendMail(bool isNew, int row, bool copy) override
     {
         mails.append({isNew, row, copy});
+        if (liveMail)
+            return m_live.sendMail(isNew, row, copy);
         return copy ? copyResult : mailResult;
     }
     void abortFtp() override
@@ -107,7 +113,11 @@ public:
         m_live.abortFtp();
     }
     void cancelHttp() override { m_live.cancelHttp(); }
-    void cancelMail() override { ++mailCancels; }
+    void cancelMail() override
+    {
+        ++mailCancels;
+        m_live.cancelMail();
+    }
 
     struct Mail
     {
@@ -120,6 +130,7 @@ public:
     int uploadAttempts = 0;
     bool lastPassive = false;
     QList<Mail> mails;
+    bool liveMail = false;
     bool mailResult = true;
     bool copyResult = true;
     int ftpAborts = 0;
@@ -640,6 +651,137 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     EXPECT_TRUE(transports().mails.isEmpty());
     EXPECT_EQ(m_http.requestCount(), 1);
     EXPECT_EQ(requestTarget(1), "/later");
+}
+
+/// The run's e-mail phase against aiosmtpd: site "Alpha" posts its form and
+/// mails, "Beta" posts a form only.
+class SubmissionRunMailTest : public SubmissionRunTest
+{
+protected:
+    void addMailSites(const RecordingHttpServer &http, const TestMailServer &mail, const char *recipient,
+                      bool sendCopy)
+    {
+        tree().writeSettings({q("SMTPPORT=") + QString::number(mail.port()), q("SMTPSECURITY=0")});
+        tree().writeBytes(q("sites/Alpha EMAIL_NEW.scp"), "Program: %APPNAME% %APPVERSION%\r\n");
+        tree().addFormSite(q("Alpha"), http.url(q("/alpha")),
+                           {q("USE_EMAIL=1"), q("EMAIL_TONAME=") + q(recipient),
+                            q("EMAIL_SUBJECT=New: %APPNAME%"),
+                            q("EMAIL_SEND_COPY=") + q(sendCopy ? "1" : "0")});
+        tree().addFormSite(q("Beta"), http.url(q("/beta")));
+        start();
+        transports().liveMail = true;
+    }
+    QStringList recipients(const TestMailServer &mail) const
+    {
+        QStringList all;
+        for (int n = 1; n <= mail.messageCount(); ++n) {
+            for (const QJsonValue &to : mail.envelope(n).value(q("rcpt_tos")).toArray())
+                all.append(to.toString());
+        }
+        return all;
+    }
+};
+
+TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCounts)
+{
+    const struct
+    {
+        const char *name;
+        const char *recipient;
+        bool sendCopy;
+        const char *contact;
+        bool ok;
+        QStringList delivered;
+    } cases[] = {
+        {"delivered", "new@alpha.test", false, "me@acme.test", true, {q("new@alpha.test")}},
+        {"recipient refused", "refuse@alpha.test", true, "me@acme.test", false, {}},
+        {"copy to the contact",
+         "new@alpha.test",
+         true,
+         "me@acme.test",
+         true,
+         {q("new@alpha.test"), q("me@acme.test")}},
+        {"refused copy does not count",
+         "new@alpha.test",
+         true,
+         "refuse@acme.test",
+         true,
+         {q("new@alpha.test")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMailServer mail;
+        ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
+        RecordingHttpServer server;
+        ASSERT_TRUE(server.started());
+        fresh();
+        addMailSites(server, mail, c.recipient, c.sendCopy);
+        m_env->workspace.company.CEMAIL = q(c.contact);
+        // The mail light blinks while a message goes out, the form's stays lit.
+        QList<QPair<RunMonitor::Light, RunMonitor::Light>> lights;
+        RunMonitor &monitor = m_env->workspace.runMonitor;
+        QObject::connect(&monitor, &RunMonitor::mailSendingChanged, &run(), [&](bool sending) {
+            if (sending)
+                lights.append(
+                    {monitor.light(RunMonitor::Transport::Mail), monitor.light(RunMonitor::Transport::Http)});
+        });
+
+        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(recipients(mail), c.delivered) << runLog().join(q("\n")).toStdString();
+        ASSERT_FALSE(lights.isEmpty());
+        for (const auto &[mailLight, httpLight] : std::as_const(lights)) {
+            EXPECT_EQ(mailLight, RunMonitor::Light::Blinking);
+            EXPECT_EQ(httpLight, RunMonitor::Light::Lit);
+        }
+        ASSERT_EQ(run().outcomes().size(), 2);
+        EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("HTTP"), q("EMAIL")}));
+        EXPECT_EQ(run().outcomes()[0].ok, c.ok) << runLog().join(q("\n")).toStdString();
+        EXPECT_TRUE(run().outcomes()[1].ok);
+        EXPECT_EQ(server.requestCount(), 2);
+        EXPECT_EQ(tree().savedSiteList().value(0).value(1), q(c.ok ? "Update" : "New"));
+        EXPECT_EQ(reports().failureCount, c.ok ? 0 : 1);
+        if (!c.delivered.isEmpty()) {
+            const QJsonObject message = mail.parsed(1);
+            EXPECT_TRUE(message.value(q("text")).toString().startsWith(q("Program: Tool 2.1")))
+                << QJsonDocument(message).toJson().constData();
+            QFile page(reports().sitePagePath(q("Alpha"), q("EMAIL")));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(page.readAll().contains("Mail Sent"));
+        } else {
+            EXPECT_TRUE(runLog().contains(q("ERROR -> Address Rejected By Server")))
+                << runLog().join(q("\n")).toStdString();
+        }
+    }
+}
+
+TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
+{
+    TestMailServer::Options options;
+    options.stall = TestMailServer::Stall::Data;
+    TestMailServer mail(options);
+    ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
+    addMailSites(m_http, mail, "new@alpha.test", true);
+    // The user presses Skip once the message is on its way.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (transports().mailCancels == 0 && mail.commands().contains(q("DATA")))
+            run().skipClick();
+    });
+    watch.start(50);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(transports().mailCancels, 1);
+    // No copy after a skipped message.
+    EXPECT_EQ(transports().mails.size(), 1);
+    EXPECT_TRUE(runLog().contains(q("SKIPPED -> Alpha"))) << runLog().join(q("\n")).toStdString();
+    ASSERT_EQ(run().outcomes().size(), 2);
+    EXPECT_FALSE(run().outcomes()[0].ok);
+    EXPECT_TRUE(run().outcomes()[0].skipped);
+    EXPECT_TRUE(run().outcomes()[1].ok);
+    EXPECT_EQ(requestTarget(2), "/beta");
+    QFile page(reports().sitePagePath(q("Alpha"), q("EMAIL")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("MailSend Operation Canceled!"));
 }
 
 } // namespace

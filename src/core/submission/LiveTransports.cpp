@@ -5,6 +5,7 @@
 #include "RunQuestions.h"
 #include "RunReportLog.h"
 #include "SubmissionLog.h"
+#include "SubmissionMail.h"
 #include "engines/EngineBuilder.h"
 #include "reports/RunMonitor.h"
 #include "store/GlobalWide.h"
@@ -21,6 +22,14 @@ LiveTransports::~LiveTransports() = default;
 
 void LiveTransports::prepareRun(const ProgramSettings &)
 {
+    Workspace &workspace = m_global.workspace();
+    // The mail server password comes from the credential store only for a
+    // run that may send; the setup then holds what the settings hold now.
+    if (!m_dryRun) {
+        if (const PasswordNotice notice = m_settingsStore.ProvideSmtpPassword(workspace.settings))
+            m_questions.passwordNotice(notice);
+    }
+    workspace.mailSetup.fill(workspace.settings);
     m_ftp = std::make_unique<FtpUpload>(*m_global.engineBuilder(), m_global.workspace().application,
                                         m_global.filesDirectory(), m_log);
 }
@@ -62,13 +71,30 @@ bool LiveTransports::postForm(bool isNew)
     return posted;
 }
 
-bool LiveTransports::sendMail(bool, int, bool)
+bool LiveTransports::sendMail(bool isNew, int row, bool copy)
 {
-    const QString line =
-        QStringLiteral("E-mail submission is not available: ") + m_global.engineBuilder()->engine().Name;
-    m_log.AddLogLine(line);
-    m_log.AddRunLogLine(line);
-    return false;
+    if (m_dryRun) {
+        const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
+                                   : QStringLiteral("Dry run: no e-mail sent to: ")) +
+                             m_global.engineBuilder()->engine().Name;
+        m_log.AddLogLine(line);
+        m_log.AddRunLogLine(line);
+        return true;
+    }
+    Workspace &workspace = m_global.workspace();
+    // A form of its own for every message; Skip cancels it meanwhile, Cancel
+    // lets it finish.
+    TSMTPForm form(*m_global.engineBuilder(), m_log, workspace, workspace.mailSetup,
+                   m_global.filesDirectory());
+    RunReportLog::follow(form, workspace.runMonitor);
+    const SubmissionRun &run = workspace.run;
+    form.setSkipRequested([&run] { return run.SkipRequested; });
+    if (m_setupPrompt)
+        form.setSetupPrompt(m_setupPrompt);
+    m_mailForm = &form;
+    const bool sent = form.SendSubmissionMail(isNew, row, copy);
+    m_mailForm = nullptr;
+    return sent;
 }
 
 void LiveTransports::abortFtp()
@@ -83,4 +109,8 @@ void LiveTransports::cancelHttp()
         m_http->HTTP1.cancel();
 }
 
-void LiveTransports::cancelMail() {}
+void LiveTransports::cancelMail()
+{
+    if (m_mailForm)
+        m_mailForm->msSMTP1.cancel();
+}

@@ -2,21 +2,25 @@
 
 #include "SubmissionTransports.h"
 
+#include <functional>
 #include <memory>
 
 class FtpUpload;
+struct MailSetup;
 class RunQuestions;
 class SettingsStore;
 class SubmissionLog;
 class TGWide;
 class THTTPFrm;
 class TftpForm1;
+class TSMTPForm;
 
 /// The transports of a real run. Every FTP attempt gets a window with a
 /// fresh client, every HTTP post a window with a fresh client configured from
 /// the settings; each is freed after its transfer, and the Submit page
-/// follows it through the run monitor. The FTP upload state lives as long as
-/// the run.
+/// follows it through the run monitor. Every submission e-mail gets a mail
+/// form of its own, sent with the workspace's mail setup as the settings held
+/// it when the run started. The FTP upload state lives as long as the run.
 class LiveTransports : public SubmissionTransports
 {
 public:
@@ -26,6 +30,9 @@ public:
     /// A dry run: the form post writes the request it would send to the
     /// site's page and succeeds; nothing goes out.
     void setDryRun(bool on) { m_dryRun = on; }
+    /// Lets the user fill in the mail setup when its server is empty at
+    /// sending time (the window opens its mail setup dialog).
+    void setSetupPrompt(std::function<void(MailSetup &)> prompt) { m_setupPrompt = std::move(prompt); }
 
     void prepareRun(const ProgramSettings &settings) override;
     bool uploadAttempt(bool passive) override;
@@ -43,5 +50,7 @@ private:
     std::unique_ptr<FtpUpload> m_ftp;
     TftpForm1 *m_ftpForm = nullptr;
     std::unique_ptr<THTTPFrm> m_http;
+    TSMTPForm *m_mailForm = nullptr;
+    std::function<void(MailSetup &)> m_setupPrompt;
     bool m_dryRun = false;
 };

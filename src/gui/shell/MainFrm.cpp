@@ -213,6 +213,7 @@ void TMainFrm::submitBtnClick()
     // one in use now (tests replace it).
     m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, this);
     LiveTransports transports(m_global, *m_runLog, *m_settingsStore, *m_runQuestions);
+    transports.setSetupPrompt([this](MailSetup &setup) { m_setupDlg->Execute(setup); });
     SubmissionRun &run = m_workspace.run;
     run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), &transports});
     Dialogs::Guarded([&run] { run.submitBtnClick(); });

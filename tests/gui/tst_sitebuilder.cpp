@@ -1,5 +1,6 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
+#include "TestMailServer.h"
 
 #include "engines/DefaultScriptForm.h"
 #include "engines/EngineCheckForm.h"
@@ -8,14 +9,17 @@
 #include "engines/ScriptCheckForm.h"
 #include "engines/SiteBuilderTab.h"
 #include "engines/VarsFrm.h"
+#include "services/ContributeForm.h"
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
 #include "store/AppInfoTab.h"
 #include "submission/SitesTab.h"
 
 #include "engines/EngineBuilder.h"
+#include "platform/IniFile.h"
 #include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
+#include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
 #include <QAction>
@@ -25,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +77,7 @@ private slots:
     void mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked();
     void checkerReportsFileErrorsAndStaysUsable();
     void contributionIsRequestedFromButtonAndMenu();
+    void contributionSavesTheEngineFirstAndMailsItWithoutThePassword();
 
 private:
     TSiteBuilderTab *tab() const { return m_window->siteBuilderTab(); }
@@ -791,16 +798,73 @@ void TestSiteBuilder::contributionIsRequestedFromButtonAndMenu()
     DialogScript::answerNameEntry(true, QStringLiteral("Delta"));
     control<QPushButton>("EB_AddNewSiteBtn")->click();
     QCOMPARE(tab()->ContributeBtn()->text(), QStringLiteral("Contribute!"));
+    // Both open the contribution dialog; closed unsent, the button stays.
+    DialogScript::answerDialog(false);
+    DialogScript::answerDialog(false);
     tab()->ContributeBtn()->click();
     QCOMPARE(tab()->byteFormatMenu()->actions().size(), 1);
     QCOMPARE(tab()->byteFormatMenu()->actions().first()->text(),
              QStringLiteral("Contribute Site To Delmora HQ"));
     tab()->byteFormatMenu()->actions().first()->trigger();
     QCOMPARE(requested.count(), 2);
-    // The next selection hides the button again.
-    DialogScript::answerMessage(Answer::No);
+    QCOMPARE(DialogScript::asked().size(), 3);
+    QCOMPARE(DialogScript::asked()[1].text, QStringLiteral("Contribute Engine to Delmora HQ:"));
+    QCOMPARE(DialogScript::asked()[2].kind, Question::Dialog);
+    QVERIFY(tab()->ContributeBtn()->isVisible());
+    // The contribution saved the new site first, so the next selection asks
+    // nothing, and hides the button again.
     chooseSite(QStringLiteral("Alpha"));
     QVERIFY(!tab()->ContributeBtn()->isVisible());
+}
+
+void TestSiteBuilder::contributionSavesTheEngineFirstAndMailsItWithoutThePassword()
+{
+    TestMailServer server;
+    QVERIFY2(server.started(), qPrintable(server.problem()));
+    IniFile settings(m_global->settingsFile());
+    const QString section = QString::fromLatin1(SettingsStore::Section);
+    settings.writeString(section, QStringLiteral("MAKERSMTP"),
+                         QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    settings.writeString(section, QStringLiteral("MAKERMAILBOX"), QStringLiteral("engines@maker.test"));
+    settings.save();
+    m_workspace->company.CONTACT = QStringLiteral("Ann Author");
+    m_workspace->company.CEMAIL = QStringLiteral("ann@example.org");
+
+    DialogScript::answerNameEntry(true, QStringLiteral("Delta"));
+    control<QPushButton>("EB_AddNewSiteBtn")->click();
+    QTest::keyClicks(control<QLineEdit>("EB_SitesWebUrlEdit"), QStringLiteral("http://delta/"));
+    control<QCheckBox>("EB_UseFTPUploadChk")->click();
+    QTest::keyClicks(control<QLineEdit>("EB_LoginPasswordEdit"), QStringLiteral("upload-pw"));
+    QCOMPARE(engines().engine().LOGIN_PASSWORD, QStringLiteral("upload-pw"));
+    QVERIFY(!engines().EngineSaved());
+
+    DialogScript::answerDialog(
+        true, [](QDialog &dialog) { static_cast<TContributeFrm &>(dialog).SubmitBtn()->click(); });
+    DialogScript::answerMessage(Answer::Ok); // Submission Sent. Thank You!
+    tab()->ContributeBtn()->click();
+
+    // The unsaved edits were saved before the mail was made of the files.
+    QVERIFY(engines().EngineSaved());
+    QFile saved(m_root->file(QStringLiteral("sites/Delta.ini")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray engineFile = saved.readAll();
+    QVERIFY(engineFile.contains("http://delta/"));
+    QVERIFY(engineFile.contains("upload-pw"));
+    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Submission Sent. Thank You!"));
+    QVERIFY(!tab()->ContributeBtn()->isVisible());
+
+    const QByteArray mail = server.message();
+    QVERIFY(mail.contains("Subject: New Site Submission for: Delta"));
+    const QJsonObject parsed = server.parsed();
+    QCOMPARE(parsed.value(QStringLiteral("attachments"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("filename"))
+                 .toString(),
+             QStringLiteral("Delta.ini"));
+    QVERIFY(!mail.contains("upload-pw"));
+    QVERIFY(!mail.contains(QByteArray("upload-pw").toBase64()));
 }
 
 QTEST_MAIN(TestSiteBuilder)

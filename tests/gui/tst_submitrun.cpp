@@ -4,6 +4,7 @@
 
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
+#include "services/SimtelForm.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
@@ -49,6 +50,8 @@ private slots:
     void skipGivesUpTheSiteAndTheRunGoesOn();
     void missingMailSettingsOpenTheSettingsDialog();
     void theCategoryCheckShowsTheEntryOnTheSitesTab();
+    void aSimtelRowWithoutPasswordAsksForItFirst_data();
+    void aSimtelRowWithoutPasswordAsksForItFirst();
 
 private:
     RunDataTree &tree() { return *static_cast<RunDataTree *>(m_root.get()); }
@@ -276,6 +279,50 @@ void TestSubmitRun::theCategoryCheckShowsTheEntryOnTheSitesTab()
     QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->sitesPage());
     QCOMPARE(m_window->sitesTab()->SiteGrid()->currentIndex().row(), 1);
     QCOMPARE(m_http->requestCount(), 0);
+}
+
+void TestSubmitRun::aSimtelRowWithoutPasswordAsksForItFirst_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("posts");
+    QTest::addColumn<QString>("simtelSubmit");
+    QTest::newRow("closed without a password: Simtel stays out") << QString() << 1 << QStringLiteral("New");
+    QTest::newRow("password accepted: the engine takes it")
+        << QStringLiteral("up-pw") << 2 << QStringLiteral("Update");
+}
+
+void TestSubmitRun::aSimtelRowWithoutPasswordAsksForItFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, posts);
+    QFETCH(QString, simtelSubmit);
+    tree().addFormSite(QStringLiteral("Alpha"), url("/alpha"));
+    tree().addFormSite(QStringLiteral("Simtel"), url("/simtel"));
+    openWindow();
+
+    QString shownTotal;
+    DialogScript::answerDialog(!typed.isEmpty(), [&](QDialog &dialog) {
+        auto &form = static_cast<Tsimtellpassfrm &>(dialog);
+        form.Edit4()->setText(typed);
+        QTest::mouseClick(form.Button2(), Qt::LeftButton);
+    });
+    DialogScript::answerDialog(true, [&](QDialog &dialog) {
+        shownTotal = static_cast<TSubmissionVerifyForm &>(dialog).figure(QStringLiteral("Total Sites:"));
+    });
+    DialogScript::answerMessage(Answer::No); // View Report?
+    clickSubmit();
+
+    QCOMPARE(askedTexts().value(0), QStringLiteral("Simtel Password - PLEASE READ!"));
+    QCOMPARE(shownTotal, QString::number(posts));
+    QCOMPARE(m_http->requestCount(), posts);
+    const QList<QStringList> saved = tree().savedSiteList();
+    QCOMPARE(saved.value(1).value(0), QStringLiteral("Simtel"));
+    QCOMPARE(saved.value(1).value(1), simtelSubmit);
+    if (typed.isEmpty())
+        QCOMPARE(saved.value(1).value(5), QStringLiteral("N"));
+    QFile engine(tree().file(QStringLiteral("sites/Simtel.ini")));
+    QVERIFY(engine.open(QIODevice::ReadOnly));
+    QCOMPARE(engine.readAll().contains("LOGIN_PASSWORD=up-pw"), !typed.isEmpty());
 }
 
 int main(int argc, char *argv[])

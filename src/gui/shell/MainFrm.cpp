@@ -499,7 +499,7 @@ void TMainFrm::SimtelRunStart()
             return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings, *m_settingsStore);
         },
         this);
-    form.exec();
+    Dialogs::ExecDialog(form);
 }
 
 void TMainFrm::ContributeBtnClick()
@@ -521,7 +521,7 @@ void TMainFrm::ContributeBtnClick()
                 return ServiceMail::SendContribution(mail, addresses);
             },
             this);
-        form.exec();
+        Dialogs::ExecDialog(form);
         sent = form.sent();
     }
     if (sent)

@@ -123,7 +123,7 @@ TEST(MailMessageTest, LineBreaksInHeaderTextCannotStartNewHeaderLines)
 {
     MailMessage m;
     m.setFrom(q("me@example.com\r\nBcc: victim@example.com"), q("Jo\r\nBcc: other@example.com"));
-    m.setRecipient(q("site@example.com\nX-Injected: 1"));
+    m.setRecipient(q("site@example.com\nX-Injected: 1"), q("Site\r\nBcc: fourth@example.com"));
     m.setSubject(q("Tool\r\nBcc: third@example.com\r\n\r\nbody"));
     m.setBody(q("text\r\n"));
     const QByteArray message = m.compose();
@@ -133,6 +133,36 @@ TEST(MailMessageTest, LineBreaksInHeaderTextCannotStartNewHeaderLines)
         EXPECT_FALSE(line.startsWith("Bcc") || line.startsWith("X-Injected"));
     }
     EXPECT_EQ(message.count("\r\n\r\n"), 1) << message.toStdString();
+}
+
+TEST(MailMessageTest, RecipientCarriesItsDisplayNameAsTheSenderDoes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray to;
+    } const cases[] = {
+        {"", "To: engines@maker.test"},
+        {"Sendora Engine Submissions", "To: \"Sendora Engine Submissions\" <engines@maker.test>"},
+        {"J\u00F6rg \u20AC", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MailMessage m;
+        m.setFrom(q("me@example.com"), q(c.name));
+        m.setRecipient(q("engines@maker.test"), q(c.name));
+        m.setBody(q("text\r\n"));
+        const QByteArray message = m.compose();
+        const qsizetype at = message.indexOf("\r\nTo: ") + 2;
+        const QByteArray to = message.mid(at, message.indexOf("\r\nSubject:") - at);
+        if (!c.to.isEmpty()) {
+            EXPECT_EQ(to, c.to);
+            continue;
+        }
+        // Text outside ASCII goes in encoded words, read back whole.
+        ASSERT_TRUE(to.endsWith(" <engines@maker.test>")) << to.toStdString();
+        EXPECT_EQ(decodeHeader(to.mid(4, to.size() - 4 - 21)), q(c.name));
+    }
 }
 
 TEST(MailMessageTest, UuencodeMatchesTheClassicLayout)

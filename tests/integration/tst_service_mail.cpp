@@ -110,6 +110,7 @@ TEST_F(ServiceMailTest, ContributionCarriesTheEngineFilesInOrderWithoutPasswords
     ASSERT_EQ(ServiceMail::SendContribution(mail, addresses), QString());
 
     EXPECT_EQ(server.envelope().value(q("rcpt_tos")).toArray(), QJsonArray{q("engines@maker.test")});
+    EXPECT_TRUE(server.message().contains("\r\nTo: \"Sendora Engine Submissions\" <engines@maker.test>\r\n"));
     const QJsonObject message = server.parsed();
     EXPECT_EQ(message.value(q("from_name")).toString(), q("Ann Author"));
     const QJsonArray attachments = message.value(q("attachments")).toArray();

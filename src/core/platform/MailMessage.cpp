@@ -236,19 +236,28 @@ void MailMessage::addAttachment(const QString &path)
     m_attachments.append({QFileInfo(path).fileName(), *data});
 }
 
+namespace {
+
+// "Name <address>" for a header whose name takes `used` characters of the
+// first line; the bare address when there is no name.
+QByteArray namedAddress(const QString &displayName, const QString &address, int used)
+{
+    const QByteArray bare = addressText(address);
+    const QString name = oneLine(displayName).trimmed();
+    if (name.isEmpty())
+        return bare;
+    if (isPlainHeaderText(name, used))
+        return quotedString(name.toLatin1()) + " <" + bare + '>';
+    return encodedWords(name) + " <" + bare + '>';
+}
+
+} // namespace
+
 QByteArray MailMessage::compose() const
 {
     QByteArray out;
-    const QByteArray from = addressText(m_fromAddress);
-    const QString name = oneLine(m_fromName).trimmed();
-    if (name.isEmpty()) {
-        out += "From: " + from + "\r\n";
-    } else if (isPlainHeaderText(name, 8)) {
-        out += "From: " + quotedString(name.toLatin1()) + " <" + from + ">\r\n";
-    } else {
-        out += "From: " + encodedWords(name) + " <" + from + ">\r\n";
-    }
-    out += "To: " + addressText(m_recipient) + "\r\n";
+    out += "From: " + namedAddress(m_fromName, m_fromAddress, 8) + "\r\n";
+    out += "To: " + namedAddress(m_recipientName, m_recipient, 6) + "\r\n";
     out += "Subject: " + encodeHeaderText(m_subject, 9) + "\r\n";
     out += "Date: " + dateText(m_date.isValid() ? m_date : QDateTime::currentDateTime()) + "\r\n";
     out += "Message-ID: <" + randomHex(12) + '.' + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) +

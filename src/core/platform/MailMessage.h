@@ -43,8 +43,12 @@ public:
     void setFrom(const QString &address, const QString &name);
     const QString &fromAddress() const { return m_fromAddress; }
     const QString &fromName() const { return m_fromName; }
-    /// The one recipient (a bare address, no display name).
-    void setRecipient(const QString &address) { m_recipient = address; }
+    /// The one recipient, with the name its mailbox shows (none when empty).
+    void setRecipient(const QString &address, const QString &name = {})
+    {
+        m_recipient = address;
+        m_recipientName = name;
+    }
     const QString &recipient() const { return m_recipient; }
     void setSubject(const QString &subject) { m_subject = subject; }
     const QString &subject() const { return m_subject; }
@@ -99,6 +103,7 @@ private:
     QString m_fromAddress;
     QString m_fromName;
     QString m_recipient;
+    QString m_recipientName;
     QString m_subject;
     QString m_body;
     QList<Attachment> m_attachments;

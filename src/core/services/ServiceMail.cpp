@@ -50,7 +50,7 @@ QString SendContribution(const EngineContribution::Mail &mail, const ServiceAddr
 {
     MailMessage message;
     message.setFrom(mail.fromAddress, mail.fromName);
-    message.setRecipient(mail.recipient);
+    message.setRecipient(mail.recipient, mail.recipientName);
     message.setSubject(mail.subject);
     message.setBody(mail.body);
     for (const auto &[name, data] : mail.attachments)

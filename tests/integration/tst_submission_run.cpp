@@ -653,6 +653,36 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     EXPECT_EQ(requestTarget(1), "/later");
 }
 
+TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)
+{
+    FtpTestServer::Options options;
+    options.data = FtpTestServer::Data::Stall;
+    FtpTestServer ftp(options);
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    addFtpSites(ftp, "s3cret-word");
+    start();
+    // The user presses Cancel once the upload is under way, and confirms.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
+        if (!run().CancelRequested && !transcript.filter(q("Sending File")).isEmpty())
+            run().cancelClick();
+    });
+    watch.start(50);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    // The aborted attempt is the last: a cancelled run tries no more logons.
+    EXPECT_EQ(transports().uploadAttempts, 1);
+    EXPECT_EQ(transports().ftpAborts, 1);
+    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_TRUE(transports().mails.isEmpty());
+    EXPECT_EQ(m_http.requestCount(), 0);
+    const QList<QStringList> saved = tree().savedSiteList();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].value(1), q("New"));
+    EXPECT_EQ(saved[1].value(1), q("New"));
+}
+
 /// The run's e-mail phase against aiosmtpd: site "Alpha" posts its form and
 /// mails, "Beta" posts a form only.
 class SubmissionRunMailTest : public SubmissionRunTest

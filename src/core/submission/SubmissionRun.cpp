@@ -268,10 +268,11 @@ bool SubmissionRun::processEntry(int row)
         if (engine.USE_FTP_UPLOAD && !SkipRequested) {
             runPhase(outcome, FtpPage, Transport::Ftp, [&] {
                 monitor.ftplist.clear();
-                // A fresh client for every attempt; none after Skip.
+                // A fresh client for every attempt; none after Skip, and
+                // none after Cancel, which ends the run after this transport.
                 const int attempts = std::max(1, settings.FTPRetries + 1);
                 bool uploaded = false;
-                while (outcome.ftpAttempts < attempts && !SkipRequested && !uploaded) {
+                while (outcome.ftpAttempts < attempts && !SkipRequested && !CancelRequested && !uploaded) {
                     ++outcome.ftpAttempts;
                     uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
                 }

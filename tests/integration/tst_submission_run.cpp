@@ -854,4 +854,48 @@ TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
     EXPECT_TRUE(page.readAll().contains("MailSend Operation Canceled!"));
 }
 
+TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
+{
+    TestMailServer::Options options;
+    // Long enough for the client to hear the click while it waits for the
+    // server to take the message (it looks about once a second then).
+    options.dataDelayMs = 2500;
+    TestMailServer mail(options);
+    ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
+    addMailSites(m_http, mail, "new@alpha.test", false);
+    // The user presses Cancel while the server is still taking the message, and confirms.
+    int deliveredAtCancel = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!run().CancelRequested && mail.commands().contains(q("DATA"))) {
+            deliveredAtCancel = mail.messageCount();
+            run().cancelClick();
+        }
+    });
+    watch.start(20);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(questions().cancelAsked, 1);
+    EXPECT_EQ(deliveredAtCancel, 0);
+    // The message was not cancelled: it arrived, and the run ended after it.
+    EXPECT_EQ(transports().mailCancels, 0);
+    EXPECT_EQ(recipients(mail), QStringList{q("new@alpha.test")})
+        << runLog().join(q("\n")).toStdString();
+    EXPECT_TRUE(runLog().contains(q("Alpha E-Mailed Information."))) << runLog().join(q("\n")).toStdString();
+    ASSERT_EQ(run().outcomes().size(), 1);
+    EXPECT_TRUE(run().outcomes()[0].ok);
+    EXPECT_TRUE(run().outcomes()[0].cancelled);
+    EXPECT_EQ(m_http.requestCount(), 1); // Beta's form was never posted
+    EXPECT_EQ(reports().successCount, 1);
+    EXPECT_EQ(reports().failureCount, 0);
+    EXPECT_FALSE(run().Posting);
+    EXPECT_EQ(questions().offered.size(), 1);
+    // The mailed site got its result; the one after it stays as it was.
+    const QList<QStringList> saved = tree().savedSiteList();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].value(1), q("Update"));
+    EXPECT_EQ(saved[0].value(4), today());
+    EXPECT_EQ(saved[1], (QStringList{q("Beta"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+}
+
 } // namespace

@@ -879,8 +879,7 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
     EXPECT_EQ(deliveredAtCancel, 0);
     // The message was not cancelled: it arrived, and the run ended after it.
     EXPECT_EQ(transports().mailCancels, 0);
-    EXPECT_EQ(recipients(mail), QStringList{q("new@alpha.test")})
-        << runLog().join(q("\n")).toStdString();
+    EXPECT_EQ(recipients(mail), QStringList{q("new@alpha.test")}) << runLog().join(q("\n")).toStdString();
     EXPECT_TRUE(runLog().contains(q("Alpha E-Mailed Information."))) << runLog().join(q("\n")).toStdString();
     ASSERT_EQ(run().outcomes().size(), 1);
     EXPECT_TRUE(run().outcomes()[0].ok);

@@ -5,11 +5,13 @@
 //
 //     sendora_run_bench [--runs N] [--sites N] [--http-only]
 //
-// Every site uploads a 1 MB archive to pyftpdlib and posts its form to the
-// recording HTTP server.
+// Every site uploads a 1 MB archive to pyftpdlib, posts its form to the
+// recording HTTP server and sends its submission e-mail to aiosmtpd; with
+// --http-only it posts its form only.
 
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
+#include "TestMailServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,20 +27,41 @@ namespace {
 
 constexpr int ArchiveBytes = 1024 * 1024;
 
+/// "Site 007": the name of the n-th site.
+QString siteName(int n)
+{
+    return QStringLiteral("Site %1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+/// The recipient of the n-th site's e-mail.
+QString recipient(int n)
+{
+    return QStringLiteral("site%1@bench.test").arg(n);
+}
+
 /// The site list as the tree wrote it, so every run posts every site.
 struct Tree
 {
-    Tree(const RecordingHttpServer &http, const FtpTestServer &ftp, int sites, bool withFtp)
+    Tree(const RecordingHttpServer &http, const FtpTestServer &ftp, const TestMailServer &mail, int sites,
+         bool all)
     {
         tree.writeBytes(QStringLiteral("files/tool.zip"), QByteArray(ArchiveBytes, 'z'));
         tree.writeApplication({QStringLiteral("FILENAME=tool.zip")});
-        for (int i = 0; i < sites; ++i)
-            tree.addFormSite(
-                QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')),
-                http.url(QStringLiteral("/form/%1").arg(i)),
-                {withFtp ? QStringLiteral("USE_FTP_UPLOAD=1") : QStringLiteral("USE_FTP_UPLOAD=0"),
-                 QStringLiteral("FTP_SERVER=") + ftp.address(), QStringLiteral("LOGIN_NAME=ann"),
-                 QStringLiteral("LOGIN_PASSWORD=s3cret-word"), QStringLiteral("REMOTE_PATH=incoming/")});
+        tree.writeSettings(
+            {QStringLiteral("SMTPPORT=") + QString::number(mail.port()), QStringLiteral("SMTPSECURITY=0")});
+        for (int i = 0; i < sites; ++i) {
+            const QString name = siteName(i);
+            const QString on = all ? QStringLiteral("1") : QStringLiteral("0");
+            tree.writeBytes(QStringLiteral("sites/") + name + QStringLiteral(" EMAIL_NEW.scp"),
+                            "Program: %APPNAME% %APPVERSION%\r\n");
+            tree.addFormSite(name, http.url(QStringLiteral("/form/%1").arg(i)),
+                             {QStringLiteral("USE_FTP_UPLOAD=") + on,
+                              QStringLiteral("FTP_SERVER=") + ftp.address(), QStringLiteral("LOGIN_NAME=ann"),
+                              QStringLiteral("LOGIN_PASSWORD=s3cret-word"),
+                              QStringLiteral("REMOTE_PATH=incoming/"), QStringLiteral("USE_EMAIL=") + on,
+                              QStringLiteral("EMAIL_TONAME=") + recipient(i),
+                              QStringLiteral("EMAIL_SUBJECT=New: %APPNAME%")});
+        }
         siteList = tree.readBytes(QStringLiteral("data/Tool_SITES.dat"));
     }
     void reset() const { tree.writeBytes(QStringLiteral("data/Tool_SITES.dat"), siteList); }
@@ -46,6 +69,30 @@ struct Tree
     RunDataTree tree;
     QByteArray siteList;
 };
+
+/// A message of the size and shape the run sends, for curl to send.
+const char MailText[] = "From: \"Me\" <me@acme.test>\r\n"
+                        "To: site@bench.test\r\n"
+                        "Subject: New: Tool\r\n"
+                        "Date: Tue, 15 Dec 2026 12:00:00 +0000\r\n"
+                        "Message-ID: <bench.1@acme.test>\r\n"
+                        "MIME-Version: 1.0\r\n"
+                        "X-Mailer: Sendora 2.17\r\n"
+                        "X-Sendora: This message was sent by Sendora, a Delmora HQ product.\r\n"
+                        "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
+                        "Content-Transfer-Encoding: 7bit\r\n"
+                        "\r\n"
+                        "Program: Tool 2.1\r\n"
+                        "\r\n\r\n\r\n\r\n"
+                        "This shareware submission was auto-submitted by Sendora, a Delmora HQ product.\r\n"
+                        "Sendora submits software to download sites by HTTP, FTP and e-mail.\r\n"
+                        "Find out more about Sendora at https://www.sendora.com/\r\n";
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 double median(QList<double> values)
 {
@@ -61,14 +108,14 @@ double timed(const QString &program, const QStringList &arguments, const QString
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     process.setProcessEnvironment(env);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
+        std::fprintf(stderr, "%s failed (exit code %d): %s\n", qPrintable(program), process.exitCode(),
+                     process.readAll().right(4000).constData());
         return -1;
     }
     return double(clock.nsecsElapsed()) / 1e6;
@@ -96,27 +143,27 @@ int main(int argc, char *argv[])
 
     RecordingHttpServer http;
     FtpTestServer ftp;
-    if (!http.started() || !ftp.started()) {
-        std::fprintf(stderr, "servers: %s %s\n", qPrintable(http.problem()), qPrintable(ftp.problem()));
+    TestMailServer mail;
+    if (!http.started() || !ftp.started() || !mail.started()) {
+        std::fprintf(stderr, "servers: %s %s %s\n", qPrintable(http.problem()), qPrintable(ftp.problem()),
+                     qPrintable(mail.problem()));
         return 1;
     }
-    const bool withFtp = !parser.isSet(httpOnlyOption);
-    const Tree tree(http, ftp, sites, withFtp);
+    const bool all = !parser.isSet(httpOnlyOption);
+    const Tree tree(http, ftp, mail, sites, all);
     QTemporaryDir home;
 
     // The same requests from one curl process: the same bodies to the same addresses.
     QTemporaryDir work;
     const QString body = work.filePath(QStringLiteral("body"));
-    {
-        QFile file(body);
-        if (!file.open(QIODevice::WriteOnly) || file.write("app=Tool\r\n") < 0)
-            return 1;
-    }
+    const QString message = work.filePath(QStringLiteral("message"));
+    if (!writeFile(body, "app=Tool\r\n") || !writeFile(message, MailText))
+        return 1;
     QStringList curl;
     for (int i = 0; i < sites; ++i) {
         if (i > 0)
             curl << QStringLiteral("--next");
-        if (withFtp) {
+        if (all) {
             curl << QStringLiteral("-s") << QStringLiteral("-T")
                  << tree.tree.file(QStringLiteral("files/tool.zip"))
                  << QStringLiteral("ftp://ann:s3cret-word@%1/incoming/tool.zip").arg(ftp.address())
@@ -125,6 +172,12 @@ int main(int argc, char *argv[])
         curl << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null")
              << QStringLiteral("-H") << QStringLiteral("Connection: close") << QStringLiteral("--data-binary")
              << QLatin1Char('@') + body << http.url(QStringLiteral("/form/%1").arg(i));
+        if (all) {
+            curl << QStringLiteral("--next") << QStringLiteral("-s")
+                 << QStringLiteral("smtp://127.0.0.1:%1").arg(mail.port()) << QStringLiteral("--mail-from")
+                 << QStringLiteral("me@acme.test") << QStringLiteral("--mail-rcpt") << recipient(i)
+                 << QStringLiteral("-T") << message;
+        }
     }
 
     QList<double> runTimes;
@@ -141,10 +194,16 @@ int main(int argc, char *argv[])
         runTimes << run;
         curlTimes << plain;
     }
+    // Both sides delivered every message, or the figures compare unlike work.
+    const int mails = all ? 2 * runs * sites : 0;
+    if (mail.messageCount() != mails) {
+        std::fprintf(stderr, "the mail server received %d messages, not %d\n", mail.messageCount(), mails);
+        return 1;
+    }
     const double run = median(runTimes);
     const double plain = median(curlTimes);
     std::printf("%d sites (%s), median of %d runs\n", sites,
-                withFtp ? "1 MB FTP upload and HTTP post each" : "HTTP post each", runs);
+                all ? "1 MB FTP upload, HTTP post and e-mail each" : "HTTP post each", runs);
     std::printf("  sendora-cli submit  %9.1f ms\n", run);
     std::printf("  plain curl          %9.1f ms\n", plain);
     std::printf("  ratio run / curl    %9.2f\n", run / plain);

@@ -541,31 +541,101 @@ TEST_F(SubmissionRunTest, MailIsSentAfterASuccessfulFormAndItsCopyDoesNotCount)
     EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("HTTP"), q("EMAIL")}));
 }
 
-TEST_F(SubmissionRunTest, OnlyAndDryRunPostNothingElseAndChangeNoEntry)
+/// A site page's text with the report's escapes undone.
+QString pageText(const QString &path)
 {
-    tree().addFormSite(q("Alpha"), url("/alpha"));
-    tree().addFormSite(q("Beta"), url("/beta"));
-    start();
-    const QByteArray listBefore = tree().readBytes(q("data/Tool_SITES.dat"));
-    run().setOnlySites({q("beta")});
-    run().setDryRun(true);
-    m_env->live->setDryRun(true);
-    reports().dryRun = true;
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLatin1(page.readAll());
+    text.replace(q("&lt;"), q("<")).replace(q("&gt;"), q(">")).replace(q("&quot;"), q("\""));
+    return text.replace(q("&amp;"), q("&"));
+}
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
-    EXPECT_EQ(questions().figures.value(0).counts.total, 1);
-    EXPECT_EQ(m_http.requestCount(), 0);
-    EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
-    EXPECT_EQ(m_env->workspace.siteList.at(1).Submit, q("New"));
-    ASSERT_EQ(run().outcomes().size(), 1);
-    QFile page(reports().sitePagePath(q("Beta"), q("HTTP")));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QByteArray html = page.readAll();
-    EXPECT_TRUE(html.contains("POST /beta HTTP/1.1")) << html.constData();
-    EXPECT_TRUE(html.contains("Content-Length: 10")) << html.constData();
-    QFile main(reports().mainPagePath());
-    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(main.readAll().contains("Dry Run"));
+TEST_F(SubmissionRunTest, OnlyAndDryRunWriteWhatEachTransportWouldSendAndChangeNothing)
+{
+    const struct
+    {
+        const char *name;
+        QStringList archive;     // engine keys of the archive and the text file
+        const char *archiveLine; // what the FTP page says of the archive
+        const char *textLine;    // and of the text file
+    } cases[] = {
+        {"plain archive under its 8+3 name, text file beside it",
+         {q("USE_8X3_FILENAME=1"), q("ADD_FILE_TO_ZIP=1")},
+         "-> incoming/TOOL32.exe",
+         "-> incoming/Tool-2.1.txt (text)"},
+        {"zipped, text file inside",
+         {q("USE_ZIP_FILE=1"), q("INCLUDE_IN_ZIP=1")},
+         "-> incoming/tool.zip (a zip holding tool.exe with Tool-2.1.txt)",
+         "Text file in the zip: Tool-2.1.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        tree().writeBytes(q("files/tool.exe"), QByteArray(1234, 'x'));
+        tree().writeApplication(
+            {q("PATH=") + tree().file(q("files/tool.exe")), q("FILENAME=tool32.exe"), q("8CHAR=TOOL32")});
+        tree().writeSettings({q("SMTPUSERNAME=mailer")});
+        tree().writeBytes(q("sites/Beta FTP_NEW.scp"), "About %APPNAME%\r\nVersion %APPVERSION%\r\n");
+        tree().writeBytes(q("sites/Beta EMAIL_NEW.scp"), "Program: %APPNAME% %APPVERSION%\r\n");
+        tree().addFormSite(q("Alpha"), url("/alpha"));
+        tree().addFormSite(q("Beta"), url("/beta"),
+                           QStringList{q("USE_FTP_UPLOAD=1"),
+                                       q("FTP_SERVER=127.0.0.1:") + QString::number(unusedLoopbackPort()),
+                                       q("LOGIN_NAME=ann"), q("LOGIN_PASSWORD=s3cret-word"),
+                                       q("REMOTE_PATH=\\incoming/"),
+                                       q("FTP_FILENAME=%APPNAME%-%APPVERSION%.txt"), q("USE_EMAIL=1"),
+                                       q("EMAIL_TONAME=new@beta.test"), q("EMAIL_SUBJECT=New: %APPNAME%"),
+                                       q("EMAIL_ATTACH_APPLICATION=1")} +
+                               c.archive);
+        m_env->credentials.write(q("SMTPPASSWORD"), q("smtp-s3cret"));
+        start();
+        transports().liveMail = true;
+        const QByteArray listBefore = tree().readBytes(q("data/Tool_SITES.dat"));
+        const QStringList filesBefore = QDir(tree().file(q("files"))).entryList(QDir::Files);
+        const int credentialCalls = m_env->credentials.calls();
+        run().setOnlySites({q("beta")});
+        run().setDryRun(true);
+        m_env->live->setDryRun(true);
+        reports().dryRun = true;
+
+        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(questions().figures.value(0).counts.total, 1);
+        EXPECT_EQ(m_http.requestCount(), 0);
+        EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
+        EXPECT_EQ(m_env->workspace.siteList.at(1).Submit, q("New"));
+        // Nothing was written beside the archive, and the mail password was not even read.
+        EXPECT_EQ(QDir(tree().file(q("files"))).entryList(QDir::Files), filesBefore);
+        EXPECT_EQ(m_env->credentials.calls(), credentialCalls);
+        ASSERT_EQ(run().outcomes().size(), 1);
+        EXPECT_TRUE(run().outcomes()[0].ok) << runLog().join(q("\n")).toStdString();
+        EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("FTP"), q("HTTP"), q("EMAIL")}));
+        EXPECT_TRUE(runLog().contains(q("Dry run: no FTP upload made to: Beta")));
+        EXPECT_TRUE(runLog().contains(q("Dry run: no e-mail sent to: Beta")));
+
+        const QString ftp = pageText(reports().sitePagePath(q("Beta"), q("FTP")));
+        EXPECT_TRUE(ftp.contains(q("User: ann"))) << ftp.toStdString();
+        EXPECT_TRUE(ftp.contains(q(c.archiveLine))) << ftp.toStdString();
+        EXPECT_TRUE(ftp.contains(q(c.textLine))) << ftp.toStdString();
+        EXPECT_TRUE(ftp.contains(q("About Tool")) && ftp.contains(q("Version 2.1"))) << ftp.toStdString();
+        const QString http = pageText(reports().sitePagePath(q("Beta"), q("HTTP")));
+        EXPECT_TRUE(http.contains(q("POST /beta HTTP/1.1"))) << http.toStdString();
+        EXPECT_TRUE(http.contains(q("Content-Length: 10"))) << http.toStdString();
+        const QString mail = pageText(reports().sitePagePath(q("Beta"), q("EMAIL")));
+        for (const char *expected :
+             {"login mailer", "MAIL FROM: <me@acme.test>", "RCPT TO: <new@beta.test>", "To: new@beta.test",
+              "Subject: New: Tool", "X-Mailer: Sendora", "Program: Tool 2.1",
+              "Attachment: tool.exe (1234 bytes", "filename=\"tool.exe\""}) {
+            EXPECT_TRUE(mail.contains(q(expected))) << expected << "\n" << mail.toStdString();
+        }
+        for (const QString &page : {ftp, http, mail}) {
+            EXPECT_FALSE(page.contains(q("s3cret")));
+        }
+        QFile main(reports().mainPagePath());
+        ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(main.readAll().contains("Dry Run"));
+    }
 }
 
 /// The run's FTP phase against pyftpdlib: Sites "Files" (FTP, then a form and
@@ -812,6 +882,49 @@ TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
     QFile page(reports().sitePagePath(q("Alpha"), q("EMAIL")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_TRUE(page.readAll().contains("MailSend Operation Canceled!"));
+}
+
+TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
+{
+    TestMailServer::Options options;
+    // Long enough for the client to hear the click while it waits for the
+    // server to take the message (it looks about once a second then).
+    options.dataDelayMs = 2500;
+    TestMailServer mail(options);
+    ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
+    addMailSites(m_http, mail, "new@alpha.test", false);
+    // The user presses Cancel while the server is still taking the message, and confirms.
+    int deliveredAtCancel = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!run().CancelRequested && mail.commands().contains(q("DATA"))) {
+            deliveredAtCancel = mail.messageCount();
+            run().cancelClick();
+        }
+    });
+    watch.start(20);
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(questions().cancelAsked, 1);
+    EXPECT_EQ(deliveredAtCancel, 0);
+    // The message was not cancelled: it arrived, and the run ended after it.
+    EXPECT_EQ(transports().mailCancels, 0);
+    EXPECT_EQ(recipients(mail), QStringList{q("new@alpha.test")}) << runLog().join(q("\n")).toStdString();
+    EXPECT_TRUE(runLog().contains(q("Alpha E-Mailed Information."))) << runLog().join(q("\n")).toStdString();
+    ASSERT_EQ(run().outcomes().size(), 1);
+    EXPECT_TRUE(run().outcomes()[0].ok);
+    EXPECT_TRUE(run().outcomes()[0].cancelled);
+    EXPECT_EQ(m_http.requestCount(), 1); // Beta's form was never posted
+    EXPECT_EQ(reports().successCount, 1);
+    EXPECT_EQ(reports().failureCount, 0);
+    EXPECT_FALSE(run().Posting);
+    EXPECT_EQ(questions().offered.size(), 1);
+    // The mailed site got its result; the one after it stays as it was.
+    const QList<QStringList> saved = tree().savedSiteList();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].value(1), q("Update"));
+    EXPECT_EQ(saved[0].value(4), today());
+    EXPECT_EQ(saved[1], (QStringList{q("Beta"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
 }
 
 } // namespace

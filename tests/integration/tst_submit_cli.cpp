@@ -58,8 +58,8 @@ protected:
         QDeadlineTimer deadline(20000);
         while (m_http.requestCount() < 3 && !deadline.hasExpired() && process.state() == QProcess::Running)
             QThread::msleep(20);
-        ASSERT_EQ(m_http.requestCount(), 3) << process.readAllStandardError().constData()
-                                             << process.readAllStandardOutput().constData();
+        ASSERT_EQ(m_http.requestCount(), 3)
+            << process.readAllStandardError().constData() << process.readAllStandardOutput().constData();
     }
     void expectFirstTwoPostedOnly()
     {
@@ -191,30 +191,47 @@ TEST_F(SubmitCliTest, JsonSummaryNamesEverySiteWithItsTransportsResultLogAndPage
     EXPECT_EQ(m_tree.savedSiteList().value(1).value(1), q("New"));
 }
 
-TEST_F(SubmitCliTest, DryRunSendsNothingChangesNothingAndShowsTheRequestsInTheReport)
+TEST_F(SubmitCliTest, DryRunSendsNothingChangesNothingAndShowsWhatEachSiteWouldReceive)
 {
-    m_tree.addFormSite(q("Alpha"), url("/alpha"));
+    m_tree.writeBytes(q("sites/Alpha FTP_NEW.scp"), "About %APPNAME%\r\n");
+    m_tree.writeBytes(q("sites/Alpha EMAIL_NEW.scp"), "Program: %APPNAME% %APPVERSION%\r\n");
+    m_tree.addFormSite(q("Alpha"), url("/alpha"),
+                       {q("USE_FTP_UPLOAD=1"),
+                        q("FTP_SERVER=127.0.0.1:") + QString::number(unusedLoopbackPort()),
+                        q("LOGIN_NAME=ann"), q("LOGIN_PASSWORD=s3cret-word"), q("REMOTE_PATH=incoming/"),
+                        q("FTP_FILENAME=%APPNAME%.txt"), q("ADD_FILE_TO_ZIP=1"), q("USE_EMAIL=1"),
+                        q("EMAIL_TONAME=new@alpha.test"), q("EMAIL_SUBJECT=New: %APPNAME%")});
     const QByteArray listBefore = m_tree.readBytes(q("data/Tool_SITES.dat"));
+    const QStringList filesBefore = QDir(m_tree.file(q("files"))).entryList(QDir::Files);
 
     // A dry run asks nothing, not even without a terminal.
     const CliResult result = submit({q("--dry-run"), q("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(m_http.requestCount(), 0);
     EXPECT_EQ(m_tree.readBytes(q("data/Tool_SITES.dat")), listBefore);
+    EXPECT_EQ(QDir(m_tree.file(q("files"))).entryList(QDir::Files), filesBefore);
     const QJsonObject summary = QJsonDocument::fromJson(result.rawOut).object();
     EXPECT_TRUE(summary.value(q("dryRun")).toBool());
     EXPECT_TRUE(fileBytes(summary.value(q("report")).toString()).contains("Nothing was sent"));
-    const QString page = summary.value(q("sites"))
-                             .toArray()[0]
-                             .toObject()
-                             .value(q("pages"))
-                             .toObject()
-                             .value(q("HTTP"))
-                             .toString();
-    const QByteArray html = fileBytes(page);
-    EXPECT_TRUE(html.contains("POST /alpha HTTP/1.1")) << html.constData();
-    EXPECT_TRUE(html.contains("Host: 127.0.0.1:" + QByteArray::number(m_http.port()))) << html.constData();
-    EXPECT_TRUE(html.contains("app=Tool")) << html.constData();
+    const QJsonObject pages = summary.value(q("sites")).toArray()[0].toObject().value(q("pages")).toObject();
+    const QByteArray http = fileBytes(pages.value(q("HTTP")).toString());
+    EXPECT_TRUE(http.contains("POST /alpha HTTP/1.1")) << http.constData();
+    EXPECT_TRUE(http.contains("Host: 127.0.0.1:" + QByteArray::number(m_http.port()))) << http.constData();
+    EXPECT_TRUE(http.contains("app=Tool")) << http.constData();
+    // The report escapes what it shows: "->" is "-&gt;".
+    const QByteArray ftp = fileBytes(pages.value(q("FTP")).toString());
+    EXPECT_TRUE(ftp.contains("User: ann")) << ftp.constData();
+    EXPECT_TRUE(ftp.contains("-&gt; incoming/tool.zip")) << ftp.constData();
+    EXPECT_TRUE(ftp.contains("-&gt; incoming/Tool.txt (text)")) << ftp.constData();
+    EXPECT_TRUE(ftp.contains("About Tool")) << ftp.constData();
+    const QByteArray mail = fileBytes(pages.value(q("EMAIL")).toString());
+    EXPECT_TRUE(mail.contains("To: new@alpha.test")) << mail.constData();
+    EXPECT_TRUE(mail.contains("Subject: New: Tool")) << mail.constData();
+    EXPECT_TRUE(mail.contains("Program: Tool 2.1")) << mail.constData();
+    for (const QByteArray &page : {http, ftp, mail}) {
+        EXPECT_FALSE(page.isEmpty());
+        EXPECT_FALSE(page.contains("s3cret"));
+    }
 }
 
 TEST_F(SubmitCliTest, KilledAfterTwoSitesLeavesTheirResultsOnDisk)

@@ -31,6 +31,8 @@ TestMailServer::TestMailServer(const Options &options)
         arguments << QStringLiteral("--stall")
                   << (options.stall == Stall::Greeting ? QStringLiteral("greeting") : QStringLiteral("data"));
     }
+    if (options.dataDelayMs > 0)
+        arguments << QStringLiteral("--data-delay") << QString::number(options.dataDelayMs / 1000.0);
     startScript("smtp_test_server.py", arguments, QStringLiteral("the mail server"));
 }
 

@@ -36,6 +36,9 @@ public:
         QString userName = {};
         QString password = {};
         Stall stall = Stall::None;
+        /// A slow server: every message is taken (its end answered) only this
+        /// many milliseconds after its data ended.
+        int dataDelayMs = 0;
     };
 
     TestMailServer() : TestMailServer(Options{}) {}

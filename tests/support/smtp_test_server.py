@@ -3,6 +3,7 @@
 
     smtp_test_server.py DIR [--security plain|starttls|tls] [--cert FILE --key FILE]
                             [--auth USER:PASSWORD] [--stall greeting|data]
+                            [--data-delay SECONDS]
 
 Prints "PORT n" once it listens. Every message accepted is kept as
 DIR/message-N.eml (the bytes of DATA as received, dot-stuffing removed) with
@@ -16,7 +17,8 @@ unavailable", a sender containing "refuse" gets "553 5.7.1 Sender refused".
 --security starttls offers STARTTLS; with --auth it also asks for a login
 (after STARTTLS only). tls speaks TLS from the first byte. --stall greeting
 accepts connections and never answers; --stall data takes the message and never
-answers the end of the data.
+answers the end of the data. --data-delay takes every message only after
+waiting that long once its data has ended (a slow server).
 """
 
 import argparse
@@ -30,9 +32,10 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Recorder:
-    def __init__(self, directory, stall_data):
+    def __init__(self, directory, stall_data, data_delay):
         self.directory = directory
         self.stall_data = stall_data
+        self.data_delay = data_delay
         self.count = 0
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
@@ -51,6 +54,8 @@ class Recorder:
     async def handle_DATA(self, server, session, envelope):
         if self.stall_data:
             await asyncio.sleep(3600)
+        if self.data_delay:
+            await asyncio.sleep(self.data_delay)
         self.count += 1
         base = os.path.join(self.directory, "message-%d" % self.count)
         login = session.auth_data.login.decode("utf-8", "replace") if session.authenticated else ""
@@ -120,6 +125,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--auth")
     parser.add_argument("--stall", choices=["greeting", "data"])
+    parser.add_argument("--data-delay", type=float, default=0)
     args = parser.parse_args()
 
     LoggingSMTP.log_file = os.path.join(args.directory, "commands.log")
@@ -137,7 +143,7 @@ def main():
                   and auth_data.password.decode() == password)
             return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
-    recorder = Recorder(args.directory, args.stall == "data")
+    recorder = Recorder(args.directory, args.stall == "data", args.data_delay)
 
     def factory():
         if args.stall == "greeting":

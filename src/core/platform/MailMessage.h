@@ -61,6 +61,7 @@ public:
     void addAttachment(const QString &path);
     void addAttachment(const QString &name, const QByteArray &data) { m_attachments.append({name, data}); }
     const QList<Attachment> &attachments() const { return m_attachments; }
+    void clearAttachments() { m_attachments.clear(); }
 
     /// Extra header lines ("X-Mailer: Sendora 2.17"), in the order added.
     void clearHeaderLines() { m_headerLines.clear(); }

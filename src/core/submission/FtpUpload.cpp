@@ -112,6 +112,38 @@ FtpUpload::FtpUpload(TEngBuild &engines, const ApplicationProfile &application, 
         m_files += QLatin1Char('/');
 }
 
+FtpUpload::Target FtpUpload::target() const
+{
+    const SiteEngine &engine = m_engines.engine();
+    Target target;
+    // Names that do not expand are used as they are written.
+    target.user = expandForRun(m_engines, engine.LOGIN_NAME).value_or(engine.LOGIN_NAME);
+    target.password = expandForRun(m_engines, engine.LOGIN_PASSWORD).value_or(engine.LOGIN_PASSWORD);
+
+    // Nothing goes between the path and a file name: a path that names a
+    // directory ends in "/".
+    QString remotePath = engine.REMOTE_PATH;
+    if (remotePath.startsWith(QLatin1Char('\\')))
+        remotePath.remove(0, 1);
+    target.remotePath = expandForRun(m_engines, remotePath).value_or(remotePath);
+
+    const QString archive = m_application.PATH;
+    const bool isZip = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
+    target.zip = engine.USE_ZIP_FILE || isZip;
+    if (!target.zip) {
+        target.archiveName = engine.USE_8X3_FILENAME
+                                 ? m_application.CHAR8 + extensionOf(m_application.FILENAME)
+                                 : m_application.FILENAME;
+    } else if (!isZip) {
+        target.archiveName = engine.USE_8X3_FILENAME ? m_application.CHAR8 + QStringLiteral(".zip")
+                                                     : withExtension(archive, QStringLiteral(".zip"));
+    } else {
+        // A zip already: sent under its own name, also where the site wants 8+3 names.
+        target.archiveName = fileNameOf(archive);
+    }
+    return target;
+}
+
 bool FtpUpload::UploadToSite(TftpForm1 &form)
 {
     const SiteEngine &engine = m_engines.engine();
@@ -125,15 +157,13 @@ bool FtpUpload::UploadToSite(TftpForm1 &form)
     FtpFailed = false;
     ftp.logoff();
     form.setStatus(QStringLiteral("logging on to ") + site);
-    // Names that do not expand are used as they are written.
-    const QString user = expandForRun(m_engines, engine.LOGIN_NAME).value_or(engine.LOGIN_NAME);
-    const QString password = expandForRun(m_engines, engine.LOGIN_PASSWORD).value_or(engine.LOGIN_PASSWORD);
+    const Target target = this->target();
     ftp.setRemoteFile(QString());
 
     FtpFailed = false;
     ftp.setHost(engine.FTP_SERVER);
-    ftp.setUser(user);
-    ftp.setPassword(password);
+    ftp.setUser(target.user);
+    ftp.setPassword(target.password);
     if (!ftp.logon()) {
         ftp.abort();
         LastFtpError = ftp.errorMessage();
@@ -143,51 +173,80 @@ bool FtpUpload::UploadToSite(TftpForm1 &form)
     if (FtpFailed)
         return false;
 
-    // Nothing goes between the path and a file name: a path that names a
-    // directory ends in "/".
-    QString remotePath = engine.REMOTE_PATH;
-    if (remotePath.startsWith(QLatin1Char('\\')))
-        remotePath.remove(0, 1);
-    remotePath = expandForRun(m_engines, remotePath).value_or(remotePath);
-
     m_textWritten = PrepareTextFile();
-    const bool textInZip = engine.addedText() == SiteEngine::AddedText::IncludeInZip;
-    const QString archive = m_application.PATH;
-
-    if (!engine.USE_ZIP_FILE && extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
-        const QString remote =
-            remotePath + (engine.USE_8X3_FILENAME ? m_application.CHAR8 + extensionOf(m_application.FILENAME)
-                                                  : m_application.FILENAME);
-        if (!sendFile(form, site, archive, remote, FtpClient::TransferMode::Binary))
+    const QString &name = target.archiveName;
+    if (!target.zip) {
+        const QString remote = target.remotePath + name;
+        if (!sendFile(form, site, m_application.PATH, remote, FtpClient::TransferMode::Binary))
             return false;
         m_log.AddRunLogLine(QStringLiteral("Uploaded ") + remote + QStringLiteral(" to ") + site);
     } else {
-        QString zipName;
-        if (!makeZip(form, zipName))
+        if (!makeZip(form, name))
             return false;
-        if (!sendFile(form, site, m_files + zipName, remotePath + zipName, FtpClient::TransferMode::Binary))
+        if (!sendFile(form, site, m_files + name, target.remotePath + name, FtpClient::TransferMode::Binary))
             return false;
-        m_log.AddRunLogLine(QStringLiteral("Uploaded ") + zipName + QStringLiteral(" to ") + site);
-        if (textInZip)
+        m_log.AddRunLogLine(QStringLiteral("Uploaded ") + name + QStringLiteral(" to ") + site);
+        if (engine.addedText() == SiteEngine::AddedText::IncludeInZip)
             return true;
     }
     if (!m_textWritten)
         return true;
 
     // "Add to Upload" and "Both": the text file goes beside the archive.
-    if (!sendFile(form, site, m_files + m_textName, remotePath + m_textName, FtpClient::TransferMode::Ascii))
+    if (!sendFile(form, site, m_files + m_textName, target.remotePath + m_textName,
+                  FtpClient::TransferMode::Ascii))
         return false;
     m_log.AddRunLogLine(QStringLiteral("Uploaded ") + m_textName + QStringLiteral(" to ") + site);
     return true;
 }
 
-bool FtpUpload::PrepareTextFile()
+void FtpUpload::WriteDryRun()
+{
+    const SiteEngine &engine = m_engines.engine();
+    const Target target = this->target();
+    const bool text = expandTextFile();
+    m_textWritten = false;
+    // A text file goes into the zip only when there is one; beside a plain
+    // archive it is sent on its own.
+    const bool textInZip = text && target.zip && engine.addedText() == SiteEngine::AddedText::IncludeInZip;
+
+    m_log.AddLogLine(QStringLiteral("[Dry run: no connection was made and no file was written]"));
+    m_log.AddLogLine(QStringLiteral("FTP Server: ") + engine.FTP_SERVER);
+    m_log.AddLogLine(QStringLiteral("User: ") + target.user);
+    const QString remote = target.remotePath + target.archiveName;
+    if (!target.zip) {
+        m_log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +
+                         remote);
+    } else {
+        // The zip is not made: it would be written into the work directory.
+        const QString archive = fileNameOf(m_application.PATH);
+        QString what = extensionOf(archive).toUpper() == QStringLiteral(".ZIP")
+                           ? QStringLiteral("a copy of ") + archive
+                           : QStringLiteral("a zip holding ") + archive;
+        if (textInZip)
+            what += QStringLiteral(" with ") + m_textName;
+        m_log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName +
+                         QStringLiteral(" -> ") + remote + QStringLiteral(" (") + what + QLatin1Char(')'));
+    }
+    if (!text) {
+        m_log.AddLogLine(QStringLiteral("No text file"));
+        return;
+    }
+    if (textInZip)
+        m_log.AddLogLine(QStringLiteral("Text file in the zip: ") + m_textName);
+    else
+        m_log.AddLogLine(QStringLiteral("Would send ") + m_files + m_textName + QStringLiteral(" -> ") +
+                         target.remotePath + m_textName + QStringLiteral(" (text)"));
+    m_log.AddLogLine(QStringLiteral("Text file content:"));
+    for (const QString &line : AnsiText::splitLines(m_textContent))
+        m_log.AddLogLine(line);
+}
+
+bool FtpUpload::expandTextFile()
 {
     const SiteEngine &engine = m_engines.engine();
     m_textContent.clear();
     m_textName.clear();
-    DataFiles::remove(m_files + parseTempName());
-
     if (engine.FTP_NEW.isEmpty())
         return false;
     const std::optional<QString> content = expandForRun(m_engines, engine.FTP_NEW);
@@ -200,6 +259,14 @@ bool FtpUpload::PrepareTextFile()
     if (!name || !isPlainFileName(*name))
         return false;
     m_textName = *name;
+    return true;
+}
+
+bool FtpUpload::PrepareTextFile()
+{
+    DataFiles::remove(m_files + parseTempName());
+    if (!expandTextFile())
+        return false;
 
     DataFiles::remove(m_files + m_textName);
     QByteArray bytes;
@@ -213,7 +280,7 @@ bool FtpUpload::PrepareTextFile()
                        QFile::encodeName(m_files + m_textName).constData()) == 0;
 }
 
-bool FtpUpload::makeZip(TftpForm1 &form, QString &zipName)
+bool FtpUpload::makeZip(TftpForm1 &form, const QString &zipName)
 {
     const SiteEngine &engine = m_engines.engine();
     const QString archive = m_application.PATH;
@@ -225,13 +292,9 @@ bool FtpUpload::makeZip(TftpForm1 &form, QString &zipName)
     writer.setCancelCheck([&form] { return !form.FTP1.loggedOn(); });
     bool made = false;
     if (extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
-        zipName = engine.USE_8X3_FILENAME ? m_application.CHAR8 + QStringLiteral(".zip")
-                                          : withExtension(archive, QStringLiteral(".zip"));
         form.AddFtpTraceLine(QStringLiteral("Zipping File: ") + m_files + zipName);
         made = writer.create(m_files + zipName, addText ? QStringList{archive, text} : QStringList{archive});
     } else {
-        // A zip already: sent under its own name, also where the site wants 8+3 names.
-        zipName = fileNameOf(archive);
         form.AddFtpTraceLine(QStringLiteral("Prepairing Zip File: ") + m_files + zipName);
         made = writer.copy(archive, m_files + zipName, addText ? QStringList{text} : QStringList{});
     }

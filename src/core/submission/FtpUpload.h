@@ -75,6 +75,11 @@ public:
 
     /// One attempt with the given (fresh) client; true when every file arrived.
     bool UploadToSite(TftpForm1 &form);
+    /// A dry run's attempt: writes to the site's page what UploadToSite would
+    /// send (the server, the user name, the remote names, the text file and
+    /// its content) without connecting and without writing a file; the
+    /// password is never written.
+    void WriteDryRun();
 
     /// An operation of the client failed.
     bool FtpFailed = false;
@@ -90,11 +95,28 @@ public:
     static QString parseTempName() { return QStringLiteral("FTP_Parse_Temp.tmp"); }
 
 private:
+    /// Where and what an attempt sends, as the engine and the application say.
+    struct Target
+    {
+        QString user;
+        QString password;
+        /// The expanded remote path; a path that names a directory ends in "/".
+        QString remotePath;
+        /// The archive goes as a zip made (or copied) in the work directory.
+        bool zip = false;
+        /// The archive's remote name after the path; for a zip its name in the
+        /// work directory too.
+        QString archiveName;
+    };
+    Target target() const;
+    /// Expands the text file's content and name; true when a file would be
+    /// written (content not empty, a plain file name).
+    bool expandTextFile();
     bool PrepareTextFile();
     bool UploadFile(TftpForm1 &form, const QString &site);
     bool sendFile(TftpForm1 &form, const QString &site, const QString &local, const QString &remote,
                   FtpClient::TransferMode mode);
-    bool makeZip(TftpForm1 &form, QString &zipName);
+    bool makeZip(TftpForm1 &form, const QString &zipName);
 
     TEngBuild &m_engines;
     const ApplicationProfile &m_application;

@@ -36,15 +36,16 @@ void LiveTransports::prepareRun(const ProgramSettings &)
 
 bool LiveTransports::uploadAttempt(bool)
 {
+    if (!m_ftp)
+        prepareRun(m_global.workspace().settings);
     if (m_dryRun) {
+        m_ftp->WriteDryRun();
         const QString line =
             QStringLiteral("Dry run: no FTP upload made to: ") + m_global.engineBuilder()->engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
         return true;
     }
-    if (!m_ftp)
-        prepareRun(m_global.workspace().settings);
     Workspace &workspace = m_global.workspace();
     // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
     TftpForm1 form(workspace.runMonitor);
@@ -73,14 +74,6 @@ bool LiveTransports::postForm(bool isNew)
 
 bool LiveTransports::sendMail(bool isNew, int row, bool copy)
 {
-    if (m_dryRun) {
-        const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
-                                   : QStringLiteral("Dry run: no e-mail sent to: ")) +
-                             m_global.engineBuilder()->engine().Name;
-        m_log.AddLogLine(line);
-        m_log.AddRunLogLine(line);
-        return true;
-    }
     Workspace &workspace = m_global.workspace();
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
@@ -91,9 +84,18 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     form.setSkipRequested([&run] { return run.SkipRequested; });
     if (m_setupPrompt)
         form.setSetupPrompt(m_setupPrompt);
+    // A dry run writes the message to the site's page instead.
+    form.setDryRun(m_dryRun);
     m_mailForm = &form;
     const bool sent = form.SendSubmissionMail(isNew, row, copy);
     m_mailForm = nullptr;
+    if (m_dryRun) {
+        const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
+                                   : QStringLiteral("Dry run: no e-mail sent to: ")) +
+                             m_global.engineBuilder()->engine().Name;
+        m_log.AddLogLine(line);
+        m_log.AddRunLogLine(line);
+    }
     return sent;
 }
 

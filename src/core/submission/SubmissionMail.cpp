@@ -125,7 +125,7 @@ bool TSMTPForm::SendSubmissionMail(bool isNew, int row, bool copy)
     // An error on the way (an attachment that cannot be read) ends the message
     // without a line of its own.
     try {
-        if (m_setup.SMTPServer.isEmpty() && m_setupPrompt)
+        if (m_setup.SMTPServer.isEmpty() && m_setupPrompt && !m_dryRun)
             m_setupPrompt(m_setup);
 
         const QList<SiteListEntry> &entries = m_workspace.siteList.entries();
@@ -193,17 +193,26 @@ bool TSMTPForm::SendSubmissionMail(bool isNew, int row, bool copy)
         const ApplicationProfile &application = m_workspace.application;
         if (engine.EMAIL_ATTACH_SCRIPT) {
             // A script marked with º goes as a file of its own, the message's text empty.
-            const QString scriptFile = QDir(m_filesDirectory).filePath(scriptFileName());
-            DataFiles::remove(scriptFile);
+            QByteArray lines;
             if (expanded->contains(ScriptMark)) {
-                QByteArray lines;
                 for (const QString &line : AnsiText::splitLines(*expanded))
                     lines += AnsiText::encode(line) + "\r\n";
-                DataFiles::write(scriptFile, lines);
             }
-            if (DataFiles::exists(scriptFile)) {
-                msMessage1.addAttachment(DataFiles::resolve(scriptFile));
-                text.clear();
+            if (m_dryRun) {
+                // The file is not written: the attachment is what it would hold.
+                if (expanded->contains(ScriptMark)) {
+                    msMessage1.addAttachment(scriptFileName(), lines);
+                    text.clear();
+                }
+            } else {
+                const QString scriptFile = QDir(m_filesDirectory).filePath(scriptFileName());
+                DataFiles::remove(scriptFile);
+                if (expanded->contains(ScriptMark))
+                    DataFiles::write(scriptFile, lines);
+                if (DataFiles::exists(scriptFile)) {
+                    msMessage1.addAttachment(DataFiles::resolve(scriptFile));
+                    text.clear();
+                }
             }
         }
         if (engine.EMAIL_ATTACH_APPLICATION && !copy)
@@ -230,10 +239,35 @@ bool TSMTPForm::SendSubmissionMail(bool isNew, int row, bool copy)
         msMessage1.setRecipient(recipient);
         msMessage1.setSubject(subject);
         msMessage1.setBody(text);
+        if (m_dryRun)
+            return writeDryRun();
         return send(site, copy, contact);
     } catch (const std::exception &) {
         return false;
     }
+}
+
+bool TSMTPForm::writeDryRun()
+{
+    addLogLine(QStringLiteral("[Dry run: this message was not sent]"));
+    QString server =
+        QStringLiteral("Mail server: ") + msSMTP1.host() + QLatin1Char(':') + QString::number(msSMTP1.port());
+    if (!m_setup.UserName.isEmpty())
+        server += QStringLiteral(", login ") + m_setup.UserName;
+    addLogLine(server);
+    addLogLine(QStringLiteral("MAIL FROM: <") + msMessage1.fromAddress() + QLatin1Char('>'));
+    addLogLine(QStringLiteral("RCPT TO: <") + msMessage1.recipient() + QLatin1Char('>'));
+    // The attachments are listed; the message shows their parts without their data.
+    MailMessage shown = msMessage1;
+    shown.clearAttachments();
+    for (const MailMessage::Attachment &attachment : msMessage1.attachments()) {
+        addLogLine(QStringLiteral("Attachment: ") + attachment.name + QStringLiteral(" (") +
+                   QString::number(attachment.data.size()) + QStringLiteral(" bytes, left out below)"));
+        shown.addAttachment(attachment.name, QByteArray());
+    }
+    for (const QString &line : AnsiText::splitLines(AnsiText::decode(shown.compose())))
+        addLogLine(line);
+    return true;
 }
 
 bool TSMTPForm::send(const QString &site, bool copy, const QString &contact)

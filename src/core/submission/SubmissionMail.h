@@ -56,6 +56,12 @@ public:
     /// server took the message.
     bool SendSubmissionMail(bool isNew, int row, bool copy);
 
+    /// A dry run: SendSubmissionMail writes the message it would send (server,
+    /// sender, recipient and the message as composed, attachments listed by
+    /// name and size) to the site's page instead of sending it, and succeeds.
+    /// Nothing is written outside the report; the mail password is never shown.
+    void setDryRun(bool on) { m_dryRun = on; }
+
     /// Asked to let the user fill in the setup when its server is empty at
     /// sending time (the window shows the mail setup dialog).
     void setSetupPrompt(std::function<void(MailSetup &)> prompt) { m_setupPrompt = std::move(prompt); }
@@ -82,6 +88,7 @@ signals:
 
 private:
     bool send(const QString &site, bool copy, const QString &contact);
+    bool writeDryRun();
     void setStatus(const QString &text);
     void addLogLine(const QString &text);
 
@@ -93,4 +100,5 @@ private:
     MailFormat m_format;
     std::function<void(MailSetup &)> m_setupPrompt;
     std::function<bool()> m_skipRequested;
+    bool m_dryRun = false;
 };

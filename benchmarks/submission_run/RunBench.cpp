@@ -159,22 +159,28 @@ int main(int argc, char *argv[])
     const QString message = work.filePath(QStringLiteral("message"));
     if (!writeFile(body, "app=Tool\r\n") || !writeFile(message, MailText))
         return 1;
+    // Each site of a run is a server of its own, so curl must not reuse the
+    // FTP and SMTP connections of the site before: every site gets a host name
+    // of its own, resolved to the loopback servers.
     QStringList curl;
     for (int i = 0; i < sites; ++i) {
         if (i > 0)
             curl << QStringLiteral("--next");
+        const QString host = QStringLiteral("site%1.invalid").arg(i);
         if (all) {
-            curl << QStringLiteral("-s") << QStringLiteral("-T")
+            curl << QStringLiteral("-s") << QStringLiteral("--resolve")
+                 << QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(ftp.port()) << QStringLiteral("-T")
                  << tree.tree.file(QStringLiteral("files/tool.zip"))
-                 << QStringLiteral("ftp://ann:s3cret-word@%1/incoming/tool.zip").arg(ftp.address())
+                 << QStringLiteral("ftp://ann:s3cret-word@%1:%2/incoming/tool.zip").arg(host).arg(ftp.port())
                  << QStringLiteral("--next");
         }
         curl << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null")
              << QStringLiteral("-H") << QStringLiteral("Connection: close") << QStringLiteral("--data-binary")
              << QLatin1Char('@') + body << http.url(QStringLiteral("/form/%1").arg(i));
         if (all) {
-            curl << QStringLiteral("--next") << QStringLiteral("-s")
-                 << QStringLiteral("smtp://127.0.0.1:%1").arg(mail.port()) << QStringLiteral("--mail-from")
+            curl << QStringLiteral("--next") << QStringLiteral("-s") << QStringLiteral("--resolve")
+                 << QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(mail.port())
+                 << QStringLiteral("smtp://%1:%2").arg(host).arg(mail.port()) << QStringLiteral("--mail-from")
                  << QStringLiteral("me@acme.test") << QStringLiteral("--mail-rcpt") << recipient(i)
                  << QStringLiteral("-T") << message;
         }

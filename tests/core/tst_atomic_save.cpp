@@ -22,9 +22,18 @@ QStringList entriesOf(const QString &dir)
 
 // A save killed at any moment leaves the old file or the new one, never a torn
 // one, and at most the one temporary file of that target, which the next save
-// takes over: killed saves do not pile up files beside the list.
-TEST(DataFiles, AKilledSaveLeavesAWholeFileAndNoGrowingLeftovers)
+// takes over: killed saves do not pile up files beside the list. Report pages,
+// which are not forced to the disk, are replaced as safely.
+class KilledSave : public ::testing::TestWithParam<bool>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, KilledSave, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "ReportPage" : "DataFile"; });
+
+TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
+{
+    const bool report = GetParam();
     TempDataRoot root;
     const QString target = root.file(QStringLiteral("Tool_SITES.dat"));
     const QByteArray first(256 * 1024, 'a');
@@ -35,7 +44,8 @@ TEST(DataFiles, AKilledSaveLeavesAWholeFileAndNoGrowingLeftovers)
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
         QProcess saver;
-        saver.start(QStringLiteral(SENDORA_SAVE_LOOP_PATH), {target});
+        saver.start(QStringLiteral(SENDORA_SAVE_LOOP_PATH),
+                    report ? QStringList{target, QStringLiteral("--report")} : QStringList{target});
         ASSERT_TRUE(saver.waitForReadyRead(10000)) << "the saver did not start";
         QThread::usleep(pause(random));
         saver.kill();

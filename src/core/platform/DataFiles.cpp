@@ -153,10 +153,18 @@ void syncDirectory(const QString &dir)
     ::close(fd);
 }
 
+enum class Flush
+{
+    ToDisk,
+    Later
+};
+
 // Writes the whole file beside the target, forces it to the disk, then renames
 // it over the target: a crash, a kill or a power cut leaves either the old
-// file or the new one, never half of one.
-void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &))
+// file or the new one, never half of one. Without the flush the rename still
+// keeps readers and a killed program from seeing half a file.
+void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &),
+                    Flush flush = Flush::ToDisk)
 {
     const QString target = DataFiles::resolve(path);
     // A data file that is a symbolic link is replaced where the link points.
@@ -172,14 +180,15 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
     struct stat existing;
     if (::stat(QFile::encodeName(destination).constData(), &existing) == 0)
         ::fchmod(fd, existing.st_mode & 07777);
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && (flush == Flush::Later || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed ||
         ::rename(temporaryName.constData(), QFile::encodeName(destination).constData()) != 0) {
         ::unlink(temporaryName.constData());
         throw error(target);
     }
-    syncDirectory(QFileInfo(destination).absolutePath());
+    if (flush == Flush::ToDisk)
+        syncDirectory(QFileInfo(destination).absolutePath());
     forgetDirectory(destination);
 }
 
@@ -262,6 +271,11 @@ std::optional<QByteArray> read(const QString &path)
 void write(const QString &path, const QByteArray &bytes)
 {
     saveAtomically(path, bytes, &FileError::cannotCreate);
+}
+
+void writeReport(const QString &path, const QByteArray &bytes)
+{
+    saveAtomically(path, bytes, &FileError::cannotCreate, Flush::Later);
 }
 
 void writeProfile(const QString &path, const QByteArray &bytes)

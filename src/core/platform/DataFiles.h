@@ -33,6 +33,12 @@ std::optional<QByteArray> read(const QString &path);
 /// Throws FileError "Cannot create file".
 void write(const QString &path, const QByteArray &bytes);
 
+/// The same for a page that only records what happened (a report page): it
+/// replaces its file atomically but is left to the system to flush, so a run
+/// does not wait on the disk for every page it writes; a power cut may lose
+/// the latest pages, never the data files.
+void writeReport(const QString &path, const QByteArray &bytes);
+
 /// The same, raising "Unable to write to" as profile (INI) writes do.
 void writeProfile(const QString &path, const QByteArray &bytes);
 

@@ -65,7 +65,7 @@ void savePage(const QString &path, const QStringList &lines)
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    DataFiles::write(path, AnsiText::encode(text));
+    DataFiles::writeReport(path, AnsiText::encode(text));
 }
 
 // The folder of `name` inside `parent`: an existing one whose name differs

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,14 +64,28 @@ const DirectoryIndex *directoryIndex(const QString &dir)
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     index.listedNs = nanoseconds(now);
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : entries) {
-        const QString key = name.toCaseFolded();
+    // Read straight from the directory: a run adds pages to its report folder
+    // one by one, and each new page looks the folder up again.
+    DIR *stream = ::opendir(nativeName(dir).constData());
+    if (!stream)
+        return nullptr;
+    const int dirFd = ::dirfd(stream);
+    while (const dirent *entry = ::readdir(stream)) {
+        const char *raw = entry->d_name;
+        if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0 || entry->d_type == DT_DIR)
+            continue;
+        struct stat target;
+        if ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+            ::fstatat(dirFd, raw, &target, 0) == 0 && S_ISDIR(target.st_mode))
+            continue;
+        const QString name = QFile::decodeName(raw);
         // Two names that differ only in case: the exact one is found by the
         // stat in resolve(); the first in sorted order serves the others.
-        if (!index.names.contains(key))
-            index.names.insert(key, name);
+        QString &kept = index.names[name.toCaseFolded()];
+        if (kept.isEmpty() || name < kept)
+            kept = name;
     }
+    ::closedir(stream);
     return &*cache.insert(dir, std::move(index));
 }
 
@@ -296,6 +311,11 @@ void copy(const QString &source, const QString &target)
 void invalidateCache()
 {
     indexCache().clear();
+}
+
+void forgetListing(const QString &dir)
+{
+    indexCache().remove(QDir::cleanPath(dir));
 }
 
 } // namespace DataFiles

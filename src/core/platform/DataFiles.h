@@ -49,5 +49,7 @@ void copy(const QString &source, const QString &target);
 /// Forgets the cached directory listings (after files were changed by other
 /// means than this namespace, e.g. by a zip extraction into the tree).
 void invalidateCache();
+/// The same for one directory whose files were changed by other means.
+void forgetListing(const QString &dir);
 
 } // namespace DataFiles

@@ -11,6 +11,7 @@
 #include "store/ProgramSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cstdio>
@@ -298,7 +299,8 @@ bool FtpUpload::makeZip(TftpForm1 &form, const QString &zipName)
         form.AddFtpTraceLine(QStringLiteral("Prepairing Zip File: ") + m_files + zipName);
         made = writer.copy(archive, m_files + zipName, addText ? QStringList{text} : QStringList{});
     }
-    DataFiles::invalidateCache();
+    // The zip writer changed the files folder, and only that one.
+    DataFiles::forgetListing(QFileInfo(m_files + zipName).absolutePath());
     if (!made)
         return false;
     if (addText)

@@ -1,45 +1,28 @@
 #include "Command.h"
-#include "CoreSession.h"
+#include "SiteCommand.h"
 
 #include "engines/EngineBuilder.h"
-#include "engines/SiteEntrySource.h"
 #include "engines/TextHelpers.h"
-#include "platform/CredentialStore.h"
-#include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/SettingsStore.h"
-#include "submission/RunReportLog.h"
 #include "submission/SubmissionMail.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace {
 
-const QString App = QStringLiteral("--app");
-const QString Site = QStringLiteral("--site");
+const QString &App = SiteCommand::App;
+const QString &Site = SiteCommand::Site;
 const QString Update = QStringLiteral("--update");
 
 int mail(CommandContext &c)
 {
-    const Arguments &a = c.arguments;
-    if (!a.isSet(App))
-        return c.missingOption(App);
-    if (!a.isSet(Site))
-        return c.missingOption(Site);
-    const bool isNew = !a.isSet(Update);
-
-    CoreSession core(c.dataRoot);
-    if (!core.start(c))
-        return ExitFailure;
-    Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
-    TEngBuild &engines = *global.engineBuilder();
-    const int row = core.loadSiteEntry(c, App, Site);
-    if (row < 0)
-        return ExitFailure;
-    const SiteListEntry entry = workspace.siteList.at(row);
-    const QString site = entry.Site;
+    const bool isNew = !c.arguments.isSet(Update);
+    SiteCommand command(c);
+    if (const int failed = command.open())
+        return failed;
+    Workspace &workspace = command.workspace;
+    TEngBuild &engines = command.engines();
+    const QString site = command.entry.Site;
     const SiteEngine &engine = engines.engine();
     // What the run checks before it mails a site.
     if (!engine.USE_EMAIL)
@@ -50,55 +33,40 @@ int mail(CommandContext &c)
                 .arg(Site, site, isNew ? QStringLiteral("a new submission") : QStringLiteral("an update")));
     }
 
-    KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.settingsFile(), credentials);
     ProgramSettings &settings = workspace.settings;
-    settingsStore.LoadSettings(settings);
     // A run does not start without them either.
     if (settings.SMTP.isEmpty() || settings.EMAIL.isEmpty() || settings.NAME.isEmpty())
         return c.fail(
             QStringLiteral("settings.dat: the mail server, e-mail address and name (SMTP, EMAIL, NAME) "
                            "must all be set"));
-    if (const PasswordNotice notice = settingsStore.ProvideSmtpPassword(settings))
+    if (const PasswordNotice notice = command.settingsStore.ProvideSmtpPassword(settings))
         c.err << notice.message() << Qt::endl;
     MailSetup setup;
     setup.fill(settings);
 
     // The run log is printed line by line as the mail writes it.
     RunMonitor &monitor = workspace.runMonitor;
-    QObject::connect(&monitor.log, &LineList::appended, &monitor,
-                     [&](int row) { c.out << monitor.log.lines().at(row) << Qt::endl; });
+    command.print(monitor.log);
 
     // The entry is mailed as the submission the command names (in memory only).
-    SiteListEntry mailed = entry;
+    SiteListEntry mailed = command.entry;
     mailed.Submit = isNew ? SiteListEntry::newText() : SiteListEntry::updateText();
-    workspace.siteList.setEntry(row, mailed);
+    workspace.siteList.setEntry(command.row, mailed);
 
-    TReportsFrm reports(global);
-    reports.BeginReport();
-    reports.CurrentSite = site;
-    const FixedSiteEntry source({site, mailed.Submit, mailed.Category1, mailed.Category2});
-    engines.setSiteEntrySource(&source);
-    RunReportLog log(reports, monitor);
+    RunReportLog &log = command.beginPage(QStringLiteral("EMAIL"), mailed.Submit);
     const auto sendOne = [&](bool copy) {
-        TSMTPForm form(engines, log, workspace, setup, global.filesDirectory());
+        TSMTPForm form(engines, log, workspace, setup, command.global.filesDirectory());
         RunReportLog::follow(form, monitor);
-        const bool sent = form.SendSubmissionMail(isNew, row, copy);
+        const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
         if (!sent && !form.msSMTP1.errorMessage().isEmpty())
             c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.msSMTP1.errorMessage() << Qt::endl;
         return sent;
     };
-    log.BeginSitePage(QStringLiteral("EMAIL"));
     const bool sent = sendOne(false);
     // The copy's outcome does not count, as in a run.
     if (sent && engine.EMAIL_SEND_COPY)
         sendOne(true);
-    log.EndSitePage(QStringLiteral("EMAIL"), site);
-    engines.setSiteEntrySource(nullptr);
-    ++(sent ? reports.successCount : reports.failureCount);
-    reports.WriteMainReport();
-    c.out << "Report: " << QDir::toNativeSeparators(reports.mainPagePath()) << Qt::endl;
-    return sent ? ExitOk : ExitFailure;
+    return command.finish(sent);
 }
 
 const Command::Registration registration{{

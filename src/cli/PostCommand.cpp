@@ -1,46 +1,27 @@
 #include "Command.h"
-#include "CoreSession.h"
+#include "SiteCommand.h"
 
 #include "engines/EngineBuilder.h"
-#include "engines/SiteEntrySource.h"
 #include "engines/TextHelpers.h"
-#include "platform/CredentialStore.h"
-#include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/SettingsStore.h"
 #include "submission/HttpPost.h"
-#include "submission/RunReportLog.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace {
 
-const QString App = QStringLiteral("--app");
-const QString Site = QStringLiteral("--site");
+const QString &App = SiteCommand::App;
+const QString &Site = SiteCommand::Site;
 const QString Update = QStringLiteral("--update");
 
 int post(CommandContext &c)
 {
-    const Arguments &a = c.arguments;
-    if (!a.isSet(App))
-        return c.missingOption(App);
-    if (!a.isSet(Site))
-        return c.missingOption(Site);
-    const bool isNew = !a.isSet(Update);
-
-    CoreSession core(c.dataRoot);
-    if (!core.start(c))
-        return ExitFailure;
-    Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
-    TEngBuild &engines = *global.engineBuilder();
-    const int row = core.loadSiteEntry(c, App, Site);
-    if (row < 0)
-        return ExitFailure;
-    const SiteListEntry entry = workspace.siteList.at(row);
-    const QString site = entry.Site;
-    const SiteEngine &engine = engines.engine();
+    const bool isNew = !c.arguments.isSet(Update);
+    SiteCommand command(c);
+    if (const int failed = command.open())
+        return failed;
+    const QString site = command.entry.Site;
+    const SiteEngine &engine = command.engines().engine();
     // What the run checks before it posts a site's form.
     if (!engine.USE_HTTP_POST)
         return c.fail(QStringLiteral("%1: the engine of %2 does not post by HTTP").arg(Site, site));
@@ -50,34 +31,17 @@ int post(CommandContext &c)
                 .arg(Site, site, isNew ? QStringLiteral("a new submission") : QStringLiteral("an update")));
     }
 
-    KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.settingsFile(), credentials);
-    settingsStore.LoadSettings(workspace.settings);
-
     // The run log is printed line by line as the post writes it.
-    RunMonitor &monitor = workspace.runMonitor;
-    QObject::connect(&monitor.log, &LineList::appended, &monitor,
-                     [&](int row) { c.out << monitor.log.lines().at(row) << Qt::endl; });
-
-    TReportsFrm reports(global);
-    reports.BeginReport();
-    reports.CurrentSite = site;
-    const FixedSiteEntry source({site, isNew ? SiteListEntry::newText() : SiteListEntry::updateText(),
-                                 entry.Category1, entry.Category2});
-    engines.setSiteEntrySource(&source);
-    RunReportLog log(reports, monitor);
-    THTTPFrm form(engines, log);
+    RunMonitor &monitor = command.workspace.runMonitor;
+    command.print(monitor.log);
+    RunReportLog &log = command.beginPage(QStringLiteral("HTTP"),
+                                          isNew ? SiteListEntry::newText() : SiteListEntry::updateText());
+    THTTPFrm form(command.engines(), log);
     RunReportLog::follow(form, monitor);
-    if (const PasswordNotice notice = form.ConfigureHttpClient(workspace.settings, settingsStore))
+    if (const PasswordNotice notice =
+            form.ConfigureHttpClient(command.workspace.settings, command.settingsStore))
         c.err << notice.message() << Qt::endl;
-    log.BeginSitePage(QStringLiteral("HTTP"));
-    const bool posted = form.PostHttp(isNew);
-    log.EndSitePage(QStringLiteral("HTTP"), site);
-    engines.setSiteEntrySource(nullptr);
-    ++(posted ? reports.successCount : reports.failureCount);
-    reports.WriteMainReport();
-    c.out << "Report: " << QDir::toNativeSeparators(reports.mainPagePath()) << Qt::endl;
-    return posted ? ExitOk : ExitFailure;
+    return command.finish(form.PostHttp(isNew));
 }
 
 const Command::Registration registration{{

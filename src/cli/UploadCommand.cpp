@@ -1,64 +1,34 @@
 #include "Command.h"
-#include "CoreSession.h"
+#include "SiteCommand.h"
 
 #include "engines/EngineBuilder.h"
-#include "engines/SiteEntrySource.h"
-#include "platform/CredentialStore.h"
-#include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
-#include "store/SettingsStore.h"
 #include "submission/FtpUpload.h"
-#include "submission/RunReportLog.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace {
 
-const QString App = QStringLiteral("--app");
-const QString Site = QStringLiteral("--site");
+const QString &App = SiteCommand::App;
+const QString &Site = SiteCommand::Site;
 
 int upload(CommandContext &c)
 {
-    const Arguments &a = c.arguments;
-    if (!a.isSet(App))
-        return c.missingOption(App);
-    if (!a.isSet(Site))
-        return c.missingOption(Site);
-
-    CoreSession core(c.dataRoot);
-    if (!core.start(c))
-        return ExitFailure;
-    Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
-    TEngBuild &engines = *global.engineBuilder();
-    const int row = core.loadSiteEntry(c, App, Site);
-    if (row < 0)
-        return ExitFailure;
-    const SiteListEntry entry = workspace.siteList.at(row);
-    const QString site = entry.Site;
-    if (!engines.engine().USE_FTP_UPLOAD)
-        return c.fail(QStringLiteral("%1: the engine of %2 does not upload by FTP").arg(Site, site));
-
     // No proxy serves FTP: the password in the key ring is not needed.
-    KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.settingsFile(), credentials);
-    settingsStore.LoadSettings(workspace.settings);
+    SiteCommand command(c);
+    if (const int failed = command.open())
+        return failed;
+    if (!command.engines().engine().USE_FTP_UPLOAD)
+        return c.fail(
+            QStringLiteral("%1: the engine of %2 does not upload by FTP").arg(Site, command.entry.Site));
 
     // The transcript is printed line by line as the attempt writes it; the
     // run log follows it.
+    Workspace &workspace = command.workspace;
     RunMonitor &monitor = workspace.runMonitor;
-    QObject::connect(&monitor.ftplist, &LineList::appended, &monitor,
-                     [&](int row) { c.out << monitor.ftplist.lines().at(row) << Qt::endl; });
-
-    TReportsFrm reports(global);
-    reports.BeginReport();
-    reports.CurrentSite = site;
-    const FixedSiteEntry source({site, entry.Submit, entry.Category1, entry.Category2});
-    engines.setSiteEntrySource(&source);
-    RunReportLog log(reports, monitor);
-    FtpUpload ftp(engines, workspace.application, global.filesDirectory(), log);
-    log.BeginSitePage(QStringLiteral("FTP"));
+    command.print(monitor.ftplist);
+    RunReportLog &log = command.beginPage(QStringLiteral("FTP"), command.entry.Submit);
+    FtpUpload ftp(command.engines(), workspace.application, command.global.filesDirectory(), log);
     bool uploaded = false;
     {
         TftpForm1 form(monitor);
@@ -68,16 +38,11 @@ int upload(CommandContext &c)
     }
     for (const QString &line : monitor.ftplist.lines())
         log.AddLogLine(line);
-    log.EndSitePage(QStringLiteral("FTP"), site);
-    engines.setSiteEntrySource(nullptr);
-    ++(uploaded ? reports.successCount : reports.failureCount);
-    reports.WriteMainReport();
 
     c.out << Qt::endl << "Run log:" << Qt::endl;
     for (const QString &line : monitor.log.lines())
         c.out << line << Qt::endl;
-    c.out << "Report: " << QDir::toNativeSeparators(reports.mainPagePath()) << Qt::endl;
-    return uploaded ? ExitOk : ExitFailure;
+    return command.finish(uploaded);
 }
 
 const Command::Registration registration{{

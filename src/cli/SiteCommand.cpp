@@ -1,0 +1,67 @@
+#include "SiteCommand.h"
+
+#include "Command.h"
+
+#include "engines/EngineBuilder.h"
+#include "reports/RunMonitor.h"
+
+#include <QDir>
+#include <QTextStream>
+
+SiteCommand::SiteCommand(CommandContext &c)
+    : core(c.dataRoot), workspace(core.workspace), global(core.global),
+      settingsStore(global.settingsFile(), credentials), m_c(c)
+{
+}
+
+int SiteCommand::open()
+{
+    for (const QString &option : {App, Site}) {
+        if (!m_c.arguments.isSet(option))
+            return m_c.missingOption(option);
+    }
+    if (!core.start(m_c))
+        return ExitFailure;
+    row = core.loadSiteEntry(m_c, App, Site);
+    if (row < 0)
+        return ExitFailure;
+    entry = workspace.siteList.at(row);
+    // Secrets stay in the key ring until a transport asks for them.
+    settingsStore.LoadSettings(workspace.settings);
+    return ExitOk;
+}
+
+TEngBuild &SiteCommand::engines() const
+{
+    return *global.engineBuilder();
+}
+
+void SiteCommand::print(LineList &lines)
+{
+    QObject::connect(&lines, &LineList::appended, &workspace.runMonitor,
+                     [this, &lines](int added) { m_c.out << lines.lines().at(added) << Qt::endl; });
+}
+
+RunReportLog &SiteCommand::beginPage(const QString &kind, const QString &submit)
+{
+    m_kind = kind;
+    m_reports = std::make_unique<TReportsFrm>(global);
+    m_reports->BeginReport();
+    m_reports->CurrentSite = entry.Site;
+    m_source =
+        std::make_unique<FixedSiteEntry>(SiteEntryView{entry.Site, submit, entry.Category1, entry.Category2});
+    engines().setSiteEntrySource(m_source.get());
+    m_log = std::make_unique<RunReportLog>(*m_reports, workspace.runMonitor);
+    m_log->BeginSitePage(kind);
+    return *m_log;
+}
+
+int SiteCommand::finish(bool ok)
+{
+    m_log->EndSitePage(m_kind, entry.Site);
+    engines().setSiteEntrySource(nullptr);
+    ++(ok ? m_reports->successCount : m_reports->failureCount);
+    m_reports->WriteMainReport();
+    m_c.out << "Report: " << QDir::toNativeSeparators(m_reports->mainPagePath()) << Qt::endl;
+    return ok ? ExitOk : ExitFailure;
+}

@@ -215,9 +215,23 @@ protected:
                     .isEmpty();
     }
 
+    /// The user's click: `press` runs once, from the run's waiting, as soon as
+    /// `ready` holds.
+    void pressWhen(std::function<bool()> ready, std::function<void()> press)
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this, ready, press] {
+            if (!ready())
+                return;
+            m_watch.stop();
+            press();
+        });
+        m_watch.start(20);
+    }
+
     inline static std::unique_ptr<QCoreApplication> s_app;
     RecordingHttpServer m_http;
     std::unique_ptr<RunEnv> m_env;
+    QTimer m_watch;
 };
 
 TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSiteList)
@@ -461,12 +475,7 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     tree().addFormSite(q("Delta"), url("/delta"));
     start();
     // The user presses Cancel once the third post has reached the server, and confirms.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (m_http.requestCount() == 3 && run().Posting && !run().CancelRequested)
-            run().cancelClick();
-    });
-    watch.start(20);
+    pressWhen([&] { return m_http.requestCount() == 3 && run().Posting; }, [&] { run().cancelClick(); });
     QList<int> toPost;
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
@@ -653,6 +662,13 @@ protected:
                             q("EMAIL_TONAME=files@site.test")});
         tree().addFormSite(q("Later"), url("/later"));
     }
+    /// Whether the archive's upload is under way.
+    std::function<bool()> uploading()
+    {
+        return [this] {
+            return !m_env->workspace.runMonitor.ftplist.lines().filter(q("Sending File")).isEmpty();
+        };
+    }
 };
 
 TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
@@ -705,13 +721,7 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     addFtpSites(ftp, "s3cret-word");
     start();
     // The user presses Skip once the upload is under way.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
-        if (transports().ftpAborts == 0 && !transcript.filter(q("Sending File")).isEmpty())
-            run().skipClick();
-    });
-    watch.start(50);
+    pressWhen(uploading(), [&] { run().skipClick(); });
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
@@ -732,13 +742,7 @@ TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)
     addFtpSites(ftp, "s3cret-word");
     start();
     // The user presses Cancel once the upload is under way, and confirms.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
-        if (!run().CancelRequested && !transcript.filter(q("Sending File")).isEmpty())
-            run().cancelClick();
-    });
-    watch.start(50);
+    pressWhen(uploading(), [&] { run().cancelClick(); });
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
     // The aborted attempt is the last: a cancelled run tries no more logons.
@@ -862,12 +866,7 @@ TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
     ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
     addMailSites(m_http, mail, "new@alpha.test", true);
     // The user presses Skip once the message is on its way.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (transports().mailCancels == 0 && mail.commands().contains(q("DATA")))
-            run().skipClick();
-    });
-    watch.start(50);
+    pressWhen([&] { return mail.commands().contains(q("DATA")); }, [&] { run().skipClick(); });
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().mailCancels, 1);
@@ -895,14 +894,11 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
     addMailSites(m_http, mail, "new@alpha.test", false);
     // The user presses Cancel while the server is still taking the message, and confirms.
     int deliveredAtCancel = -1;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (!run().CancelRequested && mail.commands().contains(q("DATA"))) {
-            deliveredAtCancel = mail.messageCount();
-            run().cancelClick();
-        }
-    });
-    watch.start(20);
+    pressWhen([&] { return mail.commands().contains(q("DATA")); },
+              [&] {
+                  deliveredAtCancel = mail.messageCount();
+                  run().cancelClick();
+              });
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);

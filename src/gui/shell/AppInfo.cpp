@@ -11,6 +11,9 @@
 #ifndef SENDORA_MANUAL_FROM_BIN
 #define SENDORA_MANUAL_FROM_BIN "../share/sendora"
 #endif
+#ifndef SENDORA_APP_ID
+#define SENDORA_APP_ID "com.delmora.Sendora"
+#endif
 #ifndef SENDORA_MAKER_HOME_PAGE
 #define SENDORA_MAKER_HOME_PAGE "https://www.delmora.com/"
 #endif
@@ -54,6 +57,11 @@ QString helpFile()
 QString helpFileName()
 {
     return QStringLiteral("Sendora.html");
+}
+
+QString desktopId()
+{
+    return QStringLiteral(SENDORA_APP_ID);
 }
 
 } // namespace AppInfo

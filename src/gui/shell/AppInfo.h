@@ -22,5 +22,9 @@ QString makerHomePage();
 QString helpFile();
 /// "Sendora.html"
 QString helpFileName();
+/// "com.delmora.Sendora": the desktop entry's name without ".desktop", which
+/// the window names so the desktop groups it with its launcher and icon; also
+/// the name of the icon and of the AppStream file.
+QString desktopId();
 
 } // namespace AppInfo

@@ -10,6 +10,8 @@ TApplication::TApplication(int &argc, char **argv)
     setApplicationName(AppInfo::title());
     setOrganizationName(QStringLiteral("Delmora"));
     setApplicationVersion(AppInfo::version());
+    // The window's class (X11) and application id (Wayland) name the desktop entry.
+    setDesktopFileName(AppInfo::desktopId());
     setWindowIcon(Artwork::applicationIcon());
 }
 

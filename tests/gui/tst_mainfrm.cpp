@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -37,6 +39,7 @@ private slots:
     void cleanup();
 
     void windowFrame();
+    void theWindowNamesItsDesktopEntry();
     void tabs();
     void menuItems();
     void exitCloses();
@@ -85,6 +88,25 @@ void TestMainFrm::windowFrame()
     QCOMPARE(m_window->PageControl1()->geometry().top(), m_window->menuBar()->geometry().bottom() + 1);
     QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
     QCOMPARE(m_window->size(), QSize(596, 407 + m_window->menuBar()->height()));
+}
+
+void TestMainFrm::theWindowNamesItsDesktopEntry()
+{
+    // The desktop matches a window to its launcher by the desktop entry's name
+    // (Wayland's application id) or by StartupWMClass against the class of
+    // WM_CLASS, which Qt's X11 platform takes from the application name.
+    QCOMPARE(QGuiApplication::desktopFileName(), AppInfo::desktopId());
+    QFile file(QStringLiteral(SENDORA_DESKTOP_FILE));
+    QCOMPARE(QFileInfo(file).fileName(), AppInfo::desktopId() + QStringLiteral(".desktop"));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QHash<QString, QString> entry;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1Char('=')))
+            entry.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    }
+    QCOMPARE(entry.value(QStringLiteral("StartupWMClass")), QCoreApplication::applicationName());
+    QCOMPARE(entry.value(QStringLiteral("Icon")), AppInfo::desktopId());
+    QCOMPARE(entry.value(QStringLiteral("Name")), AppInfo::title());
 }
 
 void TestMainFrm::tabs()

@@ -20,17 +20,21 @@ bin="$work/prefix/$bindir"
 for program in sendora sendora-cli; do
   [ -x "$bin/$program" ] || { echo "$program is not installed in $bin" >&2; exit 1; }
 done
-# The manual, the report pictures, the menu entry and the icons.
+# The manual, the report pictures, the menu entry, the icons, the manual pages,
+# the completion and the AppStream metadata.
 share="$work/prefix/share"
 for file in sendora/Sendora.html sendora/images/snsr.jpg sendora/images/back.jpg \
-            applications/sendora.desktop icons/hicolor/48x48/apps/sendora.png icons/hicolor/256x256/apps/sendora.png; do
+            applications/com.delmora.Sendora.desktop icons/hicolor/48x48/apps/com.delmora.Sendora.png \
+            icons/hicolor/256x256/apps/com.delmora.Sendora.png man/man1/sendora.1.gz man/man1/sendora-cli.1.gz \
+            bash-completion/completions/sendora-cli metainfo/com.delmora.Sendora.metainfo.xml; do
   [ -s "$share/$file" ] || { echo "$file is not installed in $share" >&2; exit 1; }
 done
-expect "menu entry Exec" "$(sed -n 's/^Exec=//p' "$share/applications/sendora.desktop")" "sendora"
-expect "menu entry Icon" "$(sed -n 's/^Icon=//p' "$share/applications/sendora.desktop")" "sendora"
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$share/applications/sendora.desktop"; fi
+desktop="$share/applications/com.delmora.Sendora.desktop"
+expect "menu entry Exec" "$(sed -n 's/^Exec=//p' "$desktop")" "sendora"
+expect "menu entry Icon" "$(sed -n 's/^Icon=//p' "$desktop")" "com.delmora.Sendora"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
-expect "icon size" "$(od -An -tu1 -j16 -N8 "$share/icons/hicolor/48x48/apps/sendora.png" | tr -s ' ')" " 0 0 0 48 0 0 0 48"
+expect "icon size" "$(od -An -tu1 -j16 -N8 "$share/icons/hicolor/48x48/apps/com.delmora.Sendora.png" | tr -s ' ')" " 0 0 0 48 0 0 0 48"
 
 expect "sendora --version" "$("$bin/sendora" --version)" "Sendora $version"
 expect "sendora-cli --version" "$("$bin/sendora-cli" --version)" "sendora-cli $version"

@@ -132,7 +132,7 @@ _sendora_cli_sites() # ROOT
         awk '!/[\/\\:]/ && $0 != "." && $0 != ".." && !seen[tolower($0)]++'
 }
 
-# COMPREPLY := the NAMES (one a line on standard input) that start with the
+# COMPREPLY += the NAMES (one a line on standard input) that start with the
 # word being completed, quoted as that word is: "My Tool", 'My Tool' or
 # My\ Tool. PREFIX is put before each name (the sites already given to --only).
 _sendora_cli_reply_names() # WORD [PREFIX]
@@ -205,13 +205,13 @@ _sendora_cli()
         local root
         root="$(_sendora_cli_data_root "$program" "$((command_index > 0 ? command_index : COMP_CWORD))")"
         case "$option" in
-        --app) _sendora_cli_applications "$root" | _sendora_cli_reply_names "$cur" ;;
-        --site) _sendora_cli_sites "$root" | _sendora_cli_reply_names "$cur" ;;
+        --app) _sendora_cli_reply_names "$cur" < <(_sendora_cli_applications "$root") ;;
+        --site) _sendora_cli_reply_names "$cur" < <(_sendora_cli_sites "$root") ;;
         --only)
             # A comma-separated list: complete its last name.
             local given=""
             [[ $cur == *,* ]] && given="${cur%,*},"
-            _sendora_cli_sites "$root" | _sendora_cli_reply_names "$cur" "${given#[\"\']}"
+            _sendora_cli_reply_names "$cur" "${given#[\"\']}" < <(_sendora_cli_sites "$root")
             ;;
         *)
             case "$value_name" in

@@ -53,7 +53,7 @@ lines() { printf '%s\n' "$@" | sort; }
 
 export SENDORA_DATA_ROOT="$work/tree"
 # Commands, as the program's --help lists them.
-commands="$("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }' | sort)"
+commands="$("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on && /^  [^ ]/ { print $1 }' | sort)"
 [ "$(wc -l <<<"$commands")" -ge 10 ] || { echo "sendora-cli --help lists too few commands" >&2; exit 1; }
 check "every command" "$commands" "$cli" ""
 check "commands by prefix" "$(lines pad-export pad-import post)" "$cli" "p"
@@ -76,13 +76,14 @@ check "application in Windows-1252" "$(printf '%q' 'Café Tool')" "$cli" submit 
 check "every application" "$(lines 'Café\ Tool' Gadget Mole 'My\ Tool')" "$cli" reports --app ""
 check "site with a blank" "$(lines 'Dl\ Store' 'Download\ Corner')" "$cli" expand --app Mole --site "D"
 check "the user's sites too" 'Own\ Site' "$cli" check --site "O"
-check "--only: the last of a list" 'Tucows,File\ Harbor' "$cli" submit --app Mole --only "Tucows,F"
+check "--only: the last of a list" "$(printf '%q' 'Tucows,File Harbor')" "$cli" submit --app Mole --only "Tucows,F"
 
 # The data tree in use: --data-root before the command, else SENDORA_DATA_ROOT,
 # else the user's data directory.
 check "--data-root wins" 'Other\ App' "$cli" --data-root "$work/other" submit --app ""
 check "--data-root= wins" 'Other\ Site' "$cli" "--data-root=$work/other" mail --app X --site ""
 (
+  failures=0
   unset SENDORA_DATA_ROOT
   export XDG_DATA_HOME="$work/xdg"
   make_tree "$work/xdg/Sendora" "Xdg App" --

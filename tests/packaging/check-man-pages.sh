@@ -6,13 +6,15 @@ set -euo pipefail
 man_dir="$1" gui="$2" cli="$3"
 export QT_QPA_PLATFORM=offscreen
 failures=0
+warnings="$(mktemp)"
+trap 'rm -f "$warnings"' EXIT
 fail() {
   echo "$*" >&2
   failures=$((failures + 1))
 }
 
 render() { # render PAGE: the page as man shows it, warnings to standard error
-  MANWIDTH=80 MAN_KEEP_FORMATTING= LC_ALL=C.UTF-8 man --warnings -l "$1" 2>"$1.warnings" | col -b
+  MANWIDTH=80 MAN_KEEP_FORMATTING= LC_ALL=C.UTF-8 man --warnings -l "$1" 2>"$warnings" | col -bx
 }
 has_option() { # has_option OPTION TEXT: the option stands in the text as a word of its own
   grep -qE -e "(^|[^-[:alnum:]])$1([^-[:alnum:]]|\$)" <<<"$2"
@@ -27,11 +29,10 @@ for page in sendora sendora-cli; do
   file="$man_dir/$page.1.gz"
   [ -s "$file" ] || { fail "$file is missing"; continue; }
   text="$(render "$file")"
-  if [ -s "$file.warnings" ]; then
+  if [ -s "$warnings" ]; then
     fail "man --warnings on $page(1):"
-    cat "$file.warnings" >&2
+    cat "$warnings" >&2
   fi
-  rm -f "$file.warnings"
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES "SEE ALSO"; do
     grep -q "^$section\$" <<<"$text" || fail "$page(1) has no section $section"
   done
@@ -52,12 +53,13 @@ for status in "0 success" "1 failure" "2 usage error"; do
   grep -q "$status" <<<"$text_sendora_cli" || fail "sendora-cli(1) does not give the exit status $status"
 done
 # Every command, as a part of its own that holds each of its options.
-commands="$("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }')"
+commands="$("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on && /^  [^ ]/ { print $1 }')"
 [ -n "$commands" ] || fail "sendora-cli --help lists no commands"
 for command in $commands; do
   part="$(awk -v c="   $command" '$0 == c { on = 1; next } on && /^   [a-z]/ { exit } on && /^[A-Z]/ { exit } on { print }' <<<"$text_sendora_cli")"
   [ -n "$part" ] || { fail "sendora-cli(1) has no part for the command $command"; continue; }
-  grep -q "sendora-cli \[--data-root DIR\] $command" <<<"$part" || fail "sendora-cli(1): $command has no synopsis"
+  tr -s ' \n' ' ' <<<"$part" | grep -q "sendora-cli \[--data-root DIR\] $command" ||
+    fail "sendora-cli(1): $command has no synopsis"
   for option in $("$cli" "$command" --help | options_of); do
     has_option "$option" "$part" || fail "sendora-cli(1): $command lacks the option $option"
   done

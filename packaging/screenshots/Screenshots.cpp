@@ -1,0 +1,142 @@
+// Takes the screenshots of the AppStream metadata from a real run: the main
+// window on a data tree of sites served by the loopback test servers (HTTP
+// forms, an FTP upload, e-mails), its Submit page while the run posts, and
+// the run's report. Run by scripts/screenshots under Xvfb:
+//     sendora_screenshots OUT_DIR
+// writes OUT_DIR/main-window.png and OUT_DIR/submit-run.png and prints the
+// report's main page for the browser to take.
+#include "LoopbackServers.h"
+#include "MainWindowHarness.h"
+#include "RunDataTree.h"
+#include "TestMailServer.h"
+
+#include "reports/ReportsForm.h"
+#include "shell/Application.h"
+#include "shell/Dialogs.h"
+#include "submission/SubmitPage.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class Screenshots : private MainWindowHarness
+{
+public:
+    explicit Screenshots(const QDir &out) : m_out(out) {}
+
+    bool run()
+    {
+        if (!m_http.started() || !m_ftp.started() || !m_mail.started()) {
+            std::fprintf(stderr, "sendora_screenshots: a test server did not start: %s%s%s\n",
+                         qPrintable(m_http.problem()), qPrintable(m_ftp.problem()), qPrintable(m_mail.problem()));
+            return false;
+        }
+        writeTree();
+        createMainWindow();
+        if (!m_global->StartUp())
+            return false;
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return false;
+        QTest::qWait(300);
+        if (!save(QStringLiteral("main-window.png")))
+            return false;
+
+        DialogScript::begin();
+        DialogScript::answerDialog(true);                // Submission Verification
+        DialogScript::answerMessage(Dialogs::Answer::No); // View Report?
+        m_window->showPage(m_window->submitPage());
+        // The slow site's answer takes a few seconds: the page is taken while
+        // it comes, with the earlier sites done and the later ones to go.
+        bool taken = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (m_window->submitTab()->currentsite()->text() != SlowSite)
+                return;
+            watch.stop();
+            QTimer::singleShot(1500, [&] { taken = save(QStringLiteral("submit-run.png")); });
+        });
+        watch.start(20);
+        QTest::mouseClick(m_window->submitTab()->submitBtn(), Qt::LeftButton);
+        QTest::qWait(300);
+        const QString report = m_window->reportsFrm().mainPagePath();
+        std::printf("%s\n", qPrintable(report));
+        const QString left = closeMainWindow();
+        if (!left.isEmpty())
+            std::fprintf(stderr, "sendora_screenshots: %s\n", qPrintable(left));
+        return taken && !report.isEmpty();
+    }
+
+private:
+    static inline const QString SlowSite = QStringLiteral("FileHarbor");
+
+    RunDataTree &tree() { return *static_cast<RunDataTree *>(m_root.get()); }
+
+    void writeTree()
+    {
+        m_root = std::make_unique<RunDataTree>();
+        tree().writeBytes(QStringLiteral("files/tool.zip"), QByteArray(1500000, 'z'));
+        tree().writeApplication({
+            QStringLiteral("FILENAME=tool.zip"),
+            QStringLiteral("VERSION=2.4.1"),
+            QStringLiteral("DAY=15"),
+            QStringLiteral("MONTH=12"),
+            QStringLiteral("YEAR=2026"),
+            QStringLiteral("PLATFORM=Windows 95"),
+            QStringLiteral("PRICE=19.95"),
+            QStringLiteral("SIZE32=1465"),
+            QStringLiteral("APPURL=http://www.acme.example/tool/"),
+            QStringLiteral("DL1_32=http://www.acme.example/files/tool.zip"),
+            QStringLiteral("SHORTDESC=Finds what fills your disk and cleans it up"),
+        });
+        tree().writeSettings({QStringLiteral("SMTPPORT=") + QString::number(m_mail.port()),
+                              QStringLiteral("SMTPSECURITY=0")});
+        const QStringList ftp = {QStringLiteral("USE_FTP_UPLOAD=1"), QStringLiteral("FTP_SERVER=") + m_ftp.address(),
+                                 QStringLiteral("LOGIN_NAME=ann"), QStringLiteral("LOGIN_PASSWORD=s3cret-word"),
+                                 QStringLiteral("REMOTE_PATH=incoming/")};
+        const auto mail = [](const char *to) {
+            return QStringList{QStringLiteral("USE_EMAIL=1"), QStringLiteral("EMAIL_TONAME=") + QLatin1String(to)};
+        };
+        tree().addFormSite(QStringLiteral("Download Corner"), m_http.url(QStringLiteral("/corner")),
+                           ftp + mail("new@corner.test"));
+        tree().addFormSite(SlowSite, m_http.url(QStringLiteral("/slow")));
+        tree().addFormSite(QStringLiteral("Shareware Lane"), m_http.url(QStringLiteral("/lane")),
+                           mail("submit@lane.test"));
+        tree().addFormSite(QStringLiteral("SoftBazaar"), m_http.url(QStringLiteral("/bazaar")));
+        tree().addFormSite(QStringLiteral("Tool Shed Downloads"), m_http.url(QStringLiteral("/shed")),
+                           mail("files@shed.test"));
+        tree().addFormSite(QStringLiteral("Utility Vault"), m_http.url(QStringLiteral("/status/503")));
+    }
+
+    bool save(const QString &name)
+    {
+        const QString path = m_out.filePath(name);
+        if (m_window->grab().save(path))
+            return true;
+        std::fprintf(stderr, "sendora_screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+
+    QDir m_out;
+    RecordingHttpServer m_http;
+    FtpTestServer m_ftp;
+    TestMailServer m_mail;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: sendora_screenshots OUT_DIR\n", stderr);
+        return 2;
+    }
+    Screenshots shots{QDir(QString::fromLocal8Bit(argv[1]))};
+    return shots.run() ? 0 : 1;
+}

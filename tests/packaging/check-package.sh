@@ -53,15 +53,17 @@ contents)
   work="$1" version="$2" expected="$3"
   deb="$(the_deb "$work")"
   expect "file name" "$(basename "$deb")" "sendora_${version}-1_$(dpkg --print-architecture).deb"
+  listing="$(dpkg-deb --contents "$deb")"
   # Every file (not directory) the package holds, against the list.
-  actual="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
+  actual="$(awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' <<<"$listing" | sort)"
   if ! diff -u <(sort "$expected") <(echo "$actual"); then
     fail "the package's files differ from $expected (- expected, + in the package)"
   fi
   # Owned by root, programs executable, nothing writable by others.
-  dpkg-deb --contents "$deb" | awk '$2 != "root/root" || $1 ~ /^.{8}w/ { bad = 1; print "wrong owner or mode: " $0 } END { exit bad }' >&2
+  awk '$2 != "root/root" || $1 ~ /^.{8}w/ { bad = 1; print "wrong owner or mode: " $0 } END { exit bad }' \
+    <<<"$listing" >&2 || fail "files with the wrong owner or mode"
   for program in sendora sendora-cli; do
-    dpkg-deb --contents "$deb" | grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program\$" || fail "$program is not executable"
+    grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program\$" <<<"$listing" || fail "$program is not executable"
   done
   field() { dpkg-deb -f "$deb" "$1"; }
   expect "Package" "$(field Package)" "sendora"
@@ -109,7 +111,7 @@ lintian)
   deb="$(the_deb "$work")"
   # Errors fail; warnings are listed (README, "Packages", says why each stays).
   status=0
-  out="$(lintian --allow-root --no-tag-display-limit "$deb" 2>&1)" || status=$?
+  out="$(lintian --allow-root --tag-display-limit 0 "$deb" 2>&1)" || status=$?
   echo "$out"
   if grep -q '^E: ' <<<"$out"; then
     fail "lintian found errors"

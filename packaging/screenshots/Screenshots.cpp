@@ -3,8 +3,8 @@
 // forms, an FTP upload, e-mails), its Submit page while the run posts, and
 // the run's report. Run by scripts/screenshots under Xvfb:
 //     sendora_screenshots OUT_DIR
-// writes OUT_DIR/main-window.png and OUT_DIR/submit-run.png and prints the
-// report's main page for the browser to take.
+// writes OUT_DIR/main-window.png, OUT_DIR/submit-run.png and OUT_DIR/report.png
+// (the report's main page taken by headless Chromium).
 #include "LoopbackServers.h"
 #include "MainWindowHarness.h"
 #include "RunDataTree.h"
@@ -16,9 +16,13 @@
 #include "submission/SubmitPage.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -33,7 +37,8 @@ public:
     {
         if (!m_http.started() || !m_ftp.started() || !m_mail.started()) {
             std::fprintf(stderr, "sendora_screenshots: a test server did not start: %s%s%s\n",
-                         qPrintable(m_http.problem()), qPrintable(m_ftp.problem()), qPrintable(m_mail.problem()));
+                         qPrintable(m_http.problem()), qPrintable(m_ftp.problem()),
+                         qPrintable(m_mail.problem()));
             return false;
         }
         writeTree();
@@ -43,12 +48,15 @@ public:
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return false;
+        // The application's General page, first of the App Info tab.
+        for (QTabWidget *pages : m_window->appInfoPage()->findChildren<QTabWidget *>())
+            pages->setCurrentIndex(0);
         QTest::qWait(300);
         if (!save(QStringLiteral("main-window.png")))
             return false;
 
         DialogScript::begin();
-        DialogScript::answerDialog(true);                // Submission Verification
+        DialogScript::answerDialog(true);                 // Submission Verification
         DialogScript::answerMessage(Dialogs::Answer::No); // View Report?
         m_window->showPage(m_window->submitPage());
         // The slow site's answer takes a few seconds: the page is taken while
@@ -64,12 +72,11 @@ public:
         watch.start(20);
         QTest::mouseClick(m_window->submitTab()->submitBtn(), Qt::LeftButton);
         QTest::qWait(300);
-        const QString report = m_window->reportsFrm().mainPagePath();
-        std::printf("%s\n", qPrintable(report));
+        const bool reportTaken = takeReport(m_window->reportsFrm().mainPagePath());
         const QString left = closeMainWindow();
         if (!left.isEmpty())
             std::fprintf(stderr, "sendora_screenshots: %s\n", qPrintable(left));
-        return taken && !report.isEmpty();
+        return taken && reportTaken;
     }
 
 private:
@@ -94,13 +101,18 @@ private:
             QStringLiteral("DL1_32=http://www.acme.example/files/tool.zip"),
             QStringLiteral("SHORTDESC=Finds what fills your disk and cleans it up"),
         });
-        tree().writeSettings({QStringLiteral("SMTPPORT=") + QString::number(m_mail.port()),
-                              QStringLiteral("SMTPSECURITY=0")});
-        const QStringList ftp = {QStringLiteral("USE_FTP_UPLOAD=1"), QStringLiteral("FTP_SERVER=") + m_ftp.address(),
-                                 QStringLiteral("LOGIN_NAME=ann"), QStringLiteral("LOGIN_PASSWORD=s3cret-word"),
-                                 QStringLiteral("REMOTE_PATH=incoming/")};
+        tree().writeSettings(
+            {QStringLiteral("SMTPPORT=") + QString::number(m_mail.port()), QStringLiteral("SMTPSECURITY=0")});
+        const QStringList ftp = {
+            QStringLiteral("USE_FTP_UPLOAD=1"), QStringLiteral("FTP_SERVER=") + m_ftp.address(),
+            QStringLiteral("LOGIN_NAME=ann"), QStringLiteral("LOGIN_PASSWORD=s3cret-word"),
+            QStringLiteral("REMOTE_PATH=incoming/")};
+        for (const char *site : {"Download Corner", "Shareware Lane", "Tool Shed Downloads"})
+            tree().writeBytes(QStringLiteral("sites/%1 EMAIL_NEW.scp").arg(QLatin1String(site)),
+                              "Program: %APPNAME% %APPVERSION%\r\nDownload: %APP32DL1%\r\n");
         const auto mail = [](const char *to) {
-            return QStringList{QStringLiteral("USE_EMAIL=1"), QStringLiteral("EMAIL_TONAME=") + QLatin1String(to)};
+            return QStringList{QStringLiteral("USE_EMAIL=1"),
+                               QStringLiteral("EMAIL_TONAME=") + QLatin1String(to)};
         };
         tree().addFormSite(QStringLiteral("Download Corner"), m_http.url(QStringLiteral("/corner")),
                            ftp + mail("new@corner.test"));
@@ -111,6 +123,31 @@ private:
         tree().addFormSite(QStringLiteral("Tool Shed Downloads"), m_http.url(QStringLiteral("/shed")),
                            mail("files@shed.test"));
         tree().addFormSite(QStringLiteral("Utility Vault"), m_http.url(QStringLiteral("/status/503")));
+    }
+
+    /// The report's main page as a browser shows it, taken while the data
+    /// tree with the report's pictures is still there (no network: files only).
+    bool takeReport(const QString &mainPage)
+    {
+        QProcess chromium;
+        chromium.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        chromium.setStandardOutputFile(QProcess::nullDevice());
+        chromium.start(QStringLiteral("chromium"),
+                       {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                        QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+                        QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                        QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                        QStringLiteral("--user-data-dir=") + m_out.filePath(QStringLiteral("chromium")),
+                        QStringLiteral("--hide-scrollbars"), QStringLiteral("--window-size=800,600"),
+                        QStringLiteral("--screenshot=") + m_out.filePath(QStringLiteral("report.png")),
+                        QUrl::fromLocalFile(mainPage).toString()});
+        if (!chromium.waitForFinished(120000) ||
+            !QFileInfo(m_out.filePath(QStringLiteral("report.png"))).size()) {
+            std::fprintf(stderr, "sendora_screenshots: chromium took no picture of %s\n",
+                         qPrintable(mainPage));
+            return false;
+        }
+        return true;
     }
 
     bool save(const QString &name)

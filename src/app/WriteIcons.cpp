@@ -19,8 +19,8 @@ int main(int argc, char *argv[])
     const QString name = QString::fromLocal8Bit(argv[2]);
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-        if (!root.mkpath(folder) ||
-            !Artwork::logo(size).save(root.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png")))) {
+        if (!root.mkpath(folder) || !Artwork::logo(size).save(root.filePath(folder + QLatin1Char('/') + name +
+                                                                            QStringLiteral(".png")))) {
             std::fprintf(stderr, "sendora_write_icons: cannot write %s\n", qPrintable(root.filePath(folder)));
             return 1;
         }

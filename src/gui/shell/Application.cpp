@@ -4,8 +4,7 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 
-TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(AppInfo::title());
     setOrganizationName(QStringLiteral("Delmora"));

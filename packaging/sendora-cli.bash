@@ -20,13 +20,38 @@ _sendora_cli_program()
     fi
 }
 
+# The --help texts read so far in this shell, by program, its change time and
+# command: each is asked for once, not at every <Tab>.
+declare -gA _sendora_cli_help_cache=()
+
+# Reads PROGRAM [COMMAND] --help into the cache. Called directly, not in $(...),
+# so that the cache keeps it.
+_sendora_cli_read_help() # PROGRAM [COMMAND]
+{
+    local key
+    key="$(stat -Lc %Y -- "$1" 2>/dev/null) $*"
+    [[ -n ${_sendora_cli_help_cache[$key]+set} ]] ||
+        _sendora_cli_help_cache[$key]="$("$@" --help 2>/dev/null)"
+}
+
+_sendora_cli_help() # PROGRAM [COMMAND]
+{
+    local key
+    key="$(stat -Lc %Y -- "$1" 2>/dev/null) $*"
+    if [[ -n ${_sendora_cli_help_cache[$key]+set} ]]; then
+        printf '%s\n' "${_sendora_cli_help_cache[$key]}"
+    else
+        "$@" --help 2>/dev/null
+    fi
+}
+
 # Rows of a --help section ("Commands:", "Options:"): the label of each row
 # (what stands before the two blanks that open its description).
 _sendora_cli_help_labels() # SECTION PROGRAM ARGS...
 {
     local section="$1"
     shift
-    "$@" --help 2>/dev/null | awk -v section="$section" '
+    _sendora_cli_help "$@" | awk -v section="$section" '
         $0 == section { inside = 1; next }
         inside && /^$/ { exit }
         inside && /^  [^ ]/ { sub(/^  /, ""); sub(/  .*$/, ""); print }'
@@ -195,6 +220,8 @@ _sendora_cli()
 
     local -a scope=("$program")
     [[ -n $command ]] && scope+=("$command")
+    _sendora_cli_read_help "$program"
+    _sendora_cli_read_help "${scope[@]}"
     local options value_name=""
     options="$(_sendora_cli_options "${scope[@]}")"
     if [[ -n $option ]]; then
@@ -246,7 +273,7 @@ _sendora_cli()
         mapfile -t COMPREPLY < <(compgen -W "$candidates" -- "$cur")
     fi
     # A command that takes a file as its operand (pad-import FILE).
-    if [[ $cur != -* ]] && "$program" "$command" --help 2>/dev/null | head -1 |
+    if [[ $cur != -* ]] && _sendora_cli_help "$program" "$command" | head -1 |
         grep -Eq "^Usage: .* $command FILE( |$)"; then
         compopt -o filenames 2>/dev/null
         local file

@@ -188,7 +188,8 @@ int submit(CommandContext &c)
         return ExitUsage;
 
     if (json)
-        c.out << QJsonDocument(RunSummary::json(run, reports, application, outcome)).toJson(QJsonDocument::Indented);
+        c.out << QJsonDocument(RunSummary::json(run, reports, application, outcome))
+                     .toJson(QJsonDocument::Indented);
     else
         c.out << "Report: " << QDir::toNativeSeparators(questions.report()) << Qt::endl;
     const bool allOk =

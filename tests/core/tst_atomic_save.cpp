@@ -138,9 +138,10 @@ TEST(DataFiles, FoldersAreMadePrivateWhateverTheUmask)
         const ScopedUmask mask(0277);
         EXPECT_EQ(DataFiles::makeFolder(root.file(QStringLiteral("reports/Tool/2026-01-02"))), 0);
     }
-    EXPECT_EQ(root.permissions(), (QMap<QString, unsigned>{{QStringLiteral("reports/"), 0700u},
-                                                          {QStringLiteral("reports/Tool/"), 0700u},
-                                                          {QStringLiteral("reports/Tool/2026-01-02/"), 0700u}}));
+    EXPECT_EQ(root.permissions(),
+              (QMap<QString, unsigned>{{QStringLiteral("reports/"), 0700u},
+                                       {QStringLiteral("reports/Tool/"), 0700u},
+                                       {QStringLiteral("reports/Tool/2026-01-02/"), 0700u}}));
     // A folder that exists is left as it is.
     EXPECT_EQ(DataFiles::makeFolder(root.path()), 0);
     EXPECT_EQ(modeOf(root.path()), 0755u);

@@ -306,13 +306,13 @@ TEST_F(CliInitTest, TheTreeIsPrivateWhateverTheUmask)
     ASSERT_EQ(before.value(QStringLiteral("sites/")), 0755u);
     ASSERT_EQ(run({QStringLiteral("--data-root"), tree.path(), QStringLiteral("init")}).exitCode, 0);
     // Loading the application saves its site list.
-    ASSERT_EQ(run({QStringLiteral("--data-root"), tree.path(), QStringLiteral("sitelist"), QStringLiteral("--app"),
-                   QStringLiteral("Tool")})
+    ASSERT_EQ(run({QStringLiteral("--data-root"), tree.path(), QStringLiteral("sitelist"),
+                   QStringLiteral("--app"), QStringLiteral("Tool")})
                   .exitCode,
               0);
     const QMap<QString, unsigned> after = tree.permissions();
-    for (const char *folder : {"data/", "companies/", "cat/", "sites/", "sites/updates/", "files/", "reports/",
-                               "images/"})
+    for (const char *folder :
+         {"data/", "companies/", "cat/", "sites/", "sites/updates/", "files/", "reports/", "images/"})
         EXPECT_EQ(after.value(QString::fromLatin1(folder)), 0700u) << folder;
     EXPECT_EQ(after.value(QStringLiteral("data/Tool_SITES.dat")), 0600u);
     EXPECT_EQ(after.value(QStringLiteral("companies/Acme.dat")), 0644u) << "not saved, not changed";

@@ -517,7 +517,8 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     // The user's Cancel reaches the window once Alpha is done, before Beta's turn.
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(), [this](const SiteOutcome &o) {
         if (o.site == q("Alpha"))
-            QMetaObject::invokeMethod(&run(), [this] { run().cancelClick(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &run(), [this] { run().cancelClick(); }, Qt::QueuedConnection);
     });
     QList<int> toPost;
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
@@ -554,8 +555,9 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     QFile mainPage(reports().mainPagePath());
     ASSERT_TRUE(mainPage.open(QIODevice::ReadOnly));
     const QByteArray main = mainPage.readAll();
-    EXPECT_TRUE(main.contains("# of Successful Submissions</small></font></td>\r\n    <td width=\"243\"><small>"
-                              "<font face=\"Arial\">1<"))
+    EXPECT_TRUE(
+        main.contains("# of Successful Submissions</small></font></td>\r\n    <td width=\"243\"><small>"
+                      "<font face=\"Arial\">1<"))
         << main.constData();
     EXPECT_TRUE(main.contains("# of Failed Submissions</small></font></td>\r\n    <td width=\"243\"><small>"
                               "<font face=\"Arial\">0<"));
@@ -576,7 +578,8 @@ TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfte
     // The Cancel is pressed as the upload ends; the run takes it in only once
     // it has written the FTP page, and then must not start Alpha's form.
     transports().upload = [this](int) {
-        QMetaObject::invokeMethod(&run(), [this] { run().requestCancel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &run(), [this] { run().requestCancel(); }, Qt::QueuedConnection);
         return true;
     };
 

@@ -188,7 +188,8 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
     const QString temporary = temporaryFor(destination);
     const QByteArray temporaryName = QFile::encodeName(temporary);
 
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, DataFiles::PrivateFileMode);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          DataFiles::PrivateFileMode);
     if (fd < 0)
         throw error(target);
     // Private before the first byte goes in, whatever the umask, and whatever

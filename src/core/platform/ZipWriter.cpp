@@ -88,7 +88,8 @@ bool ZipWriter::copy(const QString &source, const QString &target, const QString
     bool built = copyBytes(source, building) && (files.isEmpty() || addFiles(building, files, false));
     if (built) {
         DataFiles::makePrivate(building);
-        built = std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0;
+        built =
+            std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0;
     }
     if (!built) {
         QFile::remove(building);

@@ -855,11 +855,12 @@ TEST_F(SubmissionRunFtpTest, EverythingTheRunWritesIsPrivateWhateverTheUmask)
     EXPECT_GE(modes.keys().filter(q("reports/Tool/")).size(), 5);
     for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        if (it.key().endsWith(QLatin1Char('/')))
+        if (it.key().endsWith(QLatin1Char('/'))) {
             EXPECT_EQ(it.value(), 0700u);
-        else if (it.value() != 0600u) // only a fixture file the run never wrote
+        } else if (it.value() != 0600u) { // only a fixture file the run never wrote
             EXPECT_TRUE(fixtureModes.value(it.key()) == it.value() &&
                         fixture.value(it.key()) == files.value(it.key()));
+        }
     }
 }
 

@@ -37,11 +37,12 @@ qint64 medianMs(const QString &root, const QString &home, const QStringList &opt
         QElapsedTimer clock;
         clock.start();
         cli.start(QStringLiteral(SENDORA_CLI_PATH),
-                  QStringList{QStringLiteral("--data-root"), root, QStringLiteral("doctor"), QStringLiteral("--json")} +
+                  QStringList{QStringLiteral("--data-root"), root, QStringLiteral("doctor"),
+                              QStringLiteral("--json")} +
                       options);
         if (!cli.waitForFinished(300000) || cli.exitCode() != 0) {
-            std::fprintf(stderr, "doctor %s: exit %d\n%s\n", qPrintable(options.join(QLatin1Char(' '))), cli.exitCode(),
-                         cli.readAllStandardError().constData());
+            std::fprintf(stderr, "doctor %s: exit %d\n%s\n", qPrintable(options.join(QLatin1Char(' '))),
+                         cli.exitCode(), cli.readAllStandardError().constData());
             return -1;
         }
         times.append(clock.elapsed());
@@ -60,7 +61,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption sitesOption(QStringLiteral("sites"), QStringLiteral("Sites checked."),
                                          QStringLiteral("N"), QStringLiteral("50"));
-    const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("The server's wait per answer."),
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                         QStringLiteral("The server's wait per answer."),
                                          QStringLiteral("MS"), QStringLiteral("50"));
     parser.addHelpOption();
     parser.addOption(runsOption);
@@ -86,19 +88,22 @@ int main(int argc, char *argv[])
         tree.writeBytes(QStringLiteral("sites/") + name + QStringLiteral(" HTTP_NEW.scp"),
                         "name=%APPNAME%&version=%APPVERSION%&cat=x\r\n");
         tree.addSite({name,
-                      {QStringLiteral("USE_HTTP_POST=1"), QStringLiteral("HTTP_NEW_SCRIPT_URL=") + host + QStringLiteral("/submit"),
+                      {QStringLiteral("USE_HTTP_POST=1"),
+                       QStringLiteral("HTTP_NEW_SCRIPT_URL=") + host + QStringLiteral("/submit"),
                        QStringLiteral("SITES_WEB_URL=") + host + QStringLiteral("/page/same")}});
     }
     QTemporaryDir home;
 
-    const qint64 serial = medianMs(tree.path(), home.path(), {QStringLiteral("--jobs"), QStringLiteral("1")}, runs);
+    const qint64 serial =
+        medianMs(tree.path(), home.path(), {QStringLiteral("--jobs"), QStringLiteral("1")}, runs);
     const qint64 parallel = medianMs(tree.path(), home.path(), {}, runs);
     if (serial < 0 || parallel < 0)
         return 1;
-    std::printf("doctor over %d sites (%d probes), server waits %d ms per answer, median of %d runs:\n", sites,
-                2 * sites, delay, runs);
+    std::printf("doctor over %d sites (%d probes), server waits %d ms per answer, median of %d runs:\n",
+                sites, 2 * sites, delay, runs);
     std::printf("  --jobs 1        %6lld ms\n", static_cast<long long>(serial));
     std::printf("  default jobs    %6lld ms\n", static_cast<long long>(parallel));
-    std::printf("  ratio           %6.2f (--jobs 1 / default)\n", double(serial) / double(std::max<qint64>(1, parallel)));
+    std::printf("  ratio           %6.2f (--jobs 1 / default)\n",
+                double(serial) / double(std::max<qint64>(1, parallel)));
     return 0;
 }

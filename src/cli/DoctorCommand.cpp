@@ -34,7 +34,8 @@ int doctor(CommandContext &c)
         bool number = false;
         jobs = value->toInt(&number);
         if (!number || jobs < 1 || jobs > SiteHealthCheck::MaxJobs)
-            return c.usageError(Jobs, QStringLiteral("must be a number from 1 to %1").arg(SiteHealthCheck::MaxJobs));
+            return c.usageError(
+                Jobs, QStringLiteral("must be a number from 1 to %1").arg(SiteHealthCheck::MaxJobs));
     }
 
     CoreSession core(c.dataRoot);
@@ -152,8 +153,10 @@ const Command::Registration registration{{
         "accepts the application) or one site, as a run would reach them: addresses, logins and remote paths "
         "are expanded with the application named, else the one used last, and the proxy and HTTP time-out "
         "of the settings are used. Nothing is submitted, uploaded or mailed. The probes: form-new and "
-        "form-update (the form address answers a HEAD, or a GET when HEAD is refused; redirects are reported, "
-        "not followed; the TLS certificate is valid for the host and its days left are shown, a warning under "
+        "form-update (the form address answers a HEAD, or a GET when HEAD is refused; redirects are "
+        "reported, "
+        "not followed; the TLS certificate is valid for the host and its days left are shown, a warning "
+        "under "
         "30), form-drift (the form on the site's web page that posts to the engine's address, against the "
         "fields the script sends: fields it no longer has, required fields the script does not send), ftp "
         "(logon with the engine's user name and password, change into the remote path, QUIT; no listing) "

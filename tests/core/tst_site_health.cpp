@@ -8,6 +8,7 @@
 #include "health/SiteHealthCheck.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -27,7 +28,7 @@ TEST(FormFields, ReadsTheFormsOfAPageAsABrowserDoes)
         const char *name;
         QByteArray html;
         QStringList actions;
-        QStringList fields;   // of the first form, "name" or "name*" when required
+        QStringList fields; // of the first form, "name" or "name*" when required
     };
     const Case cases[] = {
         {"relative action, required text field, hidden and submit fields never required",
@@ -35,7 +36,9 @@ TEST(FormFields, ReadsTheFormsOfAPageAsABrowserDoes)
             <input type=submit name=go required><textarea name=desc></textarea></form>)",
          {QStringLiteral("http://downloads.example/submit/add.cgi")},
          {QStringLiteral("title*"), QStringLiteral("k"), QStringLiteral("go"), QStringLiteral("desc")}},
-        {"empty action posts to the page itself", "<form><select name=cat required></select></form>", {Page},
+        {"empty action posts to the page itself",
+         "<form><select name=cat required></select></form>",
+         {Page},
          {QStringLiteral("cat*")}},
         {"a form the parser closes inside a table owns the controls after it",
          "<table><form action=/x><tr><td><input name=a><input name=b required></td></tr></form></table>",
@@ -45,8 +48,10 @@ TEST(FormFields, ReadsTheFormsOfAPageAsABrowserDoes)
          "<form id=f action=/y></form><p><input form=f name=late required></p>",
          {QStringLiteral("http://downloads.example/y")},
          {QStringLiteral("late*")}},
-        {"unclosed markup still yields the form", "<form action=/z><input name=one <input name=two",
-         {QStringLiteral("http://downloads.example/z")}, {QStringLiteral("one")}},
+        {"unclosed elements are closed as a browser closes them",
+         "<form action=/z><p><input name=one><td><input name=two><p><input name=three",
+         {QStringLiteral("http://downloads.example/z")},
+         {QStringLiteral("one"), QStringLiteral("two")}},
         {"no form", "<p>Welcome</p>", {}, {}},
     };
     for (const Case &c : cases) {
@@ -72,15 +77,20 @@ TEST(FormFields, RefusesWhatIsNoPageInsteadOfGuessing)
     const FormFields::Page tooLarge = FormFields::parse(QByteArray(FormFields::MaxPageBytes + 1, 'x'), Page);
     EXPECT_FALSE(tooLarge.parsed);
     EXPECT_TRUE(tooLarge.problem.contains(QLatin1String("larger than 1024 KiB")));
-    // Deep nesting within the size limit parses (on a thread with the check's stack).
-    const QByteArray deep = QByteArray("<div>").repeated(FormFields::MaxPageBytes / 5 - 10);
-    bool parsed = false;
-    QThread *worker = QThread::create([&] { parsed = FormFields::parse(deep, Page).parsed; });
-    worker->setStackSize(64 * 1024 * 1024);
-    worker->start();
-    ASSERT_TRUE(worker->wait(60000));
-    delete worker;
-    EXPECT_TRUE(parsed);
+    // A page that only nests is refused at once: the parser would take minutes.
+    QElapsedTimer clock;
+    clock.start();
+    const FormFields::Page deep =
+        FormFields::parse(QByteArray("<div><b>").repeated(FormFields::MaxPageBytes / 8), Page);
+    EXPECT_FALSE(deep.parsed);
+    EXPECT_EQ(deep.problem, QStringLiteral("it nests its elements deeper than 1000"));
+    EXPECT_LT(clock.elapsed(), 2000);
+    // Long pages of paragraphs, list items and closed elements are no nesting.
+    QByteArray flat = "<form action=/f>";
+    flat += QByteArray("<p><li><div><input name=a></div><br>").repeated(20000);
+    flat += "<script>" + QByteArray("<div>").repeated(5000) + "</script>";
+    const FormFields::Page wide = FormFields::parse(flat, Page);
+    EXPECT_TRUE(wide.parsed) << wide.problem.toStdString();
 }
 
 TEST(FormFields, DriftNamesWhatTheScriptSendsInVainAndWhatTheFormRequires)
@@ -90,8 +100,10 @@ TEST(FormFields, DriftNamesWhatTheScriptSendsInVainAndWhatTheFormRequires)
     EXPECT_EQ(sent, (QStringList{QStringLiteral("name"), QStringLiteral("version"), QStringLiteral("cat"),
                                  QStringLiteral("my field"), QStringLiteral("xA")}));
     FormFields::Form form;
-    form.fields = {{QStringLiteral("name"), true}, {QStringLiteral("cat"), false},
-                   {QStringLiteral("captcha"), true}, {QStringLiteral("my field"), false},
+    form.fields = {{QStringLiteral("name"), true},
+                   {QStringLiteral("cat"), false},
+                   {QStringLiteral("captcha"), true},
+                   {QStringLiteral("my field"), false},
                    {QStringLiteral("xA"), false}};
     const FormFields::Drift drift = FormFields::compare(form, sent);
     EXPECT_EQ(drift.gone, QStringList{QStringLiteral("version")});
@@ -134,7 +146,8 @@ TEST(HealthProbes, TellsWhyARecipientIsMalformed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address);
-        const std::optional<QString> problem = HealthProbes::malformedMailAddress(QString::fromUtf8(c.address));
+        const std::optional<QString> problem =
+            HealthProbes::malformedMailAddress(QString::fromUtf8(c.address));
         if (!c.problem) {
             EXPECT_FALSE(problem) << problem->toStdString();
         } else {
@@ -146,7 +159,7 @@ TEST(HealthProbes, TellsWhyARecipientIsMalformed)
 
 TEST(HealthProbes, CountsTheDaysACertificateHasLeft)
 {
-    const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(HealthProbes::daysLeft(QStringLiteral("Jan  4 12:00:00 2027 GMT"), now), 20);
     EXPECT_EQ(HealthProbes::daysLeft(QStringLiteral("Dec 15 13:00:00 2027 GMT"), now), 365);
     EXPECT_FALSE(HealthProbes::daysLeft(QStringLiteral("soon"), now));
@@ -166,7 +179,8 @@ protected:
 
     HealthJob job(const QString &site, const QString &server, int waitMs)
     {
-        return {site, HealthProbe::Ftp, server, [this, server, waitMs](const ProbeSettings &, const std::atomic_bool &stop) {
+        return {site, HealthProbe::Ftp, server,
+                [this, server, waitMs](const ProbeSettings &, const std::atomic_bool &stop) {
                     {
                         const std::lock_guard lock(m_mutex);
                         m_peak = std::max(m_peak, ++m_now);
@@ -217,7 +231,8 @@ TEST_F(ProbeSchedule, RunsSeveralAtOnceButNeverTwoOfOneServer)
     for (int i = 0; i < 8; ++i)
         jobs << job(QStringLiteral("Own%1").arg(i), QStringLiteral("own%1:80").arg(i), 30);
     QList<int> progress;
-    QObject::connect(&check, &SiteHealthCheck::progressChanged, &check, [&](int done, int) { progress << done; });
+    QObject::connect(&check, &SiteHealthCheck::progressChanged, &check,
+                     [&](int done, int) { progress << done; });
     check.start(jobs);
     ASSERT_TRUE(finish(check));
     EXPECT_EQ(check.results().size(), 14);

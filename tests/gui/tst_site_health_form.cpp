@@ -55,8 +55,9 @@ void TestSiteHealthForm::init()
     m_root->writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\n");
     m_root->writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\n");
     m_root->writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\n");
-    m_root->writeBytes(QStringLiteral("data/Tool.dat"),
-                       "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nPLATFORM=Windows 95\r\nSTATUS=Shareware\r\n");
+    m_root->writeBytes(
+        QStringLiteral("data/Tool.dat"),
+        "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nPLATFORM=Windows 95\r\nSTATUS=Shareware\r\n");
     m_root->writeBytes(QStringLiteral("sites/Sites.dat"), "Alive\r\nGone\r\nMoved\r\nSilent\r\n");
     const auto formSite = [&](const char *name, const char *path) {
         m_root->writeBytes(QStringLiteral("sites/%1.ini").arg(QLatin1String(name)),
@@ -129,20 +130,27 @@ void TestSiteHealthForm::checksThePostedSitesAndStopsPostingTheFailingOnes()
     });
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Site Health"));
-    QCOMPARE(gridRows(form), (QStringList{QStringLiteral("Alive Form (new) OK"), QStringLiteral("Gone Form (new) Failed")}));
+    QCOMPARE(gridRows(form),
+             (QStringList{QStringLiteral("Alive Form (new) OK"), QStringLiteral("Gone Form (new) Failed")}));
     QTableWidget *grid = form->HealthGrid();
     QCOMPARE(grid->item(1, 2)->background().color(), QColor(0xFF, 0xB4, 0xB4));
     QCOMPARE(grid->item(0, 2)->background().color(), QColor(0xC8, 0xE6, 0xC9));
-    QVERIFY2(grid->item(1, 0)->toolTip().endsWith(QLatin1String("404 Status to HEAD: the form handler is gone")),
-             qPrintable(grid->item(1, 0)->toolTip()));
+    QVERIFY2(
+        grid->item(1, 0)->toolTip().endsWith(QLatin1String("404 Status to HEAD: the form handler is gone")),
+        qPrintable(grid->item(1, 0)->toolTip()));
     QVERIFY(grid->item(1, 0)->toolTip().startsWith(m_web.url(QStringLiteral("/status/404"))));
-    QVERIFY(form->findChild<QLabel *>(QStringLiteral("HealthStatusLbl"))->text().startsWith(QLatin1String("Done: 1 OK")));
+    QVERIFY(form->findChild<QLabel *>(QStringLiteral("HealthStatusLbl"))
+                ->text()
+                .startsWith(QLatin1String("Done: 1 OK")));
 
     // The site list's row tooltips carry the mark of the last results.
-    const QString goneTip = tab()->SiteGrid()->model()->index(row("Gone"), 0).data(Qt::ToolTipRole).toString();
-    QVERIFY2(goneTip.startsWith(QLatin1String("Gone\n\u2716 Site health, ")) && goneTip.contains(QLatin1String(": fail (Form (new): 404")),
+    const QString goneTip =
+        tab()->SiteGrid()->model()->index(row("Gone"), 0).data(Qt::ToolTipRole).toString();
+    QVERIFY2(goneTip.startsWith(QLatin1String("Gone\n\u2716 Site health, ")) &&
+                 goneTip.contains(QLatin1String(": fail (Form (new): 404")),
              qPrintable(goneTip));
-    QVERIFY(tab()->SiteGrid()->model()->index(row("Moved"), 0).data(Qt::ToolTipRole).toString() == QLatin1String("Moved"));
+    QVERIFY(tab()->SiteGrid()->model()->index(row("Moved"), 0).data(Qt::ToolTipRole).toString() ==
+            QLatin1String("Moved"));
 
     if (qEnvironmentVariableIsSet("SENDORA_SHOT"))
         form->grab().save(qEnvironmentVariable("SENDORA_SHOT"));
@@ -156,10 +164,12 @@ void TestSiteHealthForm::checksThePostedSitesAndStopsPostingTheFailingOnes()
     QCOMPARE(m_workspace->siteList.at(row("Gone")).P, QStringLiteral("N"));
     QCOMPARE(m_workspace->siteList.at(row("Alive")).P, QStringLiteral("Y"));
     QVERIFY(!m_workspace->siteList.changed());
-    QVERIFY(m_root->readBytes(QStringLiteral("data/Tool_SITES.dat")).contains("Gone\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N"));
+    QVERIFY(m_root->readBytes(QStringLiteral("data/Tool_SITES.dat"))
+                .contains("Gone\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N"));
     QVERIFY(!noPost->isEnabled());
     for (const QString &request : m_web.requests())
-        QVERIFY2(request.startsWith(QLatin1String("HEAD ")) && request.endsWith(QLatin1String(" 0")), qPrintable(request));
+        QVERIFY2(request.startsWith(QLatin1String("HEAD ")) && request.endsWith(QLatin1String(" 0")),
+                 qPrintable(request));
     form->close();
 }
 
@@ -170,14 +180,16 @@ void TestSiteHealthForm::popupMenuChecksTheSelectedRows()
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     grid->selectionModel()->select(grid->model()->index(row("Alive"), 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    grid->selectionModel()->setCurrentIndex(grid->model()->index(row("Alive"), 0), QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(row("Alive"), 0),
+                                            QItemSelectionModel::NoUpdate);
     QMenu *menu = tab()->SiteGridPopupMenu();
     emit menu->aboutToShow();
     QAction *check = menu->findChild<QAction *>(QStringLiteral("SG_PopUp_CheckSites"));
     QCOMPARE(check->text(), QStringLiteral("Check 2 Sites Online\u2026"));
     TSiteHealthForm *form = openAndFinish([&] { check->trigger(); });
     QVERIFY(form);
-    QCOMPARE(gridRows(form), (QStringList{QStringLiteral("Alive Form (new) OK"), QStringLiteral("Moved Form (new) Failed")}));
+    QCOMPARE(gridRows(form),
+             (QStringList{QStringLiteral("Alive Form (new) OK"), QStringLiteral("Moved Form (new) Failed")}));
     // Moved is not posted: there is nothing to stop posting, and no question.
     QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("NoPostFailingBtn"))->isEnabled());
     form->close();
@@ -199,7 +211,9 @@ void TestSiteHealthForm::stopEndsTheCheck()
     QVERIFY(finished.count() == 1 || finished.wait(5000));
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(gridRows(form), QStringList{QStringLiteral("Silent FTP Not checked")});
-    QVERIFY(form->findChild<QLabel *>(QStringLiteral("HealthStatusLbl"))->text().startsWith(QLatin1String("Stopped")));
+    QVERIFY(form->findChild<QLabel *>(QStringLiteral("HealthStatusLbl"))
+                ->text()
+                .startsWith(QLatin1String("Stopped")));
     form->close();
 }
 

@@ -98,20 +98,24 @@ TEST_F(FormAddressProbe, JudgesTheAnswerAndTheCertificateWithoutPosting)
         const char *detail;
     } cases[] = {
         {"a handler that answers", web.url(QStringLiteral("/add")), HealthState::Ok, "200 Status to HEAD"},
-        {"a refused port", QStringLiteral("http://127.0.0.1:%1/add").arg(unusedLoopbackPort()), HealthState::Fail,
-         "Cannot connect"},
-        {"404", web.url(QStringLiteral("/status/404")), HealthState::Fail, "404 Status to HEAD: the form handler is gone"},
+        {"a refused port", QStringLiteral("http://127.0.0.1:%1/add").arg(unusedLoopbackPort()),
+         HealthState::Fail, "Cannot connect"},
+        {"404", web.url(QStringLiteral("/status/404")), HealthState::Fail,
+         "404 Status to HEAD: the form handler is gone"},
         {"410", web.url(QStringLiteral("/status/410")), HealthState::Fail, "410 Status to HEAD"},
         {"301 to another host", web.url(QStringLiteral("/redirect/other")), HealthState::Fail,
          "redirects to http://elsewhere.example/new (another host)"},
-        {"302 on the same host", web.url(QStringLiteral("/redirect/same")), HealthState::Warn, "redirects to /moved"},
+        {"302 on the same host", web.url(QStringLiteral("/redirect/same")), HealthState::Warn,
+         "redirects to /moved"},
         {"405 to HEAD and GET", web.url(QStringLiteral("/status/405")), HealthState::Ok,
          "405 Status to GET: a form handler that takes posts only"},
-        {"HEAD refused, GET answered", web.url(QStringLiteral("/head-refused")), HealthState::Ok, "200 Status to GET"},
+        {"HEAD refused, GET answered", web.url(QStringLiteral("/head-refused")), HealthState::Ok,
+         "200 Status to GET"},
         {"a server error", web.url(QStringLiteral("/status/500")), HealthState::Warn, "500 Status to HEAD"},
         {"no web address", QStringLiteral("ftp://ftp.example/add"), HealthState::Fail, "Invalid URL"},
         {"a good certificate", secure("good"), HealthState::Ok, "certificate valid for 36"},
-        {"a certificate about to expire", secure("short"), HealthState::Warn, "the certificate expires in 9 days"},
+        {"a certificate about to expire", secure("short"), HealthState::Warn,
+         "the certificate expires in 9 days"},
         {"an expired certificate", secure("expired"), HealthState::Fail, "certificate has expired"},
         {"a certificate for another host", secure("wrong-host"), HealthState::Fail,
          "Certificate not valid for health.test: SSL: no alternative certificate subject name"},
@@ -148,7 +152,9 @@ TEST_F(FormAddressProbe, ComparesTheFormOnTheWebPageWithTheScript)
          "not send: captcha"},
         {"/page/same", handlers, HealthState::Ok, "The form has every field the script sends (3 fields)"},
         {"/page/noform", handlers, HealthState::Ok, "The page has no form: nothing to compare"},
-        {"/page/same", {{web.url(QStringLiteral("/elsewhere")), sent}}, HealthState::Ok,
+        {"/page/same",
+         {{web.url(QStringLiteral("/elsewhere")), sent}},
+         HealthState::Ok,
          "No form on the page posts to"},
         {"/page/binary", handlers, HealthState::Warn, "The page cannot be parsed: it is no HTML page"},
         {"/status/404", handlers, HealthState::Warn, "The web page answered 404"},
@@ -193,12 +199,12 @@ TEST_F(FormAddressProbe, LogsOnToFtpServersAndGoesNoFurther)
          "changed into the logon folder"},
         {"a refused password", ftp.address(), QStringLiteral("wrong"), QStringLiteral("incoming/"),
          HealthState::Fail, "Logon refused for ann: 530"},
-        {"a folder that is not there", ftp.address(), password, QStringLiteral("nofolder/"), HealthState::Fail,
-         "Cannot change into nofolder/: 550"},
+        {"a folder that is not there", ftp.address(), password, QStringLiteral("nofolder/"),
+         HealthState::Fail, "Cannot change into nofolder/: 550"},
         {"a path out of its folder", ftp.address(), password, QStringLiteral("../../etc/"), HealthState::Fail,
          "leads out of its folder"},
-        {"a server that never greets", silent.address(), password, QStringLiteral("incoming/"), HealthState::Fail,
-         "The server did not greet within 2 s"},
+        {"a server that never greets", silent.address(), password, QStringLiteral("incoming/"),
+         HealthState::Fail, "The server did not greet within 2 s"},
         {"a refused port", QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()), password,
          QStringLiteral("incoming/"), HealthState::Fail, "Cannot connect"},
     };
@@ -206,8 +212,8 @@ TEST_F(FormAddressProbe, LogsOnToFtpServersAndGoesNoFurther)
         SCOPED_TRACE(c.name);
         QElapsedTimer clock;
         clock.start();
-        const HealthResult r =
-            HealthProbes::ftpLogon(settings, c.server, QStringLiteral("ann"), c.password, c.remotePath, NoStop);
+        const HealthResult r = HealthProbes::ftpLogon(settings, c.server, QStringLiteral("ann"), c.password,
+                                                      c.remotePath, NoStop);
         EXPECT_EQ(r.state, c.state) << text(r);
         EXPECT_TRUE(r.detail.contains(QString::fromUtf8(c.detail))) << text(r);
         EXPECT_FALSE(r.detail.contains(password)) << text(r);
@@ -225,11 +231,13 @@ TEST_F(FormAddressProbe, ARecipientIsNotCheckedWhenNoNameServerAnswers)
     settings.dnsTimeOutSeconds = 1;
     QElapsedTimer clock;
     clock.start();
-    const HealthResult unchecked = HealthProbes::mailRecipient(settings, QStringLiteral("submit@downloads.example"));
+    const HealthResult unchecked =
+        HealthProbes::mailRecipient(settings, QStringLiteral("submit@downloads.example"));
     EXPECT_EQ(unchecked.state, HealthState::Ok) << text(unchecked);
     EXPECT_EQ(unchecked.detail, QStringLiteral("Well formed; domain not checked: no name server answered"));
     EXPECT_LT(clock.elapsed(), 10000);
-    const HealthResult malformed = HealthProbes::mailRecipient(settings, QStringLiteral("submit at downloads"));
+    const HealthResult malformed =
+        HealthProbes::mailRecipient(settings, QStringLiteral("submit at downloads"));
     EXPECT_EQ(malformed.state, HealthState::Fail);
     EXPECT_TRUE(malformed.detail.startsWith(QLatin1String("Malformed address: "))) << text(malformed);
 }
@@ -243,11 +251,13 @@ protected:
         ASSERT_TRUE(m_web.started()) << m_web.problem().toStdString();
         ASSERT_TRUE(m_ftp.started()) << m_ftp.problem().toStdString();
         ASSERT_TRUE(m_mail.started()) << m_mail.problem().toStdString();
-        m_tree.writeSettings({QStringLiteral("SMTP=127.0.0.1"), QStringLiteral("SMTPPORT=%1").arg(m_mail.port()),
+        m_tree.writeSettings({QStringLiteral("SMTP=127.0.0.1"),
+                              QStringLiteral("SMTPPORT=%1").arg(m_mail.port()),
                               QStringLiteral("HTTPTimeOut=10")});
         // The FTP password is the company's contact e-mail, as an anonymous
         // login gives it: the probe must expand it as the run does.
-        m_tree.writeBytes(QStringLiteral("sites/Alive HTTP_NEW.scp"), "name=%APPNAME%&version=%APPVERSION%&cat=x\r\n");
+        m_tree.writeBytes(QStringLiteral("sites/Alive HTTP_NEW.scp"),
+                          "name=%APPNAME%&version=%APPVERSION%&cat=x\r\n");
         m_tree.addSite({QStringLiteral("Alive"),
                         {QStringLiteral("USE_HTTP_POST=1"),
                          QStringLiteral("HTTP_NEW_SCRIPT_URL=") + m_web.url(QStringLiteral("/submit")),
@@ -258,22 +268,30 @@ protected:
         m_tree.addSite({QStringLiteral("Gone"),
                         {QStringLiteral("USE_HTTP_POST=1"),
                          QStringLiteral("HTTP_NEW_SCRIPT_URL=") + m_web.url(QStringLiteral("/status/410"))},
-                        QStringLiteral("New"), QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("N")});
+                        QStringLiteral("New"),
+                        QStringLiteral("N/A"),
+                        QStringLiteral("N/A"),
+                        QStringLiteral("N")});
         m_tree.addSite({QStringLiteral("Mailer"),
                         {QStringLiteral("USE_EMAIL=1"), QStringLiteral("EMAIL_TONAME=submissions at mailer")},
-                        QStringLiteral("New"), QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("N")});
+                        QStringLiteral("New"),
+                        QStringLiteral("N/A"),
+                        QStringLiteral("N/A"),
+                        QStringLiteral("N")});
     }
 
     CliResult doctor(const QStringList &arguments)
     {
         return runCli(m_home.path(),
-                      QStringList{QStringLiteral("--data-root"), m_tree.path(), QStringLiteral("doctor")} + arguments);
+                      QStringList{QStringLiteral("--data-root"), m_tree.path(), QStringLiteral("doctor")} +
+                          arguments);
     }
 
     static QStringList rows(const CliResult &result)
     {
         QStringList rows;
-        const QJsonArray results = QJsonDocument::fromJson(result.rawOut).object().value(QStringLiteral("results")).toArray();
+        const QJsonArray results =
+            QJsonDocument::fromJson(result.rawOut).object().value(QStringLiteral("results")).toArray();
         for (const QJsonValue &v : results) {
             const QJsonObject o = v.toObject();
             rows << o.value(QStringLiteral("site")).toString() + QLatin1Char(' ') +
@@ -299,9 +317,10 @@ TEST_F(DoctorCli, ProbesEveryEngineAndFailsWhenOneFails)
 {
     const CliResult all = doctor({QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("2")});
     EXPECT_EQ(all.exitCode, 1) << all.err.toStdString();
-    EXPECT_EQ(rows(all), (QStringList{QStringLiteral("Alive form-new ok"), QStringLiteral("Alive form-drift ok"),
-                                      QStringLiteral("Alive ftp ok"), QStringLiteral("Gone form-new fail"),
-                                      QStringLiteral("Mailer mail fail")}))
+    EXPECT_EQ(rows(all),
+              (QStringList{QStringLiteral("Alive form-new ok"), QStringLiteral("Alive form-drift ok"),
+                           QStringLiteral("Alive ftp ok"), QStringLiteral("Gone form-new fail"),
+                           QStringLiteral("Mailer mail fail")}))
         << all.out.toStdString();
     const QJsonObject summary = QJsonDocument::fromJson(all.rawOut).object();
     EXPECT_EQ(summary.value(QStringLiteral("sites")).toInt(), 3);
@@ -310,14 +329,18 @@ TEST_F(DoctorCli, ProbesEveryEngineAndFailsWhenOneFails)
     // One site, as lines; and an application's list, which posts to Alive only.
     const CliResult one = doctor({QStringLiteral("--site"), QStringLiteral("gone")});
     EXPECT_EQ(one.exitCode, 1);
-    EXPECT_TRUE(one.out.startsWith(QStringLiteral("Gone\tform-new\tfail\t") + m_web.url(QStringLiteral("/status/410")) +
+    EXPECT_TRUE(one.out.startsWith(QStringLiteral("Gone\tform-new\tfail\t") +
+                                   m_web.url(QStringLiteral("/status/410")) +
                                    QStringLiteral("\t410 Status to HEAD: the form handler is gone\n")))
         << one.out.toStdString();
-    EXPECT_TRUE(one.out.endsWith(QLatin1String("1 sites, 1 probes: 0 ok, 0 warn, 1 fail\n"))) << one.out.toStdString();
-    const CliResult posted = doctor({QStringLiteral("--app"), QStringLiteral("Tool"), QStringLiteral("--json")});
+    EXPECT_TRUE(one.out.endsWith(QLatin1String("1 sites, 1 probes: 0 ok, 0 warn, 1 fail\n")))
+        << one.out.toStdString();
+    const CliResult posted =
+        doctor({QStringLiteral("--app"), QStringLiteral("Tool"), QStringLiteral("--json")});
     EXPECT_EQ(posted.exitCode, 0) << posted.err.toStdString();
-    EXPECT_EQ(rows(posted), (QStringList{QStringLiteral("Alive form-new ok"), QStringLiteral("Alive form-drift ok"),
-                                         QStringLiteral("Alive ftp ok")}));
+    EXPECT_EQ(rows(posted),
+              (QStringList{QStringLiteral("Alive form-new ok"), QStringLiteral("Alive form-drift ok"),
+                           QStringLiteral("Alive ftp ok")}));
 
     expectNothingPosted(m_web);
     expectNoTransfer(m_ftp);
@@ -331,11 +354,14 @@ TEST_F(DoctorCli, RefusesWrongUse)
         {{QStringLiteral("--app"), QStringLiteral("Tool"), QStringLiteral("--site"), QStringLiteral("Alive")},
          2,
          QStringLiteral("sendora-cli doctor: --site: cannot be given with --app")},
-        {{QStringLiteral("--jobs"), QStringLiteral("0")}, 2,
+        {{QStringLiteral("--jobs"), QStringLiteral("0")},
+         2,
          QStringLiteral("sendora-cli doctor: --jobs: must be a number from 1 to 32")},
-        {{QStringLiteral("--jobs"), QStringLiteral("many")}, 2,
+        {{QStringLiteral("--jobs"), QStringLiteral("many")},
+         2,
          QStringLiteral("sendora-cli doctor: --jobs: must be a number from 1 to 32")},
-        {{QStringLiteral("--site"), QStringLiteral("Nowhere")}, 2,
+        {{QStringLiteral("--site"), QStringLiteral("Nowhere")},
+         2,
          QStringLiteral("sendora-cli doctor: --site: no site named Nowhere")},
     };
     for (const CliRefusal &refusal : refusals) {

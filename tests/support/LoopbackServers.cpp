@@ -120,8 +120,8 @@ void RecordingHttpServer::serveFile(const QString &name, const QByteArray &bytes
 FtpTestServer::FtpTestServer(const Options &options)
 {
     // The script serves the folder "root" of its working folder.
-    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
-                          QStringLiteral("--data")};
+    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"),
+                          options.password, QStringLiteral("--data")};
     arguments << (options.data == Data::Drop    ? QStringLiteral("drop")
                   : options.data == Data::Stall ? QStringLiteral("stall")
                                                 : QStringLiteral("normal"));
@@ -135,8 +135,9 @@ FtpTestServer::FtpTestServer(const Options &options)
 QStringList FtpTestServer::commands() const
 {
     QFile file(m_dir.filePath(QStringLiteral("commands.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                          : QStringList();
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+               : QStringList();
 }
 
 HealthTestServer::HealthTestServer(const Options &options)
@@ -161,8 +162,9 @@ QString HealthTestServer::url(const QString &path) const
 QStringList HealthTestServer::requests() const
 {
     QFile file(m_dir.filePath(QStringLiteral("requests.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                          : QStringList();
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+               : QStringList();
 }
 
 namespace {
@@ -171,18 +173,20 @@ bool runOpenssl(const QStringList &arguments)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"), arguments);
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
+           openssl.exitCode() == 0;
 }
 
 } // namespace
 
 TestCertificateAuthority::TestCertificateAuthority()
 {
-    m_made = runOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("30"),
-                         QStringLiteral("-subj"), QStringLiteral("/CN=Sendora Test CA"), QStringLiteral("-keyout"),
-                         m_dir.filePath(QStringLiteral("ca.key")), QStringLiteral("-out"), certificateFile()});
+    m_made = runOpenssl(
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=Sendora Test CA"), QStringLiteral("-keyout"),
+         m_dir.filePath(QStringLiteral("ca.key")), QStringLiteral("-out"), certificateFile()});
 }
 
 TestCertificateAuthority::Issued TestCertificateAuthority::issue(const QString &hostName, int days)
@@ -196,15 +200,17 @@ TestCertificateAuthority::Issued TestCertificateAuthority::issue(const QString &
     extensions.close();
     const bool ok =
         m_made &&
-        runOpenssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=") + hostName, QStringLiteral("-keyout"), issued.keyFile,
-                    QStringLiteral("-out"), stem + QStringLiteral(".csr")}) &&
-        runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), stem + QStringLiteral(".csr"),
-                    QStringLiteral("-CA"), certificateFile(), QStringLiteral("-CAkey"),
-                    m_dir.filePath(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"),
-                    QStringLiteral("-days"), QString::number(days), QStringLiteral("-extfile"),
-                    stem + QStringLiteral(".ext"), QStringLiteral("-out"), issued.certificateFile});
+        runOpenssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=") + hostName,
+                    QStringLiteral("-keyout"), issued.keyFile, QStringLiteral("-out"),
+                    stem + QStringLiteral(".csr")}) &&
+        runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    stem + QStringLiteral(".csr"), QStringLiteral("-CA"), certificateFile(),
+                    QStringLiteral("-CAkey"), m_dir.filePath(QStringLiteral("ca.key")),
+                    QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QString::number(days),
+                    QStringLiteral("-extfile"), stem + QStringLiteral(".ext"), QStringLiteral("-out"),
+                    issued.certificateFile});
     return ok ? issued : Issued{};
 }
 

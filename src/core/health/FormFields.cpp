@@ -70,8 +70,8 @@ QString decodeName(const QString &name)
         const char c = utf8.at(i);
         if (c == '+') {
             bytes += ' ';
-        } else if (c == '%' && i + 2 < utf8.size() &&
-                   std::isxdigit(uchar(utf8.at(i + 1))) && std::isxdigit(uchar(utf8.at(i + 2)))) {
+        } else if (c == '%' && i + 2 < utf8.size() && std::isxdigit(uchar(utf8.at(i + 1))) &&
+                   std::isxdigit(uchar(utf8.at(i + 2)))) {
             bytes += char(QByteArray::fromHex(utf8.mid(i + 1, 2)).at(0));
             i += 2;
         } else {
@@ -79,6 +79,79 @@ QString decodeName(const QString &name)
         }
     }
     return QString::fromUtf8(bytes);
+}
+
+/// A quick upper estimate of how deep a page nests its elements. The HTML5
+/// tree builder scans its stack of open elements for many tags, so a page
+/// of nothing but "<div>" costs time with the square of its size; such a page
+/// is refused before it reaches the parser. Elements the parser closes by
+/// themselves (a "<p>" after a "<p>", void elements) do not count.
+int nestingEstimate(const QByteArray &html, int limit)
+{
+    static const QSet<QByteArray> voids = {"area",   "base",  "br",     "col",     "embed", "hr",
+                                           "img",    "input", "keygen", "link",    "meta",  "param",
+                                           "source", "track", "wbr",    "!doctype"};
+    static const QSet<QByteArray> selfClosing = {"p", "li", "option", "dt", "dd", "tr", "td", "th"};
+    static const QSet<QByteArray> closesParagraph = {
+        "address", "article",  "aside",      "blockquote", "center", "details", "dialog", "dir", "div",
+        "dl",      "fieldset", "figcaption", "figure",     "footer", "form",    "h1",     "h2",  "h3",
+        "h4",      "h5",       "h6",         "header",     "hgroup", "main",    "menu",   "nav", "ol",
+        "p",       "pre",      "section",    "summary",    "table",  "ul",      "li",     "dd",  "dt"};
+    const auto popTo = [](std::vector<QByteArray> &stack, const QByteArray &name) {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            if (*it == name) {
+                stack.erase(std::next(it).base(), stack.end());
+                return;
+            }
+        }
+    };
+    static const QSet<QByteArray> rawText = {"script", "style",   "textarea", "title",    "xmp",
+                                             "iframe", "noembed", "noframes", "plaintext"};
+    std::vector<QByteArray> open;
+    int deepest = 0;
+    const qsizetype size = html.size();
+    qsizetype i = 0;
+    while ((i = html.indexOf('<', i)) >= 0 && i + 1 < size) {
+        if (html.mid(i, 4) == "<!--") {
+            const qsizetype end = html.indexOf("-->", i + 4);
+            if (end < 0)
+                break;
+            i = end + 3;
+            continue;
+        }
+        const bool closing = html.at(i + 1) == '/';
+        qsizetype n = i + (closing ? 2 : 1);
+        const qsizetype nameStart = n;
+        while (n < size && (std::isalnum(uchar(html.at(n))) || (n == nameStart && html.at(n) == '!')))
+            ++n;
+        QByteArray name = html.mid(nameStart, n - nameStart).toLower();
+        const qsizetype tagEnd = html.indexOf('>', n);
+        if (name.isEmpty() || tagEnd < 0) {
+            i = n;
+            continue;
+        }
+        i = tagEnd + 1;
+        if (closing) {
+            popTo(open, name);
+            continue;
+        }
+        if (voids.contains(name) || html.at(tagEnd - 1) == '/')
+            continue;
+        if (rawText.contains(name)) {
+            const qsizetype end = html.indexOf("</" + name, i);
+            i = end < 0 ? size : end;
+            continue;
+        }
+        if (closesParagraph.contains(name))
+            popTo(open, "p");
+        if (selfClosing.contains(name))
+            popTo(open, name);
+        open.push_back(name);
+        deepest = std::max(deepest, int(open.size()));
+        if (deepest > limit)
+            break;
+    }
+    return deepest;
 }
 
 } // namespace
@@ -92,6 +165,10 @@ Page parse(const QByteArray &utf8Html, const QString &pageUrl)
     }
     if (utf8Html.contains('\0')) {
         page.problem = QStringLiteral("the page holds binary data, not HTML");
+        return page;
+    }
+    if (nestingEstimate(utf8Html, MaxNesting) > MaxNesting) {
+        page.problem = QStringLiteral("it nests its elements deeper than %1").arg(MaxNesting);
         return page;
     }
     GumboOptions options = kGumboDefaultOptions;

@@ -36,6 +36,9 @@ struct Page
 
 /// The most text a page may have to be read (bytes of UTF-8).
 constexpr qsizetype MaxPageBytes = 1024 * 1024;
+/// The deepest nesting of elements a page may have to be read; real pages
+/// stay far below it, a hostile one would cost the parser minutes.
+constexpr int MaxNesting = 1000;
 
 /// Parses an HTML page given as UTF-8; `pageUrl` resolves relative actions.
 Page parse(const QByteArray &utf8Html, const QString &pageUrl);

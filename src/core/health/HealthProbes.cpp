@@ -82,7 +82,8 @@ struct Exchange
     }
     QString status_text() const
     {
-        return QString::number(status) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + serverText(reason));
+        return QString::number(status) +
+               (reason.isEmpty() ? QString() : QLatin1Char(' ') + serverText(reason));
     }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
@@ -173,7 +174,8 @@ QString curlProblem(CURLcode rc, const Exchange &x, int timeOutSeconds, const QS
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("Proxy host name not found");
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("Cannot connect (%1)").arg(buffer.isEmpty() ? QStringLiteral("refused") : buffer);
+        return QStringLiteral("Cannot connect (%1)")
+            .arg(buffer.isEmpty() ? QStringLiteral("refused") : buffer);
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("No answer within %1 s").arg(timeOutSeconds);
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -283,7 +285,7 @@ std::optional<qint64> daysLeft(const QString &expireDate, const QDateTime &now)
     QDateTime expires = QLocale::c().toDateTime(simplified, QStringLiteral("MMM d HH:mm:ss yyyy"));
     if (!expires.isValid())
         return std::nullopt;
-    expires.setTimeZone(QTimeZone::UTC);
+    expires.setTimeSpec(Qt::UTC);
     return now.secsTo(expires) / 86400;
 }
 
@@ -291,7 +293,8 @@ HealthResult formAddress(const ProbeSettings &s, const QString &address, const s
 {
     const QUrl url(address.trimmed(), QUrl::TolerantMode);
     if (!isHttpAddress(url))
-        return result(HealthState::Fail, address, QStringLiteral("Invalid URL: not an http:// or https:// address"));
+        return result(HealthState::Fail, address,
+                      QStringLiteral("Invalid URL: not an http:// or https:// address"));
 
     Exchange head;
     head.stop = &stop;
@@ -310,7 +313,8 @@ HealthResult formAddress(const ProbeSettings &s, const QString &address, const s
         method = QStringLiteral("GET");
     }
     if (r.rc != CURLE_OK)
-        return result(HealthState::Fail, address, curlProblem(r.rc, *answer, s.httpTimeOutSeconds, url.host()));
+        return result(HealthState::Fail, address,
+                      curlProblem(r.rc, *answer, s.httpTimeOutSeconds, url.host()));
 
     const int status = answer->status;
     const QString statusText = answer->status_text() + QStringLiteral(" to ") + method;
@@ -351,8 +355,9 @@ HealthResult formDrift(const ProbeSettings &s, const QString &pageUrl, const QLi
 {
     const QUrl url(pageUrl.trimmed(), QUrl::TolerantMode);
     if (!isHttpAddress(url))
-        return result(HealthState::Warn, pageUrl,
-                      QStringLiteral("The site's web page is no http:// or https:// address: form not checked"));
+        return result(
+            HealthState::Warn, pageUrl,
+            QStringLiteral("The site's web page is no http:// or https:// address: form not checked"));
     Exchange x;
     x.stop = &stop;
     x.bodyLimit = FormFields::MaxPageBytes;
@@ -378,7 +383,8 @@ HealthResult formDrift(const ProbeSettings &s, const QString &pageUrl, const QLi
     const FormFields::Page page =
         FormFields::parse(utf8, r.effectiveUrl.isEmpty() ? url.toString() : r.effectiveUrl);
     if (!page.parsed)
-        return result(HealthState::Warn, pageUrl, QStringLiteral("The page cannot be parsed: ") + page.problem);
+        return result(HealthState::Warn, pageUrl,
+                      QStringLiteral("The page cannot be parsed: ") + page.problem);
     if (page.forms.isEmpty())
         return result(HealthState::Ok, pageUrl, QStringLiteral("The page has no form: nothing to compare"));
     const FormFields::Form *form = nullptr;
@@ -398,8 +404,9 @@ HealthResult formDrift(const ProbeSettings &s, const QString &pageUrl, const QLi
 
     const FormFields::Drift drift = FormFields::compare(*form, handler->sentNames);
     if (drift.none())
-        return result(HealthState::Ok, pageUrl,
-                      QStringLiteral("The form has every field the script sends (%1 fields)").arg(form->fields.size()));
+        return result(
+            HealthState::Ok, pageUrl,
+            QStringLiteral("The form has every field the script sends (%1 fields)").arg(form->fields.size()));
     QStringList parts;
     if (!drift.gone.isEmpty())
         parts << QStringLiteral("the form no longer has fields the script sends: %1")
@@ -412,8 +419,8 @@ HealthResult formDrift(const ProbeSettings &s, const QString &pageUrl, const QLi
     return result(drift.requiredUnsent.isEmpty() ? HealthState::Warn : HealthState::Fail, pageUrl, detail);
 }
 
-HealthResult ftpLogon(const ProbeSettings &s, const QString &server, const QString &user, const QString &password,
-                      const QString &remotePath, const std::atomic_bool &stop)
+HealthResult ftpLogon(const ProbeSettings &s, const QString &server, const QString &user,
+                      const QString &password, const QString &remotePath, const std::atomic_bool &stop)
 {
     if (server.trimmed().isEmpty())
         return result(HealthState::Fail, server, QStringLiteral("No FTP server is set"));
@@ -422,7 +429,8 @@ HealthResult ftpLogon(const ProbeSettings &s, const QString &server, const QStri
     const QStringList segments = folder.split(QLatin1Char('/'));
     if (segments.contains(QLatin1String("..")))
         return result(HealthState::Fail, server,
-                      QStringLiteral("The remote path %1 leads out of its folder (\"..\")").arg(visibleText(remotePath)));
+                      QStringLiteral("The remote path %1 leads out of its folder (\"..\")")
+                          .arg(visibleText(remotePath)));
     for (const QChar c : server + user + folder) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return result(HealthState::Fail, server,
@@ -475,7 +483,8 @@ HealthResult ftpLogon(const ProbeSettings &s, const QString &server, const QStri
                       QStringLiteral("Logged on as %1 and changed into %2; greeting: %3")
                           .arg(shownUser, shownFolder, serverText(x.greeting)));
     case CURLE_LOGIN_DENIED:
-        return result(HealthState::Fail, server, QStringLiteral("Logon refused for %1: %2").arg(shownUser, reply));
+        return result(HealthState::Fail, server,
+                      QStringLiteral("Logon refused for %1: %2").arg(shownUser, reply));
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_FTP_COULDNT_SET_TYPE:
         return result(HealthState::Fail, server,
@@ -642,17 +651,20 @@ HealthResult mailRecipient(const ProbeSettings &s, const QString &address)
         return result(HealthState::Fail, address, QStringLiteral("Malformed address: ") + *problem);
     const QString domain = address.trimmed().mid(address.trimmed().lastIndexOf(QLatin1Char('@')) + 1);
     if (domain.startsWith(QLatin1Char('[')))
-        return result(HealthState::Ok, address, QStringLiteral("Well formed; the domain is an address literal"));
+        return result(HealthState::Ok, address,
+                      QStringLiteral("Well formed; the domain is an address literal"));
     const QString notChecked = QStringLiteral("Well formed; domain not checked: no name server answered");
     Resolver resolver(s);
     const QByteArray name = QUrl::toAce(domain);
     if (name.isEmpty())
-        return result(HealthState::Fail, address, QStringLiteral("Malformed address: the domain is no host name"));
+        return result(HealthState::Fail, address,
+                      QStringLiteral("Malformed address: the domain is no host name"));
     QStringList exchanges;
     switch (resolver.query(name, ns_t_mx, &exchanges)) {
     case Lookup::Found:
         if (exchanges.size() == 1 && (exchanges.first().isEmpty() || exchanges.first() == QLatin1String(".")))
-            return result(HealthState::Fail, address, QStringLiteral("The domain %1 takes no mail (null MX)").arg(domain));
+            return result(HealthState::Fail, address,
+                          QStringLiteral("The domain %1 takes no mail (null MX)").arg(domain));
         return result(HealthState::Ok, address,
                       QStringLiteral("Well formed; mail server %1").arg(visibleText(exchanges.value(0))));
     case Lookup::NoDomain:
@@ -673,8 +685,9 @@ HealthResult mailRecipient(const ProbeSettings &s, const QString &address)
             break;
         }
     }
-    return result(HealthState::Fail, address,
-                  QStringLiteral("The domain %1 has no mail server (neither an MX nor an address record)").arg(domain));
+    return result(
+        HealthState::Fail, address,
+        QStringLiteral("The domain %1 has no mail server (neither an MX nor an address record)").arg(domain));
 }
 
 } // namespace HealthProbes

@@ -54,8 +54,8 @@ struct FormHandler
 /// The first form on a web page that posts to one of `handlers` (tried in
 /// order), against the field names the script for that handler sends.
 /// Redirects of the page are followed; at most FormFields::MaxPageBytes are read.
-HealthResult formDrift(const ProbeSettings &settings, const QString &pageUrl, const QList<FormHandler> &handlers,
-                       const std::atomic_bool &stop);
+HealthResult formDrift(const ProbeSettings &settings, const QString &pageUrl,
+                       const QList<FormHandler> &handlers, const std::atomic_bool &stop);
 
 /// Connects to an FTP server ("host" or "host:port"), reads its greeting,
 /// logs on, changes into the folder of `remotePath` (the part up to its last

@@ -1,7 +1,7 @@
 #include "SiteHealthCheck.h"
 
-#include <QMetaObject>
 #include <QLocale>
+#include <QMetaObject>
 #include <QTime>
 
 SiteHealthCheck::SiteHealthCheck(const ProbeSettings &settings, int jobs, QObject *parent)
@@ -68,8 +68,8 @@ void SiteHealthCheck::dispatch()
             result.probe = job.probe;
             result.checkedAt = QDateTime::currentDateTime();
             const QString server = job.server;
-            QMetaObject::invokeMethod(this, [this, result, server] { jobDone(result, server); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, result, server] { jobDone(result, server); }, Qt::QueuedConnection);
         });
     }
 }

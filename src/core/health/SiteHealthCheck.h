@@ -28,7 +28,8 @@ public:
     static constexpr int DefaultJobs = 6;
     static constexpr int MaxJobs = 32;
 
-    explicit SiteHealthCheck(const ProbeSettings &settings, int jobs = DefaultJobs, QObject *parent = nullptr);
+    explicit SiteHealthCheck(const ProbeSettings &settings, int jobs = DefaultJobs,
+                             QObject *parent = nullptr);
     /// Stops and waits for the probes in progress.
     ~SiteHealthCheck() override;
 

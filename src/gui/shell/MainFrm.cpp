@@ -9,6 +9,7 @@
 
 #include "engines/EngineBuilder.h"
 #include "engines/SiteBuilderTab.h"
+#include "health/HealthPlan.h"
 #include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
@@ -31,7 +32,6 @@
 #include "store/GlobalWide.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsFrm.h"
-#include "health/HealthPlan.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"

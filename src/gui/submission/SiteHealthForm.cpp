@@ -79,7 +79,8 @@ TSiteHealthForm::TSiteHealthForm(TGWide &global, const QStringList &sites, const
     for (int row = 0; row < m_jobs.size(); ++row) {
         const HealthJob &job = m_jobs.at(row);
         m_rows.insert({job.site, int(job.probe)}, row);
-        const QString cells[] = {job.site, HealthResult::probeCaption(job.probe), QStringLiteral("\u2026"), QString()};
+        const QString cells[] = {job.site, HealthResult::probeCaption(job.probe), QStringLiteral("\u2026"),
+                                 QString()};
         for (int column = 0; column < ColumnCount; ++column) {
             auto *item = new QTableWidgetItem(visibleText(cells[column]));
             if (column == StateColumn)
@@ -117,7 +118,10 @@ TSiteHealthForm::TSiteHealthForm(TGWide &global, const QStringList &sites, const
     connect(m_check.get(), &SiteHealthCheck::resultReady, this, &TSiteHealthForm::showResult);
     connect(m_check.get(), &SiteHealthCheck::progressChanged, this, [this](int done, int total) {
         m_progress->setValue(done);
-        m_status->setText(QStringLiteral("Checking %1 sites: %2 of %3 probes done").arg(m_sites.size()).arg(done).arg(total));
+        m_status->setText(QStringLiteral("Checking %1 sites: %2 of %3 probes done")
+                              .arg(m_sites.size())
+                              .arg(done)
+                              .arg(total));
     });
     connect(m_check.get(), &SiteHealthCheck::finished, this, &TSiteHealthForm::checkDone);
 }
@@ -172,7 +176,8 @@ void TSiteHealthForm::showResult(const HealthResult &result)
     const int row = m_rows.value({result.site, int(result.probe)}, -1);
     if (row < 0)
         return;
-    const QString hover = (result.target.isEmpty() ? QString() : result.target + QLatin1Char('\n')) + result.detail;
+    const QString hover =
+        (result.target.isEmpty() ? QString() : result.target + QLatin1Char('\n')) + result.detail;
     m_grid->item(row, StateColumn)->setText(stateText(result.state));
     m_grid->item(row, StateColumn)->setBackground(stateColour(result.state));
     m_grid->item(row, DetailColumn)->setText(result.detail);
@@ -239,7 +244,8 @@ void TSiteHealthForm::NoPostFailingBtnClick()
         return;
     // Saved like any edit of the list: the user is asked, and a No leaves
     // the change for the question at close.
-    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, CloseQuery::question(CloseQuery::SiteListSubject),
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation,
+                                CloseQuery::question(CloseQuery::SiteListSubject),
                                 Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes)
         Dialogs::GuardedWithWaitCursor([&] { list.SaveSiteList(m_global, workspace.application.name); });
 }

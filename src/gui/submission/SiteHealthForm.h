@@ -28,7 +28,8 @@ class TSiteHealthForm : public QDialog
     Q_OBJECT
 
 public:
-    TSiteHealthForm(TGWide &global, const QStringList &sites, const ProbeSettings &settings, QWidget *parent = nullptr);
+    TSiteHealthForm(TGWide &global, const QStringList &sites, const ProbeSettings &settings,
+                    QWidget *parent = nullptr);
     ~TSiteHealthForm() override;
 
     /// Starts the check (the window calls it when first shown).

@@ -236,7 +236,8 @@ QWidget *TSitesTab::createButtons()
         ->setToolTip(QStringLiteral("Save the site list of this application"));
     add(QStringLiteral("AppSiteGoUrlBtn"), QStringLiteral("Web"), &TSitesTab::AppSiteGoUrlBtnClick)
         ->setToolTip(QStringLiteral("Open the selected site's web page"));
-    add(QStringLiteral("CheckSitesBtn"), QStringLiteral("Check Sites Online\u2026"), &TSitesTab::CheckSitesBtnClick)
+    add(QStringLiteral("CheckSitesBtn"), QStringLiteral("Check Sites Online\u2026"),
+        &TSitesTab::CheckSitesBtnClick)
         ->setToolTip(QStringLiteral("Check the sites to post for dead addresses, servers and changed forms, "
                                     "without submitting anything"));
     layout->addSpacing(3);
@@ -281,8 +282,9 @@ void TSitesTab::createPopupMenu()
     m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Sites URL"),
                              &TSitesTab::SG_PopUp_GoToURLClick);
     m_SiteGridPopupMenu->addSeparator();
-    m_SG_PopUp_CheckSites = add(QStringLiteral("SG_PopUp_CheckSites"), QStringLiteral("Check Sites Online\u2026"),
-                                &TSitesTab::SG_PopUp_CheckSitesClick);
+    m_SG_PopUp_CheckSites =
+        add(QStringLiteral("SG_PopUp_CheckSites"), QStringLiteral("Check Sites Online\u2026"),
+            &TSitesTab::SG_PopUp_CheckSitesClick);
     connect(m_SiteGridPopupMenu, &QMenu::aboutToShow, this, &TSitesTab::SiteGridPopupMenuPopup);
 }
 

@@ -3,7 +3,6 @@
 #include "ApplicationProfile.h"
 #include "CompanyProfile.h"
 #include "ProgramSettings.h"
-#include "health/SiteHealthCheck.h"
 #include "reports/RunMonitor.h"
 #include "submission/MailSetup.h"
 #include "submission/SiteList.h"
@@ -51,8 +50,6 @@ public:
     ProgramSettings settings;
     /// The mail setup the run fills from the settings and the setup dialog edits.
     MailSetup mailSetup;
-    /// The last site health results of each site, kept while the program runs.
-    SiteHealthRecord siteHealth;
 
 signals:
     /// The current company was replaced as a whole (loaded, cleared, selected).

@@ -43,9 +43,9 @@ QColor stateColour(HealthState state)
 
 } // namespace
 
-TSiteHealthForm::TSiteHealthForm(TGWide &global, const QStringList &sites, const ProbeSettings &settings,
-                                 QWidget *parent)
-    : QDialog(parent), m_global(global), m_sites(sites)
+TSiteHealthForm::TSiteHealthForm(TGWide &global, SiteHealthRecord &record, const QStringList &sites,
+                                 const ProbeSettings &settings, QWidget *parent)
+    : QDialog(parent), m_global(global), m_record(record), m_sites(sites)
 {
     setObjectName(QStringLiteral("SiteHealthForm"));
     setWindowTitle(QStringLiteral("Site Health"));
@@ -158,7 +158,7 @@ void TSiteHealthForm::start()
     if (m_started)
         return;
     m_started = true;
-    m_global.workspace().siteHealth.clear(m_sites);
+    m_record.clear(m_sites);
     m_stopBtn->setEnabled(true);
     m_check->start(m_jobs);
 }
@@ -172,7 +172,7 @@ void TSiteHealthForm::closeEvent(QCloseEvent *event)
 
 void TSiteHealthForm::showResult(const HealthResult &result)
 {
-    m_global.workspace().siteHealth.add(result);
+    m_record.add(result);
     const int row = m_rows.value({result.site, int(result.probe)}, -1);
     if (row < 0)
         return;

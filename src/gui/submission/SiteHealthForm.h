@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class SiteHealthCheck;
+class SiteHealthRecord;
 class TGWide;
 
 /// The "Site Health" window: runs the health check of some sites of the
@@ -22,14 +23,14 @@ class TGWide;
 /// coloured state, the detail on hover, the progress, Stop, and "Do Not Post
 /// Failing Sites", which clears the post flag of every failed site as the
 /// user would by hand. The check itself lives in the core; the results also
-/// go to the workspace's record, which the site list's tooltips show.
+/// go to the Sites tab's record, which the site list's tooltips show.
 class TSiteHealthForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    TSiteHealthForm(TGWide &global, const QStringList &sites, const ProbeSettings &settings,
-                    QWidget *parent = nullptr);
+    TSiteHealthForm(TGWide &global, SiteHealthRecord &record, const QStringList &sites,
+                    const ProbeSettings &settings, QWidget *parent = nullptr);
     ~TSiteHealthForm() override;
 
     /// Starts the check (the window calls it when first shown).
@@ -59,6 +60,7 @@ private:
     QStringList failingPostedSites() const;
 
     TGWide &m_global;
+    SiteHealthRecord &m_record;
     QStringList m_sites;
     QList<HealthJob> m_jobs;
     std::unique_ptr<SiteHealthCheck> m_check;

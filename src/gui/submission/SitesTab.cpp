@@ -56,7 +56,7 @@ TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
     setObjectName(QStringLiteral("SitesTab"));
 
     m_model = new SiteListModel(m_siteList, this);
-    m_model->setHealthRecord(&m_workspace.siteHealth);
+    m_model->setHealthRecord(&m_siteHealth);
     m_SiteGrid = new QTableView(this);
     m_SiteGrid->setObjectName(QStringLiteral("SiteGrid"));
     m_SiteGrid->setModel(m_model);
@@ -597,7 +597,7 @@ void TSitesTab::openSiteHealth(const QStringList &sites)
         return;
     const ProbeSettings settings =
         m_probeSettings ? m_probeSettings() : HealthPlan::probeSettings(m_workspace.settings);
-    auto *form = new TSiteHealthForm(m_global, sites, settings, window());
+    auto *form = new TSiteHealthForm(m_global, m_siteHealth, sites, settings, window());
     form->setWindowFlag(Qt::Window);
     m_healthForm = form;
     form->show();

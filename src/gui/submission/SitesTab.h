@@ -1,6 +1,7 @@
 #pragma once
 
 #include "health/HealthProbes.h"
+#include "health/SiteHealthCheck.h"
 #include "submission/SiteList.h"
 
 #include <QPointer>
@@ -73,6 +74,9 @@ public:
     QList<int> selectedRows() const;
     /// The last Site Health window opened, while it is open.
     TSiteHealthForm *siteHealthForm() const;
+    /// The last health results of each site, kept while the program runs;
+    /// the list's row tooltips show their mark.
+    SiteHealthRecord &siteHealth() { return m_siteHealth; }
 
     QMenu *SiteGridPopupMenu() const { return m_SiteGridPopupMenu; }
 
@@ -136,4 +140,5 @@ private:
     QAction *m_SG_PopUp_CheckSites = nullptr;
     std::function<ProbeSettings()> m_probeSettings;
     QPointer<TSiteHealthForm> m_healthForm;
+    SiteHealthRecord m_siteHealth;
 };

@@ -146,7 +146,7 @@ void TestSiteHealthForm::checksThePostedSitesAndStopsPostingTheFailingOnes()
     // The site list's row tooltips carry the mark of the last results.
     const QString goneTip =
         tab()->SiteGrid()->model()->index(row("Gone"), 0).data(Qt::ToolTipRole).toString();
-    QVERIFY2(goneTip.startsWith(QLatin1String("Gone\n\u2716 Site health, ")) &&
+    QVERIFY2(goneTip.startsWith(QStringLiteral("Gone\n\u2716 Site health, ")) &&
                  goneTip.contains(QLatin1String(": fail (Form (new): 404")),
              qPrintable(goneTip));
     QVERIFY(tab()->SiteGrid()->model()->index(row("Moved"), 0).data(Qt::ToolTipRole).toString() ==

@@ -71,6 +71,7 @@ struct Exchange
     QByteArray greeting;
     QByteArray lastReply;
     QByteArray lastCommand;
+    bool quitting = false;
 
     QByteArray header(const QByteArray &name) const
     {
@@ -129,12 +130,15 @@ struct Exchange
     {
         auto *x = static_cast<Exchange *>(self);
         const QByteArray text = QByteArray(data, qsizetype(std::min<size_t>(size, 4096))).trimmed();
+        // The reply that tells why a session failed is the one before QUIT.
         if (type == CURLINFO_HEADER_IN) {
             if (x->greeting.isEmpty())
                 x->greeting = text;
-            x->lastReply = text;
+            if (!x->quitting)
+                x->lastReply = text;
         } else if (type == CURLINFO_HEADER_OUT) {
             x->lastCommand = text.startsWith("PASS ") ? QByteArray("PASS") : text.left(64);
+            x->quitting = x->quitting || text == "QUIT";
         }
         return 0;
     }

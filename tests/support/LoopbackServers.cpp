@@ -120,14 +120,98 @@ void RecordingHttpServer::serveFile(const QString &name, const QByteArray &bytes
 FtpTestServer::FtpTestServer(const Options &options)
 {
     // The script serves the folder "root" of its working folder.
-    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
-                          QStringLiteral("--data")};
+    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"),
+                          options.password, QStringLiteral("--data")};
     arguments << (options.data == Data::Drop    ? QStringLiteral("drop")
                   : options.data == Data::Stall ? QStringLiteral("stall")
                                                 : QStringLiteral("normal"));
     if (!options.certificateFile.isEmpty())
         arguments << QStringLiteral("--tls") << options.certificateFile << options.keyFile;
+    if (options.logCommands)
+        arguments << QStringLiteral("--log");
     startScript("ftp_test_server.py", arguments, QStringLiteral("the FTP server"));
+}
+
+QStringList FtpTestServer::commands() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("commands.log")));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+               : QStringList();
+}
+
+HealthTestServer::HealthTestServer(const Options &options)
+{
+    QStringList arguments;
+    if (!options.certificateFile.isEmpty())
+        arguments << QStringLiteral("--tls") << options.certificateFile << options.keyFile;
+    if (options.delayMs > 0)
+        arguments << QStringLiteral("--delay") << QString::number(options.delayMs);
+    if (options.silent)
+        arguments << QStringLiteral("--silent");
+    if (options.hosts > 1)
+        arguments << QStringLiteral("--hosts") << QString::number(options.hosts);
+    startScript("health_test_server.py", arguments, QStringLiteral("the health test server"));
+}
+
+QString HealthTestServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+}
+
+QStringList HealthTestServer::requests() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("requests.log")));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+               : QStringList();
+}
+
+namespace {
+
+bool runOpenssl(const QStringList &arguments)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), arguments);
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
+           openssl.exitCode() == 0;
+}
+
+} // namespace
+
+TestCertificateAuthority::TestCertificateAuthority()
+{
+    m_made = runOpenssl(
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=Sendora Test CA"), QStringLiteral("-keyout"),
+         m_dir.filePath(QStringLiteral("ca.key")), QStringLiteral("-out"), certificateFile()});
+}
+
+TestCertificateAuthority::Issued TestCertificateAuthority::issue(const QString &hostName, int days)
+{
+    const QString stem = m_dir.filePath(QStringLiteral("issued-%1").arg(++m_issued));
+    const Issued issued{stem + QStringLiteral(".pem"), stem + QStringLiteral(".key")};
+    QFile extensions(stem + QStringLiteral(".ext"));
+    if (!extensions.open(QIODevice::WriteOnly) ||
+        extensions.write("subjectAltName=DNS:" + hostName.toUtf8() + '\n') < 0)
+        return {};
+    extensions.close();
+    const bool ok =
+        m_made &&
+        runOpenssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=") + hostName,
+                    QStringLiteral("-keyout"), issued.keyFile, QStringLiteral("-out"),
+                    stem + QStringLiteral(".csr")}) &&
+        runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    stem + QStringLiteral(".csr"), QStringLiteral("-CA"), certificateFile(),
+                    QStringLiteral("-CAkey"), m_dir.filePath(QStringLiteral("ca.key")),
+                    QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QString::number(days),
+                    QStringLiteral("-extfile"), stem + QStringLiteral(".ext"), QStringLiteral("-out"),
+                    issued.certificateFile});
+    return ok ? issued : Issued{};
 }
 
 QString FtpTestServer::address() const

@@ -68,6 +68,8 @@ public:
         Data data = Data::Normal;
         QString certificateFile;
         QString keyFile;
+        /// Note every command's verb (commands()).
+        bool logCommands = false;
     };
     FtpTestServer() : FtpTestServer(Options()) {}
     explicit FtpTestServer(const Options &options);
@@ -80,6 +82,60 @@ public:
     QByteArray stored(const QString &path) const;
     /// Every file under the root, by its path from the root, sorted.
     QStringList files() const;
+    /// The verbs of the commands received so far ("USER", "PASS", ...), with logCommands.
+    QStringList commands() const;
+};
+
+/// health_test_server.py: answers by the path (see the script) and notes
+/// every request's method, path and body size. With a certificate and key it
+/// speaks TLS; with a delay it waits before every answer; a silent one
+/// accepts connections and never says a word.
+class HealthTestServer : public LoopbackServer
+{
+public:
+    struct Options
+    {
+        QString certificateFile;
+        QString keyFile;
+        int delayMs = 0;
+        bool silent = false;
+        /// Listen on 127.0.0.1 to 127.0.0.N, on the one port.
+        int hosts = 1;
+    };
+    HealthTestServer() : HealthTestServer(Options()) {}
+    explicit HealthTestServer(const Options &options);
+
+    /// "http://127.0.0.1:PORT" + path.
+    QString url(const QString &path) const;
+    /// "127.0.0.1:PORT", as an engine's FTP_SERVER names a server.
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    /// The requests received, one "METHOD PATH BODYBYTES" line each.
+    QStringList requests() const;
+};
+
+/// A certificate authority made with openssl when created, and the
+/// certificates it issues for a host name, valid for some days (a negative
+/// number gives a certificate that expired that many days ago).
+class TestCertificateAuthority
+{
+public:
+    TestCertificateAuthority();
+    bool made() const { return m_made; }
+    /// The authority's certificate, to trust.
+    QString certificateFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
+
+    struct Issued
+    {
+        QString certificateFile;
+        QString keyFile;
+    };
+    /// A certificate for `hostName` signed by this authority; empty files when openssl failed.
+    Issued issue(const QString &hostName, int days);
+
+private:
+    QTemporaryDir m_dir;
+    bool m_made = false;
+    int m_issued = 0;
 };
 
 /// tinyproxy on a free port, optionally demanding basic authorization.

@@ -11,6 +11,7 @@ does, so a test sees exactly the lines that went over the wire.
 
   --user NAME --password WORD   the user (default ann / s3cret-word)
   --tls CERT KEY                offer TLS (AUTH TLS) with this certificate
+  --log                         note every command's verb in FOLDER/commands.log
   --data MODE                   what the data connection of an upload does:
                                 normal; drop (after 64 KiB the server
                                 resets it and answers 426); stall (after
@@ -41,7 +42,9 @@ def main():
     parser.add_argument("--password", default="s3cret-word")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--data", choices=("normal", "drop", "stall"), default="normal")
+    parser.add_argument("--log", action="store_true")
     args = parser.parse_args()
+    commands_log = os.path.join(os.path.abspath(args.folder), "commands.log")
 
     root = os.path.join(os.path.abspath(args.folder), "root")
     home = "/users/" + args.user
@@ -100,6 +103,12 @@ def main():
 
         def on_login(self, username):
             self.fs.cwd = home
+
+        def pre_process_command(self, line, cmd, arg):
+            if args.log:
+                with open(commands_log, "a") as log:
+                    log.write(cmd + "\n")
+            return super().pre_process_command(line, cmd, arg)
 
     if args.tls:
         Handler.certfile = args.tls[0]

@@ -9,6 +9,7 @@
 
 #include "engines/EngineBuilder.h"
 #include "engines/SiteBuilderTab.h"
+#include "health/HealthPlan.h"
 #include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
@@ -89,6 +90,15 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_siteBuilderTab = new TSiteBuilderTab(global, m_siteBuilderPage);
     m_siteBuilderPage->layout()->addWidget(m_siteBuilderTab);
     m_sitesTab->setEngineLeaveQuery([this] { return m_siteBuilderTab->EngineLeaveQuery(); });
+    // The health check reaches sites as a run does: through the proxy, with
+    // its password from the key ring when one is needed.
+    m_sitesTab->setProbeSettings([this] {
+        if (m_workspace.settings.proxyNeedsPassword()) {
+            if (const PasswordNotice notice = m_settingsStore->ProvideProxyPassword(m_workspace.settings))
+                TSettingsForm::ReportPassword(notice);
+        }
+        return HealthPlan::probeSettings(m_workspace.settings);
+    });
     connect(this, &TMainFrm::engineCheckerRequested, m_siteBuilderTab, &TSiteBuilderTab::GoMassChangeClick);
     m_shownTab = m_pageControl->currentIndex();
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {

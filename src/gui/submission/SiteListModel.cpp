@@ -1,5 +1,6 @@
 #include "SiteListModel.h"
 
+#include "health/SiteHealthCheck.h"
 #include "submission/SiteList.h"
 
 SiteListModel::SiteListModel(SiteList &siteList, QObject *parent)
@@ -31,8 +32,12 @@ QVariant SiteListModel::data(const QModelIndex &index, int role) const
     const SiteListEntry::Column &column = SiteListEntry::columns()[size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return m_siteList.at(index.row()).*column.field;
+    case Qt::ToolTipRole: {
+        const SiteListEntry &entry = m_siteList.at(index.row());
+        const QString mark = m_health ? m_health->mark(entry.Site) : QString();
+        return mark.isEmpty() ? entry.*column.field : entry.*column.field + QLatin1Char('\n') + mark;
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(
             Qt::Alignment(column.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter));
@@ -52,6 +57,17 @@ QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int
         return QVariant::fromValue(
             Qt::Alignment(column.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter));
     return {};
+}
+
+void SiteListModel::setHealthRecord(const SiteHealthRecord *record)
+{
+    m_health = record;
+    connect(record, &SiteHealthRecord::changed, this, [this](const QString &site) {
+        for (int row = 0; row < m_siteList.count(); ++row) {
+            if (m_siteList.at(row).Site == site)
+                refreshRow(row);
+        }
+    });
 }
 
 void SiteListModel::refreshRow(int row)

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+class SiteHealthRecord;
 class SiteList;
 
 /// The site list as the table `SiteGrid` shows it: one row per entry, the
@@ -19,9 +20,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    /// The record whose mark the row tooltips show after the cell's text.
+    void setHealthRecord(const SiteHealthRecord *record);
+
 private:
     void refreshRow(int row);
     void refreshAll();
 
     SiteList &m_siteList;
+    const SiteHealthRecord *m_health = nullptr;
 };

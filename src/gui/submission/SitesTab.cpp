@@ -1,9 +1,11 @@
 #include "SitesTab.h"
 
 #include "CategoryCombo.h"
+#include "SiteHealthForm.h"
 #include "SiteListModel.h"
 #include "shell/Dialogs.h"
 
+#include "health/HealthPlan.h"
 #include "store/GlobalWide.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
@@ -54,11 +56,14 @@ TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
     setObjectName(QStringLiteral("SitesTab"));
 
     m_model = new SiteListModel(m_siteList, this);
+    m_model->setHealthRecord(&m_siteHealth);
     m_SiteGrid = new QTableView(this);
     m_SiteGrid->setObjectName(QStringLiteral("SiteGrid"));
     m_SiteGrid->setModel(m_model);
     m_SiteGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_SiteGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows may be selected for "Check Sites Online..."; the entry
+    // editor shows the current one.
+    m_SiteGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_SiteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_SiteGrid->setAlternatingRowColors(true);
     m_SiteGrid->setWordWrap(false);
@@ -231,6 +236,10 @@ QWidget *TSitesTab::createButtons()
         ->setToolTip(QStringLiteral("Save the site list of this application"));
     add(QStringLiteral("AppSiteGoUrlBtn"), QStringLiteral("Web"), &TSitesTab::AppSiteGoUrlBtnClick)
         ->setToolTip(QStringLiteral("Open the selected site's web page"));
+    add(QStringLiteral("CheckSitesBtn"), QStringLiteral("Check Sites Online\u2026"),
+        &TSitesTab::CheckSitesBtnClick)
+        ->setToolTip(QStringLiteral("Check the sites to post for dead addresses, servers and changed forms, "
+                                    "without submitting anything"));
     layout->addSpacing(3);
     const struct
     {
@@ -272,6 +281,10 @@ void TSitesTab::createPopupMenu()
             &TSitesTab::SG_PopUp_GoToSiteBuilderClick);
     m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Sites URL"),
                              &TSitesTab::SG_PopUp_GoToURLClick);
+    m_SiteGridPopupMenu->addSeparator();
+    m_SG_PopUp_CheckSites =
+        add(QStringLiteral("SG_PopUp_CheckSites"), QStringLiteral("Check Sites Online\u2026"),
+            &TSitesTab::SG_PopUp_CheckSitesClick);
     connect(m_SiteGridPopupMenu, &QMenu::aboutToShow, this, &TSitesTab::SiteGridPopupMenuPopup);
 }
 
@@ -481,6 +494,10 @@ void TSitesTab::SiteGridPopupMenuPopup()
         action->setEnabled(row >= 0);
     if (row < 0)
         return;
+    // The first three items act on the current entry; the check on every selected one.
+    const qsizetype selected = selectedRows().size();
+    m_SG_PopUp_CheckSites->setText(selected > 1 ? QStringLiteral("Check %1 Sites Online\u2026").arg(selected)
+                                                : QStringLiteral("Check Sites Online\u2026"));
     const SitePopupCaptions captions = SiteList::popupCaptions(m_siteList.at(row));
     m_SG_PopUp_ToPost->setText(captions.toPost);
     m_SG_PopUp_AsPost->setText(captions.asPost);
@@ -536,6 +553,56 @@ void TSitesTab::SG_PopUp_GoToURLClick()
     AppSiteGoUrlBtnClick();
 }
 
+// --- Site health.
+
+QList<int> TSitesTab::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_SiteGrid->selectionModel()->selectedRows()) {
+        if (m_siteList.isRow(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && selectedRow() >= 0)
+        rows.append(selectedRow());
+    return rows;
+}
+
+TSiteHealthForm *TSitesTab::siteHealthForm() const
+{
+    return m_healthForm;
+}
+
+void TSitesTab::CheckSitesBtnClick()
+{
+    QStringList sites = HealthPlan::postedSites(m_siteList);
+    if (sites.isEmpty()) {
+        for (const SiteListEntry &e : m_siteList.entries())
+            sites.append(e.Site);
+    }
+    openSiteHealth(sites);
+}
+
+void TSitesTab::SG_PopUp_CheckSitesClick()
+{
+    QStringList sites;
+    for (const int row : selectedRows())
+        sites.append(m_siteList.at(row).Site);
+    openSiteHealth(sites);
+}
+
+void TSitesTab::openSiteHealth(const QStringList &sites)
+{
+    if (sites.isEmpty())
+        return;
+    const ProbeSettings settings =
+        m_probeSettings ? m_probeSettings() : HealthPlan::probeSettings(m_workspace.settings);
+    auto *form = new TSiteHealthForm(m_global, m_siteHealth, sites, settings, window());
+    form->setWindowFlag(Qt::Window);
+    m_healthForm = form;
+    form->show();
+}
+
 bool TSitesTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_SiteGrid && event->type() == QEvent::KeyPress) {
@@ -550,8 +617,10 @@ bool TSitesTab::eventFilter(QObject *watched, QEvent *event)
         const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         // A right click selects the row under the pointer first.
         const QModelIndex index = m_SiteGrid->indexAt(menuEvent->pos());
-        if (index.isValid())
+        if (index.isValid() && !m_SiteGrid->selectionModel()->isRowSelected(index.row(), {}))
             selectRow(index.row());
+        else if (index.isValid())
+            m_SiteGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         m_SiteGridPopupMenu->popup(menuEvent->globalPos());
         return true;
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "health/HealthProbes.h"
+#include "health/SiteHealthCheck.h"
 #include "submission/SiteList.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +20,7 @@ class QTableView;
 class QToolButton;
 class SiteListModel;
 class TGWide;
+class TSiteHealthForm;
 class Workspace;
 
 /// The "Sites" tab: the current application's site list (`SiteGrid`) with its
@@ -61,12 +65,27 @@ public:
     void AppSiteChangeBtnClick();
     void AppSiteGoUrlBtnClick();
     void UseGridLinesChkClick();
+    /// "Check Sites Online..." (the button: the sites marked to post, or every
+    /// site when none is; the pop-up menu: the selected rows) opens the
+    /// "Site Health" window and starts its check.
+    void CheckSitesBtnClick();
+    void SG_PopUp_CheckSitesClick();
+    /// The rows selected in the list, in list order.
+    QList<int> selectedRows() const;
+    /// The last Site Health window opened, while it is open.
+    TSiteHealthForm *siteHealthForm() const;
+    /// The last health results of each site, kept while the program runs;
+    /// the list's row tooltips show their mark.
+    SiteHealthRecord &siteHealth() { return m_siteHealth; }
 
     QMenu *SiteGridPopupMenu() const { return m_SiteGridPopupMenu; }
 
     /// Asked before "View in Site Builder" replaces the engine open there;
     /// false keeps it (and the Sites tab).
     void setEngineLeaveQuery(std::function<bool()> query) { m_engineLeaveQuery = std::move(query); }
+    /// How the health check reaches the network (the main window gives the
+    /// settings with the proxy password; the settings in memory without one).
+    void setProbeSettings(std::function<ProbeSettings()> provider) { m_probeSettings = std::move(provider); }
 
 signals:
     /// "View in Site Builder": the Site Builder tab is to be shown.
@@ -86,6 +105,7 @@ private:
     void step(bool up);
     void SiteGridCatChange(int which, CategoryCombo *combo);
     void clearEditor();
+    void openSiteHealth(const QStringList &sites);
 
     TGWide &m_global;
     Workspace &m_workspace;
@@ -117,4 +137,8 @@ private:
     QAction *m_SG_PopUp_GoToSiteBuilder = nullptr;
     std::function<bool()> m_engineLeaveQuery;
     QAction *m_SG_PopUp_GoToURL = nullptr;
+    QAction *m_SG_PopUp_CheckSites = nullptr;
+    std::function<ProbeSettings()> m_probeSettings;
+    QPointer<TSiteHealthForm> m_healthForm;
+    SiteHealthRecord m_siteHealth;
 };

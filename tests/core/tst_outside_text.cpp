@@ -95,7 +95,7 @@ TEST(HttpAddress, WhatCannotStandInARequestLineIsPercentEncoded)
         {q("http://h/x?q=\"<{`}>\""), "http://h/x?q=%22%3C%7B%60%7D%3E%22"},
         {q("http://h/caf\u00e9?a=\u20ac"), "http://h/caf%E9?a=%80"},
         {q("http://h/li\nne?a=%20&b=#c"), "http://h/line?a=%20&b=#c"},
-        {q("http://h/\x7f\x01"), "http://h/%7F%01"},
+        {q("http://h/\x7f\x01x"), "http://h/%7F%01x"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sent);

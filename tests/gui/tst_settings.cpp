@@ -312,7 +312,8 @@ void TestSettings::ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault()
     again.FTPTimeOutSpin()->setValue(60);
     again.SMTPTimeOutSpin()->setValue(60);
     again.OkBtn()->click();
-    QVERIFY2(!fileBytes().contains("FTPTimeOut") && !fileBytes().contains("SMTPTimeOut"), fileBytes().constData());
+    QVERIFY2(!fileBytes().contains("FTPTimeOut") && !fileBytes().contains("SMTPTimeOut"),
+             fileBytes().constData());
 }
 
 void TestSettings::tlsBoxStoresTheFtpTlsKey()

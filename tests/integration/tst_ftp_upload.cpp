@@ -366,13 +366,25 @@ namespace {
 class DroppingServerTest : public FtpUploadFixture
 {
 protected:
-    DroppingServerTest() : FtpUploadFixture({.data = FtpTestServer::Data::Drop}) {}
+    DroppingServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.data = FtpTestServer::Data::Drop;
+        return o;
+    }
 };
 
 class StallingServerTest : public FtpUploadFixture
 {
 protected:
-    StallingServerTest() : FtpUploadFixture({.data = FtpTestServer::Data::Stall}) {}
+    StallingServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.data = FtpTestServer::Data::Stall;
+        return o;
+    }
 };
 
 } // namespace
@@ -400,7 +412,13 @@ namespace {
 class SilentServerTest : public FtpUploadFixture
 {
 protected:
-    SilentServerTest() : FtpUploadFixture({.silent = true}) {}
+    SilentServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.silent = true;
+        return o;
+    }
 };
 
 /// A server whose active data connections come from 127.0.0.2 while its
@@ -408,7 +426,13 @@ protected:
 class ForeignDataServerTest : public FtpUploadFixture
 {
 protected:
-    ForeignDataServerTest() : FtpUploadFixture({.activeFrom = QStringLiteral("127.0.0.2")}) {}
+    ForeignDataServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.activeFrom = QStringLiteral("127.0.0.2");
+        return o;
+    }
 };
 
 } // namespace
@@ -511,7 +535,10 @@ protected:
 
     static FtpTestServer::Options options()
     {
-        return {.certificateFile = certificate().certificateFile(), .keyFile = certificate().keyFile()};
+        FtpTestServer::Options o;
+        o.certificateFile = certificate().certificateFile();
+        o.keyFile = certificate().keyFile();
+        return o;
     }
     static TestCertificate &certificate()
     {

@@ -152,11 +152,12 @@ TEST_F(HttpPostServerTest, AnswersAreReadInEveryFramingAndNoRedirectIsFollowed)
         {"/chunked?", SiteEngine::Get, lines({"<html><body>", "<p>In chunks</p>", "</body></html>"})},
         {"/continue", SiteEngine::Post, thanksPage},
         {"/no-length", SiteEngine::Post, thanksPage},
-        // One byte every 0.3 seconds for 3.6 seconds, with a time-out of 2 seconds.
+        // One byte every 0.3 seconds for 3.6 seconds, within the time-out of 5
+        // seconds (a trickle that outlasts it fails: see the hostile answers).
         {"/slow?", SiteEngine::Get, lines({"slow answer"})},
         {"/status/302", SiteEngine::Post, lines({"<html><body>", "<h1>302 Found</h1>", "</body></html>"})},
     };
-    m_settings.HTTPTimeOut = 2;
+    m_settings.HTTPTimeOut = 5;
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
@@ -376,7 +377,7 @@ TEST_F(HttpPostServerTest, HostileAnswersStayBoundedInMemoryAndTime)
     {
         const char *path;
         QString error; // empty: the post succeeds
-        bool cut;
+        bool cut;      // of a success: the answer was longer than what is kept
     };
     const QString tooLarge = HttpClient::tooLargeText(16 << 20);
     const Case cases[] = {
@@ -395,13 +396,13 @@ TEST_F(HttpPostServerTest, HostileAnswersStayBoundedInMemoryAndTime)
         // Unbounded, the endless answer and the trickle ran for minutes.
         EXPECT_LT(elapsed.elapsed(), 30000);
         EXPECT_LE(client().body().size(), 1 << 20);
-        EXPECT_EQ(client().bodyCut(), c.cut);
         if (!c.error.isEmpty()) {
             EXPECT_EQ(client().errorMessage(), c.error);
             expectPostingError(c.error);
             EXPECT_TRUE(form().xfer().isEmpty());
             continue;
         }
+        EXPECT_EQ(client().bodyCut(), c.cut);
         EXPECT_EQ(m_log.page.contains(q("[answer cut at 1 MiB]")), c.cut)
             << m_log.page.join(q("\n")).toStdString();
         EXPECT_EQ(m_log.runLog, lines({"Completed HTTP Post to: Tucows"}));

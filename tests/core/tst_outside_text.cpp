@@ -94,8 +94,9 @@ TEST(HttpAddress, WhatCannotStandInARequestLineIsPercentEncoded)
         {q("  http://h/a b/c\t\r\n"), "http://h/a%20b/c"},
         {q("http://h/x?q=\"<{`}>\""), "http://h/x?q=%22%3C%7B%60%7D%3E%22"},
         {q("http://h/caf\u00e9?a=\u20ac"), "http://h/caf%E9?a=%80"},
-        {q("http://h/li\nne?a=%20&b=#c"), "http://h/line?a=%20&b=#c"},
-        {q("http://h/\x7f\x01x"), "http://h/%7F%01x"},
+        {q("http://h/a?b=%20&c=#d"), "http://h/a?b=%20&c=#d"},
+        // Inside, control characters stay: the client refuses the address.
+        {q("http://h/li\nne\t\x7f?a"), "http://h/li\nne\t\x7f?a"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sent);

@@ -232,10 +232,11 @@ QString HttpClient::tooLargeText(qint64 maximumBytes)
 QString HttpClient::encodedAddress(const QString &address)
 {
     // What a browser does with a typed address: blanks and control
-    // characters at its ends go, tabs and line breaks inside it too, and
-    // the characters that cannot stand in a request line are percent-encoded
-    // (text beyond ASCII by its byte in the program's code page); "%" and
-    // every delimiter stay.
+    // characters at its ends go, and the characters that cannot stand in a
+    // request line are percent-encoded (text beyond ASCII by its byte in the
+    // program's code page); "%" and every delimiter stay. A control
+    // character inside stays too: the request refuses such an address as
+    // invalid rather than send a request line of its making.
     qsizetype begin = 0;
     qsizetype end = address.size();
     while (begin < end && address.at(begin).unicode() <= 0x20)
@@ -245,10 +246,8 @@ QString HttpClient::encodedAddress(const QString &address)
     QString out;
     out.reserve(end - begin);
     for (const QChar c : QStringView(address).sliced(begin, end - begin)) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
         const char16_t u = c.unicode();
-        if (u > 0x20 && u < 0x7F && !QStringView(u"\"<>`{}").contains(c)) {
+        if (u < 0x80 && u != 0x20 && !QStringView(u"\"<>`{}").contains(c)) {
             out += c;
             continue;
         }

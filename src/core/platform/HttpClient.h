@@ -81,9 +81,11 @@ public:
     void setCaFile(const QString &path) { m_caFile = path; }
     void setConnectTo(const QStringList &rules) { m_connectTo = rules; }
 
-    /// `address` with every character that cannot stand in a request line
-    /// (blanks, control characters, quotes, angle brackets, text beyond ASCII
-    /// and the like) percent-encoded, as a browser sends a typed address.
+    /// `address` as a browser sends a typed one: without blanks and control
+    /// characters at its ends, and with the characters that cannot stand in a
+    /// request line (blanks, quotes, angle brackets, text beyond ASCII and the
+    /// like) percent-encoded. Control characters inside stay (and make the
+    /// address invalid).
     static QString encodedAddress(const QString &address);
 
     /// Loads the network layer once per process; every request does it too.

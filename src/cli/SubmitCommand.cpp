@@ -3,6 +3,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
+#include "platform/VisibleText.h"
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
 #include "store/ApplicationStore.h"
@@ -156,7 +157,7 @@ int submit(CommandContext &c)
     int total = 0;
     QObject::connect(&run, &SubmissionRun::siteFinished, &run, [&](const SiteOutcome &o) {
         ++total;
-        out << '[' << total << '/' << run.counts().total << "] " << o.site << " ("
+        out << '[' << total << '/' << run.counts().total << "] " << VisibleText::of(o.site) << " ("
             << (o.transports.isEmpty() ? QStringLiteral("no transport")
                                        : o.transports.join(QStringLiteral(", ")))
             << "): " << RunSummary::resultText(o) << Qt::endl;

@@ -3,6 +3,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
+#include "platform/VisibleText.h"
 #include "services/DataFileUpdate.h"
 #include "services/ServiceAddresses.h"
 #include "store/SettingsStore.h"
@@ -48,6 +49,8 @@ int updateData(CommandContext &c)
     DataFileUpdate update(core.global);
     update.setAddress(addresses.UPDATEURL);
     const ProgramSettings &settings = core.workspace.settings;
+    update.httpClient().setTimeOut(settings.HTTPTimeOut);
+    update.setMaxBytes(settings.UPDATEMAXBYTES);
     if (const QString problem = update.setProxy(settings.PROXY, settings.PORT); !problem.isEmpty())
         c.err << problem << Qt::endl;
 
@@ -55,7 +58,9 @@ int updateData(CommandContext &c)
     // a terminal, only the last one otherwise.
     const bool terminal = isatty(fileno(stdout)) != 0;
     QString received;
-    QObject::connect(&update, &DataFileUpdate::statusChanged, &update, [&](const QString &text) {
+    QObject::connect(&update, &DataFileUpdate::statusChanged, &update, [&](const QString &shown) {
+        // A status may name an archive's member.
+        const QString text = VisibleText::of(shown);
         if (text.startsWith(QLatin1String("Received "))) {
             received = text;
             if (terminal)

@@ -129,6 +129,10 @@ FtpTestServer::FtpTestServer(const Options &options)
         arguments << QStringLiteral("--tls") << options.certificateFile << options.keyFile;
     if (options.logCommands)
         arguments << QStringLiteral("--log");
+    if (options.silent)
+        arguments << QStringLiteral("--silent");
+    if (!options.activeFrom.isEmpty())
+        arguments << QStringLiteral("--active-from") << options.activeFrom;
     startScript("ftp_test_server.py", arguments, QStringLiteral("the FTP server"));
 }
 

@@ -70,6 +70,11 @@ public:
         QString keyFile;
         /// Note every command's verb (commands()).
         bool logCommands = false;
+        /// Accepts connections and never greets.
+        bool silent = false;
+        /// Active data connections come from this address (127.0.0.2, say),
+        /// not from the control connection's.
+        QString activeFrom;
     };
     FtpTestServer() : FtpTestServer(Options()) {}
     explicit FtpTestServer(const Options &options);

@@ -16,6 +16,9 @@ does, so a test sees exactly the lines that went over the wire.
                                 normal; drop (after 64 KiB the server
                                 resets it and answers 426); stall (after
                                 64 KiB the server stops reading)
+  --silent                      accept connections and never greet
+  --active-from IP              open active data connections from IP (not
+                                the control connection's address)
 
 Usage: ftp_test_server.py FOLDER [options]
 Prints "PORT n" once it listens.
@@ -43,6 +46,8 @@ def main():
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--data", choices=("normal", "drop", "stall"), default="normal")
     parser.add_argument("--log", action="store_true")
+    parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--active-from")
     args = parser.parse_args()
     commands_log = os.path.join(os.path.abspath(args.folder), "commands.log")
 
@@ -109,6 +114,18 @@ def main():
                 with open(commands_log, "a") as log:
                     log.write(cmd + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+        def handle(self):
+            # The greeting goes out here; a silent server keeps it back.
+            if not args.silent:
+                super().handle()
+
+    if args.active_from:
+        class ForeignActiveDtp(Handler.active_dtp):
+            def connect_af_unspecified(self, addr, source_address=None):
+                return super().connect_af_unspecified(addr, (args.active_from, 0))
+
+        Handler.active_dtp = ForeignActiveDtp
 
     if args.tls:
         Handler.certfile = args.tls[0]

@@ -38,6 +38,10 @@ public:
     QString setProxy(const QString &proxy, const QString &port);
     /// The client of the download (tests lead it to loopback).
     HttpClient &httpClient() { return m_http; }
+    /// The largest archive downloaded (UPDATEMAXBYTES): a longer download
+    /// fails when it passes this size, or at once when announced longer.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
 
     /// Deletes every file directly in the update directory.
     void ClearUpdateDir();
@@ -85,6 +89,7 @@ private:
     const TGWide &m_global;
     HttpClient m_http;
     QString m_address;
+    qint64 m_maxBytes = 64 * 1024 * 1024;
     qint64 m_expectedSize = UnknownSize;
     bool m_cancelled = false;
     bool m_updateDone = false;

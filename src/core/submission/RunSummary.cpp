@@ -1,5 +1,6 @@
 #include "RunSummary.h"
 
+#include "platform/VisibleText.h"
 #include "reports/ReportsForm.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ QJsonObject json(const SubmissionRun &run, const TReportsFrm &reports, const QSt
         for (const QString &kind : o.transports)
             pages.insert(kind, QDir::toNativeSeparators(reports.sitePagePath(o.site, kind)));
         sites.append(QJsonObject{
-            {QStringLiteral("site"), o.site},
+            // A site's name may come from an archive of engines.
+            {QStringLiteral("site"), VisibleText::of(o.site)},
             {QStringLiteral("submit"), o.submit},
             {QStringLiteral("transports"), QJsonArray::fromStringList(o.transports)},
             {QStringLiteral("result"), resultText(o)},

@@ -543,6 +543,8 @@ void TMainFrm::Mnu_UpdateDataFilesClick()
     DataFileUpdate update(m_global);
     const ServiceAddresses addresses = serviceAddresses();
     update.setAddress(addresses.UPDATEURL);
+    update.httpClient().setTimeOut(m_workspace.settings.HTTPTimeOut);
+    update.setMaxBytes(m_workspace.settings.UPDATEMAXBYTES);
     const QString portProblem = update.setProxy(m_workspace.settings.PROXY, m_workspace.settings.PORT);
     if (!portProblem.isEmpty())
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, portProblem);

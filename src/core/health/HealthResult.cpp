@@ -1,5 +1,7 @@
 #include "HealthResult.h"
 
+#include "platform/VisibleText.h"
+
 QString HealthResult::probeName(HealthProbe probe)
 {
     switch (probe) {
@@ -53,16 +55,7 @@ QString HealthResult::stateName(HealthState state)
 
 QString visibleText(const QString &text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            shown += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return VisibleText::of(text);
 }
 
 HealthState worstState(const QList<HealthResult> &results)

@@ -44,13 +44,13 @@ bool renameFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-/// Forces what was written below `dir` (on its file system) to the disk.
-void syncFileSystem(const QString &dir)
+/// Forces a file's bytes, or a folder's entries, to the disk.
+void syncToDisk(const QString &path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return;
-    ::syncfs(fd);
+    ::fsync(fd);
     ::close(fd);
 }
 
@@ -413,7 +413,8 @@ bool DataFileUpdate::CopyUpdateFiles(const QString &staging)
 
     // The unpacked files reach the disk before any of them takes the place
     // of an engine file.
-    syncFileSystem(staging);
+    for (const Placement &p : plan)
+        syncToDisk(p.source, 0);
     QTemporaryDir aside(m_global.updatesDirectory() + QStringLiteral(".undo-XXXXXX"));
     if (!aside.isValid()) {
         m_error = FileError::cannotCreate(aside.path()).message() + NothingChanged;
@@ -456,7 +457,8 @@ bool DataFileUpdate::CopyUpdateFiles(const QString &staging)
         DataFiles::invalidateCache();
         return false;
     }
-    syncFileSystem(sites);
+    syncToDisk(sites, O_DIRECTORY);
+    syncToDisk(cat, O_DIRECTORY);
     DataFiles::invalidateCache();
     status(QStringLiteral("Cleaning UpDate Directory..."));
     ClearUpdateDir();

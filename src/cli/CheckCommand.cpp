@@ -3,6 +3,7 @@
 
 #include "engines/EngineBuilder.h"
 #include "engines/EngineChecker.h"
+#include "platform/VisibleText.h"
 
 #include <QTextStream>
 
@@ -33,7 +34,8 @@ int check(CommandContext &c)
         engines.SelectSite(site);
         const EngineChecker::Scan scan = checker.CheckSites({site});
         for (const ScriptFault &fault : scan.faults)
-            c.out << fault.site << '\t' << fault.error << '\t' << fault.path << '\n';
+            c.out << VisibleText::of(fault.site) << '\t' << VisibleText::of(fault.error) << '\t' << fault.path
+                  << '\n';
         for (const QString &message : scan.fileErrors)
             c.fail(message);
         failed = failed || !scan.faults.isEmpty();

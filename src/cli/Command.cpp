@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "platform/VisibleText.h"
+
 #include <QTextStream>
 
 #include <algorithm>
@@ -84,7 +86,8 @@ std::vector<Command> &Command::all()
 
 int CommandContext::fail(const QString &message)
 {
-    err << ProgramName << ' ' << command.name << ": " << message << '\n';
+    // A message may carry a server's words or a name from a file.
+    err << ProgramName << ' ' << command.name << ": " << VisibleText::of(message) << '\n';
     return ExitFailure;
 }
 

@@ -1,6 +1,8 @@
 #include "Command.h"
 #include "CoreSession.h"
 
+#include "platform/VisibleText.h"
+
 #include "store/ApplicationStore.h"
 #include "submission/SiteList.h"
 
@@ -29,7 +31,7 @@ int sitelist(CommandContext &c)
     for (const SiteListEntry &entry : workspace.siteList.entries()) {
         QStringList fields;
         for (const SiteListEntry::Column &column : SiteListEntry::columns())
-            fields.append(entry.*column.field);
+            fields.append(VisibleText::of(entry.*column.field));
         c.out << fields.join(QLatin1Char('\t')) << '\n';
     }
     return ExitOk;

@@ -2,6 +2,7 @@
 #include "CoreSession.h"
 
 #include "engines/EngineBuilder.h"
+#include "platform/VisibleText.h"
 
 #include <QTextStream>
 
@@ -13,7 +14,7 @@ int sites(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     for (const QString &name : core.global.engineBuilder()->allSites())
-        c.out << name << '\n';
+        c.out << VisibleText::of(name) << '\n';
     return ExitOk;
 }
 

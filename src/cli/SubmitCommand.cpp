@@ -3,6 +3,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
+#include "platform/VisibleText.h"
 #include "reports/ReportsForm.h"
 #include "reports/RunMonitor.h"
 #include "store/ApplicationStore.h"
@@ -116,7 +117,7 @@ QJsonObject summary(const SubmissionRun &run, const TReportsFrm &reports, const 
         for (const QString &kind : o.transports)
             pages.insert(kind, QDir::toNativeSeparators(reports.sitePagePath(o.site, kind)));
         sites.append(QJsonObject{
-            {QStringLiteral("site"), o.site},
+            {QStringLiteral("site"), VisibleText::of(o.site)},
             {QStringLiteral("submit"), o.submit},
             {QStringLiteral("transports"), QJsonArray::fromStringList(o.transports)},
             {QStringLiteral("result"), resultText(o)},
@@ -196,7 +197,7 @@ int submit(CommandContext &c)
     int total = 0;
     QObject::connect(&run, &SubmissionRun::siteFinished, &run, [&](const SiteOutcome &o) {
         ++total;
-        out << '[' << total << '/' << run.counts().total << "] " << o.site << " ("
+        out << '[' << total << '/' << run.counts().total << "] " << VisibleText::of(o.site) << " ("
             << (o.transports.isEmpty() ? QStringLiteral("no transport")
                                        : o.transports.join(QStringLiteral(", ")))
             << "): " << resultText(o) << Qt::endl;

@@ -3,6 +3,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
+#include "platform/VisibleText.h"
 #include "services/DataFileUpdate.h"
 #include "services/ServiceAddresses.h"
 #include "store/SettingsStore.h"
@@ -48,6 +49,9 @@ int updateData(CommandContext &c)
     DataFileUpdate update(core.global);
     update.setAddress(addresses.UPDATEURL);
     update.setUpdateKeys(addresses.UPDATEKEY);
+    const ProgramSettings &settings = core.workspace.settings;
+    update.httpClient().setTimeOut(settings.HTTPTimeOut);
+    update.setMaxBytes(settings.UPDATEMAXBYTES);
     QString portProblem;
     const PasswordNotice notice = update.useProxyOf(core.workspace.settings, settingsStore, &portProblem);
     if (!portProblem.isEmpty())
@@ -59,7 +63,9 @@ int updateData(CommandContext &c)
     // a terminal, only the last one otherwise.
     const bool terminal = isatty(fileno(stdout)) != 0;
     QString received;
-    QObject::connect(&update, &DataFileUpdate::statusChanged, &update, [&](const QString &text) {
+    QObject::connect(&update, &DataFileUpdate::statusChanged, &update, [&](const QString &shown) {
+        // A status may name an archive's member.
+        const QString text = VisibleText::of(shown);
         if (text.startsWith(QLatin1String("Received "))) {
             received = text;
             if (terminal)

@@ -535,3 +535,40 @@ TEST_F(ProgramSettingsTest, MailServerPasswordIsKeptLikeTheProxyPassword)
         << notice.message().toStdString();
     EXPECT_FALSE(fileBytes().contains("new one"));
 }
+
+TEST_F(ProgramSettingsTest, TransferLimitsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
+{
+    ProgramSettings s = dialogValues();
+    store.LoadSettings(s);
+    EXPECT_EQ(s.FTPTimeOut, 60);
+    EXPECT_EQ(s.SMTPTimeOut, 60);
+    EXPECT_EQ(s.UPDATEMAXBYTES, 64 << 20);
+    store.StoreDialogSettings(s);
+    for (const char *key : {"FTPTimeOut", "SMTPTimeOut", "UPDATEMAXBYTES"})
+        EXPECT_FALSE(fileBytes().contains(key)) << key;
+
+    s.FTPTimeOut = 15;
+    s.SMTPTimeOut = 120;
+    s.UPDATEMAXBYTES = qint64(5) << 30; // beyond 32 bits
+    store.StoreDialogSettings(s);
+    EXPECT_TRUE(fileBytes().endsWith("FTPTimeOut=15\r\nSMTPTimeOut=120\r\nUPDATEMAXBYTES=5368709120\r\n"))
+        << fileBytes().constData();
+    ProgramSettings back;
+    store.LoadSettings(back);
+    EXPECT_EQ(back.FTPTimeOut, 15);
+    EXPECT_EQ(back.SMTPTimeOut, 120);
+    EXPECT_EQ(back.UPDATEMAXBYTES, qint64(5) << 30);
+
+    // Back at the defaults the keys leave the file; a size that is no
+    // positive number reads as the default.
+    back.FTPTimeOut = back.SMTPTimeOut = 60;
+    back.UPDATEMAXBYTES = ProgramSettings::DefaultUPDATEMAXBYTES;
+    store.StoreDialogSettings(back);
+    for (const char *key : {"FTPTimeOut", "SMTPTimeOut", "UPDATEMAXBYTES"})
+        EXPECT_FALSE(fileBytes().contains(key)) << fileBytes().constData();
+    for (const char *size : {"-5", "lots", "0"}) {
+        writeFile(QByteArray("[SETTINGS]\r\nUPDATEMAXBYTES=") + size + "\r\n");
+        store.LoadSettings(back);
+        EXPECT_EQ(back.UPDATEMAXBYTES, ProgramSettings::DefaultUPDATEMAXBYTES) << size;
+    }
+}

@@ -104,6 +104,7 @@ private slots:
     void confirmingStoresTheDialog();
     void cancelWritesNothing();
     void tlsBoxStoresTheFtpTlsKey();
+    void ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault();
     void proxyPasswordThatCannotBeStoredIsKeptForTheRun();
     void writeErrorIsShownAndKeepsTheDialogOpen();
     void showHintsSwitchesTooltipsAtOnce();
@@ -280,6 +281,39 @@ void TestSettings::confirmingStoresTheDialog()
     QCOMPARE(again.HTTPproxyPasswordEdit()->text(), QStringLiteral("pa55 word"));
     QCOMPARE(again.portedit()->text(), QStringLiteral("3128"));
     QCOMPARE(again.HTTPTimeOutSpin()->value(), 30);
+}
+
+void TestSettings::ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault()
+{
+    TSettingsForm form(m_settings, *m_store);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Each beside the other settings of its transport.
+    QCOMPARE(labelFor(form.FTPTimeOutSpin()), QStringLiteral("FTP Settings:/Time out Seconds:"));
+    QCOMPARE(labelFor(form.SMTPTimeOutSpin()), QStringLiteral("Email Settings:/Time out Seconds:"));
+    for (QSpinBox *spin : {form.FTPTimeOutSpin(), form.SMTPTimeOutSpin()}) {
+        QCOMPARE(spin->value(), 60);
+        QCOMPARE(spin->minimum(), 5);
+        QCOMPARE(spin->maximum(), 600);
+        QVERIFY(!spin->toolTip().isEmpty());
+    }
+    form.FTPTimeOutSpin()->setValue(15);
+    form.SMTPTimeOutSpin()->setValue(120);
+    QTest::mouseClick(form.OkBtn(), Qt::LeftButton);
+    QCOMPARE(m_settings.FTPTimeOut, 15);
+    QCOMPARE(m_settings.SMTPTimeOut, 120);
+    QVERIFY2(fileBytes().endsWith("FTPPassiveMode=0\r\nFTPTimeOut=15\r\nSMTPTimeOut=120\r\n"),
+             fileBytes().constData());
+
+    ProgramSettings fresh;
+    TSettingsForm again(fresh, *m_store);
+    QCOMPARE(again.FTPTimeOutSpin()->value(), 15);
+    QCOMPARE(again.SMTPTimeOutSpin()->value(), 120);
+    again.FTPTimeOutSpin()->setValue(60);
+    again.SMTPTimeOutSpin()->setValue(60);
+    again.OkBtn()->click();
+    QVERIFY2(!fileBytes().contains("FTPTimeOut") && !fileBytes().contains("SMTPTimeOut"),
+             fileBytes().constData());
 }
 
 void TestSettings::tlsBoxStoresTheFtpTlsKey()

@@ -474,6 +474,27 @@ TEST_F(DataUpdateTest, GoesThroughAProxyWithTheLoginOfTheSettings)
     EXPECT_EQ(m_root.readBytes(q("sites/Tucows.ini")), QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
 }
 
+TEST_F(DataUpdateTest, ADownloadPastItsLimitChangesNothing)
+{
+    // Announced longer than the limit, or longer without saying so: the
+    // download streams into its file and stops at the limit.
+    m_server.serveFile(q("big.zip"), QByteArray(3 << 20, 'x'));
+    QMap<QString, QByteArray> expected = engineData();
+    expected.remove(q("sites/updates/left over.ini"));
+    for (const char *path : {"/files/big.zip", "/endless", "/one-line/5"}) {
+        SCOPED_TRACE(path);
+        DataFileUpdate update(m_global);
+        update.setMaxBytes(2 << 20);
+        update.setAddress(m_server.url(q(path)));
+        EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(update.errorMessage(), q("The data files could not be downloaded: ") +
+                                             HttpClient::tooLargeText(2 << 20) +
+                                             q(" (the setting UPDATEMAXBYTES)."));
+        EXPECT_EQ(engineData(), expected);
+        EXPECT_EQ(updateDirectory(), QStringList{});
+    }
+}
+
 TEST_F(DataUpdateTest, ProxyPortMustBeAPortNumber)
 {
     DataFileUpdate update(m_global);
@@ -549,6 +570,20 @@ TEST_F(UpdateDataCliTest, InstallsOrFailsWithNothingCopied)
     EXPECT_TRUE(installed.out.contains(q("Received "))) << installed.out.toStdString();
     EXPECT_TRUE(installed.out.endsWith(q("Data Update Complete\n"))) << installed.out.toStdString();
     EXPECT_EQ(m_root.readBytes(q("sites/Tucows.ini")), QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
+}
+
+TEST_F(UpdateDataCliTest, TheSettingUpdateMaxBytesLimitsTheDownload)
+{
+    const QByteArray archive = makeTestZip(makersArchive());
+    m_server.serveFile(q("snsites.zip"), archive);
+    const QString url = m_server.url(q("/files/snsites.zip"));
+    m_root.writeBytes(q("settings.dat"), "[SETTINGS]\r\nUPDATEURL=" + url.toUtf8() + "\r\nUPDATEMAXBYTES=" +
+                                             QByteArray::number(archive.size() - 1) + "\r\n");
+    const CliResult refused =
+        runCli(m_home.path(), QStringList{q("--data-root"), m_root.path(), q("update-data"), q("--yes")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(q("UPDATEMAXBYTES"))) << refused.err.toStdString();
+    EXPECT_EQ(m_root.readBytes(q("sites/Tucows.ini")), QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=0\r\n"));
 }
 
 TEST_F(UpdateDataCliTest, WithoutYesNorTerminalChangesNothing)

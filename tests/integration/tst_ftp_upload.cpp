@@ -1,5 +1,7 @@
 #include "FtpUploadFixture.h"
 
+#include "platform/TransferLimits.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -364,13 +366,25 @@ namespace {
 class DroppingServerTest : public FtpUploadFixture
 {
 protected:
-    DroppingServerTest() : FtpUploadFixture({.data = FtpTestServer::Data::Drop}) {}
+    DroppingServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.data = FtpTestServer::Data::Drop;
+        return o;
+    }
 };
 
 class StallingServerTest : public FtpUploadFixture
 {
 protected:
-    StallingServerTest() : FtpUploadFixture({.data = FtpTestServer::Data::Stall}) {}
+    StallingServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.data = FtpTestServer::Data::Stall;
+        return o;
+    }
 };
 
 } // namespace
@@ -390,6 +404,100 @@ TEST_F(DroppingServerTest, ADroppedDataConnectionFailsTheUploadAndTheAttempt)
     engine().LOGIN_PASSWORD = QStringLiteral("wrong");
     EXPECT_FALSE(attempt());
     EXPECT_NE(m_upload->LastFtpError, error);
+}
+
+namespace {
+
+/// A server that accepts the connection and never greets.
+class SilentServerTest : public FtpUploadFixture
+{
+protected:
+    SilentServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.silent = true;
+        return o;
+    }
+};
+
+/// A server whose active data connections come from 127.0.0.2 while its
+/// control connection is 127.0.0.1's.
+class ForeignDataServerTest : public FtpUploadFixture
+{
+protected:
+    ForeignDataServerTest() : FtpUploadFixture(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.activeFrom = QStringLiteral("127.0.0.2");
+        return o;
+    }
+};
+
+} // namespace
+
+// Without the time-out these waited 120 s for a greeting and held an upload
+// whose data connection stopped reading until it was killed. Either now
+// fails the attempt after the FTP time-out, with a message naming the wait.
+TEST_F(SilentServerTest, AServerThatNeverGreetsFailsTheAttemptAfterTheTimeOut)
+{
+    m_settings.FTPTimeOut = 2;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(attempt());
+    EXPECT_LT(elapsed.elapsed(), 20000);
+    EXPECT_EQ(m_upload->LastFtpError, QStringLiteral("No answer from the server for 2 s"));
+    EXPECT_TRUE(steps().contains(QStringLiteral("[Unable To Connect.]")))
+        << transcript().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(StallingServerTest, AStalledDataConnectionFailsTheUploadAfterTheTimeOut)
+{
+    setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(48 << 20));
+    m_settings.FTPTimeOut = 2;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(attempt());
+    EXPECT_LT(elapsed.elapsed(), 30000);
+    EXPECT_TRUE(m_upload->LastFtpError == TransferLimits::noAnswerText(2) ||
+                m_upload->LastFtpError == TransferLimits::tooSlowText(2))
+        << m_upload->LastFtpError.toStdString();
+    EXPECT_EQ(steps().last(), QStringLiteral("ERROR SENDING FILE -> incoming/tool32.exe"));
+    EXPECT_EQ(m_log.runLog, QStringList{QStringLiteral("Simtel -> FTP error: ") + m_upload->LastFtpError});
+}
+
+TEST_F(ForeignDataServerTest, AnActiveDataConnectionFromAnotherAddressIsRefusedBeforeTheFileGoes)
+{
+    EXPECT_FALSE(attempt(false));
+    EXPECT_TRUE(m_upload->LastFtpError.startsWith(
+        QStringLiteral("The data connection came from 127.0.0.2, not from the server at 127.0.0.1")))
+        << m_upload->LastFtpError.toStdString();
+    EXPECT_TRUE(m_server.files().isEmpty() ||
+                m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")).isEmpty())
+        << m_server.files().join(QLatin1Char(' ')).toStdString();
+    // Passive mode connects to the server itself.
+    EXPECT_TRUE(attempt(true)) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
+}
+
+TEST_F(FtpUploadTest, ARemoteNameThatClimbsOutOfItsFolderIsRefusedBeforeTheUpload)
+{
+    for (const char *path : {"../../../etc/", "incoming/../", "..\\incoming/", "incoming/../../x/"}) {
+        SCOPED_TRACE(path);
+        engine().REMOTE_PATH = QString::fromUtf8(path);
+        m_log = RecordingLog();
+        EXPECT_FALSE(attempt());
+        EXPECT_TRUE(m_upload->LastFtpError.startsWith(QStringLiteral("The remote name \"")))
+            << m_upload->LastFtpError.toStdString();
+        EXPECT_TRUE(m_upload->LastFtpError.contains(QStringLiteral("\"..\"")));
+        EXPECT_TRUE(transcript().filter(QStringLiteral("CLIENT: STOR")).isEmpty());
+    }
+    EXPECT_EQ(m_server.files(), QStringList{}) << m_server.files().join(QLatin1Char(' ')).toStdString();
+    // A name with dots that is no ".." segment goes out as usual.
+    engine().REMOTE_PATH = QStringLiteral("incoming/..more.");
+    EXPECT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/..more.tool32.exe")), archiveBytes(3000));
 }
 
 TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
@@ -427,7 +535,10 @@ protected:
 
     static FtpTestServer::Options options()
     {
-        return {.certificateFile = certificate().certificateFile(), .keyFile = certificate().keyFile()};
+        FtpTestServer::Options o;
+        o.certificateFile = certificate().certificateFile();
+        o.keyFile = certificate().keyFile();
+        return o;
     }
     static TestCertificate &certificate()
     {

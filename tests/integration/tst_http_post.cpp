@@ -1,6 +1,9 @@
 #include "HttpPostFixture.h"
 #include "LoopbackServers.h"
 
+#include "platform/TransferLimits.h"
+
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -80,6 +83,17 @@ TEST_F(HttpPostServerTest, TheServerReceivesExactlyTheRequestLinesInTheirOrder)
          "127.0.0.1", "ann",
          "GET http://forms.example/add.cgi?name=My%20Tool&ver=1.0 HTTP/1.1\r\nHost: forms.example\r\n"
          "Proxy-Authorization: Basic YW5uOnMzY3JldA==\r\nAccept: */*\r\nConnection: close\r\n\r\n"},
+        // What the expansion puts into the address goes out as a browser sends
+        // it; the form data keeps its own rules.
+        {"POST to an address that expands with blanks", SiteEngine::Post,
+         " http://127.0.0.1:P/add?name=%APPNAME%&v=<%APPVERSION%>\"caf\u00e9\" ", q("x=%APPNAME%"), "", "",
+         "POST /add?name=My%20Tool&v=%3C1.0%3E%22caf%E9%22 HTTP/1.1\r\nHost: 127.0.0.1:P\r\nConnection: "
+         "close\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 13\r\n\r\nx=My%20Tool\r\n"},
+        {"GET to an address that expands with blanks", SiteEngine::Get, "http://127.0.0.1:P/add/%APPNAME%?",
+         form, "", "",
+         "GET /add/My%20Tool?name=My%20Tool&ver=1.0 HTTP/1.1\r\nHost: 127.0.0.1:P\r\nAccept: */*\r\n"
+         "Connection: close\r\n\r\n"},
         // A proxy setting shorter than 4 characters is none.
         {"proxy of three characters", SiteEngine::Get, "http://127.0.0.1:P/add?", form, "abc", "ann",
          "GET /add?name=My%20Tool&ver=1.0 HTTP/1.1\r\nHost: 127.0.0.1:P\r\nAccept: */*\r\n"
@@ -138,11 +152,12 @@ TEST_F(HttpPostServerTest, AnswersAreReadInEveryFramingAndNoRedirectIsFollowed)
         {"/chunked?", SiteEngine::Get, lines({"<html><body>", "<p>In chunks</p>", "</body></html>"})},
         {"/continue", SiteEngine::Post, thanksPage},
         {"/no-length", SiteEngine::Post, thanksPage},
-        // One byte every 0.3 seconds for 3.6 seconds, with a time-out of 2 seconds.
+        // One byte every 0.3 seconds for 3.6 seconds, within the time-out of 5
+        // seconds (a trickle that outlasts it fails: see the hostile answers).
         {"/slow?", SiteEngine::Get, lines({"slow answer"})},
         {"/status/302", SiteEngine::Post, lines({"<html><body>", "<h1>302 Found</h1>", "</body></html>"})},
     };
-    m_settings.HTTPTimeOut = 2;
+    m_settings.HTTPTimeOut = 5;
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
@@ -209,7 +224,7 @@ TEST_F(HttpPostServerTest, TransportFailuresFailTheSiteWithTheClientsMessage)
         const char *message; // its start
     };
     const Case cases[] = {
-        {"a server that stops answering", m_server.url(q("/stall")), "Operation timed out"},
+        {"a server that stops answering", m_server.url(q("/stall")), "No answer from the server for 1 s"},
         {"a connection closed in the answer", m_server.url(q("/close-early")),
          "transfer closed with 980 bytes remaining to read"},
         {"nothing listening", QStringLiteral("http://127.0.0.1:%1/add").arg(unusedLoopbackPort()),
@@ -351,4 +366,53 @@ TEST_F(HttpPostServerTest, SecureFormsArePostedWithVerifiedCertificates)
                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 24\r\n\r\n"
                              "name=My%20Tool&ver=1.0\r\n"));
     }
+}
+
+// A server may send anything, for as long as it likes: memory keeps the first
+// MiB of an answer (the page says when there was more), the post fails past
+// 16 MiB or when the answer announces more, and a trickle is a stalled answer.
+TEST_F(HttpPostServerTest, HostileAnswersStayBoundedInMemoryAndTime)
+{
+    struct Case
+    {
+        const char *path;
+        QString error; // empty: the post succeeds
+        bool cut;      // of a success: the answer was longer than what is kept
+    };
+    const QString tooLarge = HttpClient::tooLargeText(16 << 20);
+    const Case cases[] = {
+        {"/endless", tooLarge, false},     {"/huge-length", tooLarge, false},
+        {"/one-line/40", tooLarge, false}, {"/line-breaks/20", tooLarge, false},
+        {"/long/4096", {}, true},          {"/line-breaks/8", {}, true},
+        {"/long/1024", {}, false},         {"/trickle", TransferLimits::tooSlowText(2), false},
+    };
+    m_settings.HTTPTimeOut = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        m_log = RecordingLog();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(post(m_server.url(q(c.path))), c.error.isEmpty());
+        // Unbounded, the endless answer and the trickle ran for minutes.
+        EXPECT_LT(elapsed.elapsed(), 30000);
+        EXPECT_LE(client().body().size(), 1 << 20);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(client().errorMessage(), c.error);
+            expectPostingError(c.error);
+            EXPECT_TRUE(form().xfer().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(client().bodyCut(), c.cut);
+        EXPECT_EQ(m_log.page.contains(q("[answer cut at 1 MiB]")), c.cut)
+            << m_log.page.join(q("\n")).toStdString();
+        EXPECT_EQ(m_log.runLog, lines({"Completed HTTP Post to: Tucows"}));
+        EXPECT_FALSE(form().xfer().isEmpty());
+    }
+}
+
+TEST_F(HttpPostServerTest, ControlCharactersOfTheServersReasonPhraseShowVisibly)
+{
+    // ESC ] 0 ; ... BEL would retitle a terminal; 0x9D reads as a C1 control.
+    EXPECT_FALSE(post(m_server.url(q("/control"))));
+    expectPostingError(q("HTTP 500 Bad\\x1b]0;owned\\x07 Thing\\x9d"));
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,20 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
 
+    /// Leads the site's form to `path` of the recording server.
+    void postTo(const char *path)
+    {
+        m_root.writeBytes(QStringLiteral("sites/Tucows.ini"),
+                          "[SETTINGS]\r\nUSE_HTTP_POST=1\r\nHTTP_NEW_SCRIPT_URL=" +
+                              m_server.url(QString::fromUtf8(path)).toLatin1() + "\r\n");
+    }
+
+    /// The site's HTTP page beside the main page.
+    static QString httpPage(const QString &mainPage)
+    {
+        return QFileInfo(mainPage).absolutePath() + QStringLiteral("/Tucows _HTTP.htm");
+    }
+
     RecordingHttpServer m_server;
     QTemporaryDir m_home;
     TempDataRoot m_root;
@@ -104,7 +120,8 @@ TEST_F(PostCliTest, PostsTheFormAsARunDoesAndPrintsTheRunLog)
     EXPECT_TRUE(main.absolutePath().startsWith(m_root.file(QStringLiteral("reports/Tool/"))))
         << mainPage.toStdString();
     EXPECT_TRUE(fileText(mainPage).contains("Tucows")) << fileText(mainPage).constData();
-    EXPECT_TRUE(fileText(main.absolutePath() + QStringLiteral("/LogReport.htm")).contains("Completed HTTP Post to: Tucows"));
+    EXPECT_TRUE(fileText(main.absolutePath() + QStringLiteral("/LogReport.htm"))
+                    .contains("Completed HTTP Post to: Tucows"));
     const QStringList pages = main.dir().entryList(QDir::Files);
     EXPECT_EQ(pages.size(), 3) << pages.join(QLatin1Char(' ')).toStdString();
 
@@ -132,7 +149,8 @@ TEST_F(PostCliTest, TheSettingsGiveTheProxyAndTheTimeOut)
                           m_server.url(QStringLiteral("/stall")).toLatin1() + "\r\n");
     result = post(site("Tucows"));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(runLog(result), QByteArray("ERROR:  [Operation timed out]\nPosting Error - (Tucows)\n"));
+    EXPECT_EQ(runLog(result),
+              QByteArray("ERROR:  [No answer from the server for 1 s]\nPosting Error - (Tucows)\n"));
 }
 
 TEST_F(PostCliTest, RefusalsAndFailures)
@@ -147,7 +165,10 @@ TEST_F(PostCliTest, RefusalsAndFailures)
         const char *err; // the start of standard error; empty when nothing is written there
     };
     const Case cases[] = {
-        {"no site", {QStringLiteral("--app"), QStringLiteral("Tool")}, 2, nullptr,
+        {"no site",
+         {QStringLiteral("--app"), QStringLiteral("Tool")},
+         2,
+         nullptr,
          "sendora-cli post: --site: required option not given"},
         {"unknown option", site("Tucows", {QStringLiteral("--new")}), 2, nullptr,
          "sendora-cli post: --new: unknown option"},
@@ -189,5 +210,57 @@ TEST_F(PostCliTest, AnErrorPageFailsThePost)
         return name != QStringLiteral("MainReport.htm") && name != QStringLiteral("LogReport.htm");
     });
     ASSERT_NE(httpPage, pages.end());
-    EXPECT_TRUE(fileText(QFileInfo(mainPage).absolutePath() + QLatin1Char('/') + *httpPage).contains("Internal Server Error"));
+    EXPECT_TRUE(fileText(QFileInfo(mainPage).absolutePath() + QLatin1Char('/') + *httpPage)
+                    .contains("Internal Server Error"));
+}
+
+// The peak memory of sendora-cli, of all its runs in this test so far, in KiB.
+static long peakChildKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// Answers that once took gigabytes of memory and made pages of hundreds of
+// MB: the program stays far below 200 MB and the site's page at a few MB.
+TEST_F(PostCliTest, HostileAnswersKeepMemoryAndTheReportPageSmall)
+{
+    struct Case
+    {
+        const char *path;
+        int exitCode;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"/endless", 1, false},       {"/one-line/200", 1, false}, {"/line-breaks/20", 1, false},
+        {"/line-breaks/12", 0, true}, {"/one-line/12", 0, true},   {"/long/8192", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        postTo(c.path);
+        const CliResult result = post(site("Tucows"));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_LT(peakChildKiB(), 200 * 1024);
+        QString mainPage;
+        runLog(result, &mainPage);
+        const QFileInfo page(httpPage(mainPage));
+        ASSERT_TRUE(page.exists()) << page.filePath().toStdString();
+        EXPECT_LT(page.size(), 8 << 20);
+        EXPECT_EQ(fileText(page.filePath()).contains("answer cut at 1 MiB"), c.cut);
+    }
+}
+
+TEST_F(PostCliTest, ControlCharactersFromTheServerReachNeitherTheTerminalNorThePage)
+{
+    postTo("/control");
+    const CliResult result = post(site("Tucows"));
+    EXPECT_EQ(result.exitCode, 1);
+    QString mainPage;
+    EXPECT_EQ(runLog(result, &mainPage),
+              QByteArray("ERROR:  [HTTP 500 Bad\\x1b]0;owned\\x07 Thing\\x9d]\nPosting Error - (Tucows)\n"));
+    const QByteArray page = fileText(httpPage(mainPage));
+    EXPECT_TRUE(page.contains("\\x1b[2JCleared\\x1b]0;owned\\x07")) << page.constData();
+    for (const char raw : {'\x1b', '\x07'})
+        EXPECT_FALSE(page.contains(raw));
 }

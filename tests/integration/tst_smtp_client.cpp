@@ -221,7 +221,7 @@ TEST_F(SmtpClientTest, AServerThatNeverGreetsTimesOut)
     useServer(server, SmtpClient::Security::StartTlsIfOffered);
     m_client.setTimeOut(1);
     EXPECT_FALSE(m_client.send(m_message));
-    EXPECT_EQ(m_events, (QStringList{q("opening"), q("error: Operation timed out")}));
+    EXPECT_EQ(m_events, (QStringList{q("opening"), q("error: No answer from the server for 1 s")}));
 }
 
 TEST_F(SmtpClientTest, CancelDuringTheDataEndsTheSendingAndNothingIsDelivered)

@@ -470,8 +470,11 @@ TEST_F(SubmissionMailTest, SkipDuringTheDataAndATimeOutFailTheMessage)
     ASSERT_TRUE(silent.started());
     m_setup.Port = silent.port();
     m_log = RecordingLog();
-    EXPECT_FALSE(send(true, false, [](TSMTPForm &form) { form.msSMTP1.setTimeOut(1); }));
-    EXPECT_EQ(m_log.page, (QStringList{q("Opening SMTP Connection"), q("ERROR -> Operation timed out")}));
+    // The time-out of the settings (SMTPTimeOut) reaches the client.
+    m_setup.TimeOut = 1;
+    EXPECT_FALSE(send(true, false));
+    EXPECT_EQ(m_log.page,
+              (QStringList{q("Opening SMTP Connection"), q("ERROR -> No answer from the server for 1 s")}));
     EXPECT_EQ(m_log.runLog, (QStringList{q("SMTP Error"), q("Tucows EMail ERROR!!!")}));
 }
 

@@ -7,6 +7,7 @@
 #include "engines/EngineBuilder.h"
 #include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
+#include "store/ProgramSettings.h"
 #include "store/Workspace.h"
 #include "submission/FtpUpload.h"
 
@@ -80,10 +81,11 @@ protected:
         m_workspace.application.PATH = m_root.file(QStringLiteral("dist/") + name);
     }
 
-    /// One attempt with a fresh client, as the run makes it.
+    /// One attempt with a fresh client set up from m_settings, as the run makes it.
     bool attempt(bool passive = true)
     {
         TftpForm1 form(m_workspace.runMonitor);
+        form.ApplySettings(m_settings);
         form.FTP1.setPassive(passive);
         return m_upload->UploadToSite(form);
     }
@@ -117,5 +119,7 @@ protected:
     MemoryFlagStore m_flags;
     TGWide m_global{m_workspace, m_flags, m_root.path()};
     RecordingLog m_log;
+    /// The settings of a fresh installation.
+    ProgramSettings m_settings;
     std::unique_ptr<FtpUpload> m_upload;
 };

@@ -120,13 +120,17 @@ void RecordingHttpServer::serveFile(const QString &name, const QByteArray &bytes
 FtpTestServer::FtpTestServer(const Options &options)
 {
     // The script serves the folder "root" of its working folder.
-    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
-                          QStringLiteral("--data")};
+    QStringList arguments{QStringLiteral("--user"), options.user, QStringLiteral("--password"),
+                          options.password, QStringLiteral("--data")};
     arguments << (options.data == Data::Drop    ? QStringLiteral("drop")
                   : options.data == Data::Stall ? QStringLiteral("stall")
                                                 : QStringLiteral("normal"));
     if (!options.certificateFile.isEmpty())
         arguments << QStringLiteral("--tls") << options.certificateFile << options.keyFile;
+    if (options.silent)
+        arguments << QStringLiteral("--silent");
+    if (!options.activeFrom.isEmpty())
+        arguments << QStringLiteral("--active-from") << options.activeFrom;
     startScript("ftp_test_server.py", arguments, QStringLiteral("the FTP server"));
 }
 

@@ -68,6 +68,11 @@ public:
         Data data = Data::Normal;
         QString certificateFile;
         QString keyFile;
+        /// Accepts connections and never greets.
+        bool silent = false;
+        /// Active data connections come from this address (127.0.0.2, say),
+        /// not from the control connection's.
+        QString activeFrom;
     };
     FtpTestServer() : FtpTestServer(Options()) {}
     explicit FtpTestServer(const Options &options);

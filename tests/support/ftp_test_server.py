@@ -15,6 +15,9 @@ does, so a test sees exactly the lines that went over the wire.
                                 normal; drop (after 64 KiB the server
                                 resets it and answers 426); stall (after
                                 64 KiB the server stops reading)
+  --silent                      accept connections and never greet
+  --active-from IP              open active data connections from IP (not
+                                the control connection's address)
 
 Usage: ftp_test_server.py FOLDER [options]
 Prints "PORT n" once it listens.
@@ -41,6 +44,8 @@ def main():
     parser.add_argument("--password", default="s3cret-word")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--data", choices=("normal", "drop", "stall"), default="normal")
+    parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--active-from")
     args = parser.parse_args()
 
     root = os.path.join(os.path.abspath(args.folder), "root")
@@ -100,6 +105,18 @@ def main():
 
         def on_login(self, username):
             self.fs.cwd = home
+
+        def handle(self):
+            # The greeting goes out here; a silent server keeps it back.
+            if not args.silent:
+                super().handle()
+
+    if args.active_from:
+        class ForeignActiveDtp(Handler.active_dtp):
+            def connect_af_unspecified(self, addr, source_address=None):
+                return super().connect_af_unspecified(addr, (args.active_from, 0))
+
+        Handler.active_dtp = ForeignActiveDtp
 
     if args.tls:
         Handler.certfile = args.tls[0]

@@ -19,6 +19,16 @@ receives can be checked too. The answer is chosen by the path of the target
                  to any method
   /files-cut/NAME  the same Content-Length, but only the first half of the
                  file, then the connection closes
+  /control       status 500 whose reason phrase and page hold terminal
+                 control sequences (ESC ] 0 ; ... BEL, ESC [ 2 J)
+
+Hostile answers, each 200 OK without Content-Length unless told:
+  /endless       a page that never ends (64 KiB pieces until the client goes)
+  /long/N        N KiB of text lines of 1 KiB, with Content-Length
+  /one-line/N    N MiB on one line
+  /line-breaks/N N MiB of line breaks
+  /trickle       Content-Length 100, then one byte a second
+  /huge-length   Content-Length of 10 GiB, ten bytes, then nothing
   anything else  200 OK with a page of three lines
 
 Usage: http_test_server.py RECORD_DIR [--tls CERT KEY]
@@ -93,6 +103,36 @@ def answer(conn, path):
         else:
             conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body)
                          + body[:len(body) // 2])
+    elif path == "/control":
+        body = b"<html><body>\r\n<p>\x1b[2JCleared\x1b]0;owned\x07</p>\r\n</body></html>\r\n"
+        conn.sendall(b"HTTP/1.1 500 Bad\x1b]0;owned\x07 Thing\x9d\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
+                     % len(body) + body)
+    elif path == "/endless":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n")
+        piece = b"<p>and more</p>\r\n" * (65536 // 17)
+        while True:
+            conn.sendall(piece)
+    elif path.startswith("/long/"):
+        line = b"x" * 1023 + b"\n"
+        count = int(path[len("/long/"):])
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % (count * 1024))
+        for _ in range(count // 64):
+            conn.sendall(line * 64)
+        conn.sendall(line * (count % 64))
+    elif path.startswith("/one-line/") or path.startswith("/line-breaks/"):
+        piece = b"y" * 1048576 if path.startswith("/one-line/") else b"\n" * 1048576
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
+        for _ in range(int(path.rsplit("/", 1)[1])):
+            conn.sendall(piece)
+    elif path == "/trickle":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n")
+        for _ in range(100):
+            conn.sendall(b"z")
+            time.sleep(1)
+    elif path == "/huge-length":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\nConnection: close\r\n\r\n0123456789")
+        while conn.recv(65536):
+            pass
     elif path.startswith("/status/"):
         status = int(path[len("/status/"):])
         phrase = http.HTTPStatus(status).phrase.encode()

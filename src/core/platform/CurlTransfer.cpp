@@ -1,9 +1,42 @@
 #include "CurlTransfer_p.h"
 
+#include "TransferLimits.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
+QString TransferLimits::noAnswerText(int seconds)
+{
+    return QStringLiteral("No answer from the server for %1 s").arg(seconds);
+}
+
+QString TransferLimits::tooSlowText(int seconds)
+{
+    return QStringLiteral("Less than %1 bytes a second moved for %2 s").arg(MinimalRate).arg(seconds);
+}
+
 namespace CurlTransfer {
+
+void limitWaits(CURL *easy, int seconds)
+{
+    if (seconds <= 0)
+        return;
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(seconds) * 1000);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(seconds));
+    curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, long(seconds) * 1000);
+    // A trickle keeps a connection from ever being idle: below this rate
+    // for the whole time-out, the transfer is given up as stalled.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, TransferLimits::MinimalRate);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(seconds));
+}
+
+QString timeOutMessage(int seconds, const QElapsedTimer &sinceActivity)
+{
+    // curl's own checks fire a little after the mark; a byte within the
+    // time-out means the transfer was moving, only too slowly.
+    const bool idle = !sinceActivity.isValid() || sinceActivity.hasExpired(qint64(seconds) * 1000 - 500);
+    return idle ? TransferLimits::noAnswerText(seconds) : TransferLimits::tooSlowText(seconds);
+}
 
 void append(ListPtr &list, const QByteArray &line)
 {

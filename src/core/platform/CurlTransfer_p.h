@@ -37,6 +37,15 @@ struct Outcome
     bool destroyed = false;
 };
 
+/// Bounds every wait of `easy` by `seconds` (nothing for 0): the connection,
+/// each reply of a server to a command, a server's connection back (active
+/// FTP), and the data, which must move at TransferLimits::MinimalRate at least.
+void limitWaits(CURL *easy, int seconds);
+
+/// The message of a transfer ended by its time-out: no answer at all when
+/// nothing moved for the whole time, else too slow.
+QString timeOutMessage(int seconds, const QElapsedTimer &sinceActivity);
+
 /// Runs the transfer added to `multi` until it ends, `cancelRequested` is set
 /// or nothing moved for `limitMs` (counted from `sinceActivity`, which the
 /// client restarts with every byte; 0 for no limit), letting the application

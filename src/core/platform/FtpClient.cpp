@@ -1,6 +1,8 @@
 #include "FtpClient.h"
 
+#include "CurlTransfer_p.h"
 #include "HttpClient.h"
+#include "VisibleText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +15,10 @@
 
 #include <memory>
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -103,6 +109,28 @@ QList<QByteArray> trailLines(const QByteArray &text)
     return lines;
 }
 
+/// The address text of a socket's peer ("127.0.0.1", "::1"); an IPv4 address
+/// mapped into IPv6 reads as the IPv4 one, as curl names it.
+QByteArray peerAddress(curl_socket_t socket)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (getpeername(socket, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(&address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+    } else if (address.ss_family == AF_INET6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(&address);
+        if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr))
+            inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    }
+    return QByteArray(text);
+}
+
 } // namespace
 
 /// The curl handles of one session (from logon to logoff) and the state of
@@ -129,10 +157,40 @@ struct FtpClient::Session
     qint64 size = 0;
     QByteArray lastReply;
     QElapsedTimer sinceEvents;
+    /// Restarted by every reply and every byte sent; tells a server that went
+    /// silent from one that took the data too slowly.
+    QElapsedTimer sinceActivity;
 
     // The TLS request's answer, for the note that the session goes on in the clear.
     bool tlsStarted = false;
     bool tlsNoted = false;
+
+    /// The address an active data connection came from when it was not the
+    /// server's: the connection was refused before any data went over it.
+    QByteArray foreignPeer;
+    QByteArray serverPeer;
+
+    /// curl hands over the data connection it accepted in active mode before
+    /// it sends anything on it: one from another address than the control
+    /// connection's peer is refused. Whoever reaches the listening port
+    /// first would otherwise receive the file.
+    static int onSocket(void *self, curl_socket_t socket, curlsocktype purpose)
+    {
+        if (purpose != CURLSOCKTYPE_ACCEPT)
+            return CURL_SOCKOPT_OK;
+        auto *s = static_cast<Session *>(self);
+        char *primary = nullptr;
+        curl_easy_getinfo(s->easy.get(), CURLINFO_PRIMARY_IP, &primary);
+        QByteArray server(primary ? primary : "");
+        if (server.startsWith("::ffff:") && server.contains('.'))
+            server.remove(0, 7);
+        const QByteArray peer = peerAddress(socket);
+        if (!server.isEmpty() && peer == server)
+            return CURL_SOCKOPT_OK;
+        s->foreignPeer = peer.isEmpty() ? QByteArray("an unknown address") : peer;
+        s->serverPeer = server;
+        return CURL_SOCKOPT_ERROR;
+    }
 
     ~Session()
     {
@@ -162,6 +220,7 @@ struct FtpClient::Session
             }
             break;
         case CURLINFO_HEADER_IN:
+            s->sinceActivity.restart();
             for (const QByteArray &line : trailLines(text)) {
                 s->lastReply = line;
                 if (line.startsWith("234"))
@@ -214,6 +273,7 @@ struct FtpClient::Session
         FtpClient &c = *s->client;
         if (s->started && qint64(upNow) != s->bytesSent) {
             s->bytesSent = qint64(upNow);
+            s->sinceActivity.restart();
             emit c.transferProgress(s->bytesSent);
         }
         if (!c.m_abortRequested && s->sinceEvents.hasExpired(StarvedMs)) {
@@ -241,12 +301,26 @@ QString FtpClient::masked(QString text) const
 
 void FtpClient::emitTrail(Direction direction, const QByteArray &text)
 {
-    emit trail(direction, masked(QString::fromUtf8(text)));
+    emit trail(direction, VisibleText::of(masked(QString::fromUtf8(text))));
+}
+
+bool FtpClient::hasParentSegment(const QString &remote)
+{
+    QString path = remote;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList segments = path.split(QLatin1Char('/'));
+    return segments.contains(QStringLiteral(".."));
+}
+
+QString FtpClient::parentSegmentText(const QString &remote)
+{
+    return QStringLiteral("The remote name \"%1\" climbs out of its folder with \"..\"; nothing was sent.")
+        .arg(VisibleText::of(remote));
 }
 
 bool FtpClient::fail(int number, const QString &message)
 {
-    m_errorMessage = masked(message);
+    m_errorMessage = VisibleText::of(masked(message));
     // The event gives the number once: "530" and "Login incorrect.".
     QString description = m_errorMessage;
     const QString code = QString::number(number) + QLatin1Char(' ');
@@ -297,8 +371,13 @@ bool FtpClient::logon()
     // or from the root when it begins with "/"; no directory is made.
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
-    // Active mode: the server connects back to the address of the control connection.
+    // Active mode: the server connects back to the address of the control
+    // connection. Passive mode connects to the control connection's peer,
+    // never to the address a PASV reply names (a server could point the data
+    // connection anywhere with it).
     curl_easy_setopt(e, CURLOPT_FTPPORT, m_passive ? nullptr : "-");
+    curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    CurlTransfer::limitWaits(e, m_timeOutSeconds);
     if (m_tls) {
         curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
         curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
@@ -317,6 +396,8 @@ bool FtpClient::logon()
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, &s);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Session::onSocket);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &s);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Session::onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, &s);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
@@ -338,6 +419,9 @@ bool FtpClient::upload()
     m_errorMessage.clear();
     if (!m_session)
         return fail(421, notLoggedOnText());
+    // curl would drop the ".." and store the file elsewhere than named.
+    if (hasParentSegment(m_remoteFile))
+        return fail(CURLE_URL_MALFORMAT, parentSegmentText(m_remoteFile));
     Session &s = *m_session;
     s.file.close();
     s.file.setFileName(m_localFile);
@@ -399,6 +483,7 @@ bool FtpClient::perform(bool isUpload)
     s.bytesSent = 0;
     s.bytesRead = 0;
     s.lastReply.clear();
+    s.foreignPeer.clear();
     s.errorBuffer[0] = 0;
     if (curl_multi_add_handle(s.multi.get(), s.easy.get()) != CURLM_OK)
         return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
@@ -409,6 +494,7 @@ bool FtpClient::perform(bool isUpload)
     QPointer<FtpClient> alive(this);
     std::optional<CURLcode> result;
     s.sinceEvents.start();
+    s.sinceActivity.start();
     while (!result && !m_abortRequested) {
         int running = 0;
         curl_multi_perform(s.multi.get(), &running);
@@ -431,6 +517,14 @@ bool FtpClient::perform(bool isUpload)
     // connection without waiting for the server.
     curl_multi_remove_handle(s.multi.get(), s.easy.get());
     s.added = false;
+    if (result == CURLE_ABORTED_BY_CALLBACK && !s.foreignPeer.isEmpty() && !m_abortRequested) {
+        fail(CURLE_FTP_ACCEPT_FAILED,
+             QStringLiteral("The data connection came from %1, not from the server at %2; it was refused and "
+                            "nothing was sent.")
+                 .arg(QString::fromLatin1(s.foreignPeer), QString::fromLatin1(s.serverPeer)));
+        closeSession();
+        return false;
+    }
     if (m_abortRequested || result == CURLE_ABORTED_BY_CALLBACK) {
         m_abortRequested = false;
         fail(AbortedNumber, abortedText());
@@ -447,6 +541,8 @@ bool FtpClient::perform(bool isUpload)
     if (reply >= 400 && s.lastReply.startsWith(QByteArray::number(reply))) {
         number = int(reply);
         message = QString::fromUtf8(s.lastReply);
+    } else if (*result == CURLE_OPERATION_TIMEDOUT || *result == CURLE_FTP_ACCEPT_TIMEOUT) {
+        message = CurlTransfer::timeOutMessage(m_timeOutSeconds, s.sinceActivity);
     }
     // A session whose connection broke cannot go on.
     curl_socket_t socket = CURL_SOCKET_BAD;

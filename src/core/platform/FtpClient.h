@@ -20,6 +20,17 @@
 /// command with its argument masked), the server's replies and the client's
 /// own notes. The login password appears in no trail line and no error text.
 ///
+/// The time-out bounds every wait: the connection, the server's greeting and
+/// each reply, the server's connection back in active mode, and the data,
+/// which must keep moving at the minimal rate (a data connection the server
+/// stops reading fails after it). A remote name with a ".." segment is refused
+/// before anything is sent: the file lands only where the name says.
+///
+/// Data connections go only to and from the server: in passive mode the
+/// client connects to the control connection's peer, whatever address the
+/// server's reply names; in active mode a connection from any other address
+/// than that peer is refused before anything is sent over it.
+///
 /// The client must not be destroyed by a slot that runs during its own operation.
 class FtpClient : public QObject
 {
@@ -56,6 +67,9 @@ public:
     /// not offer it is used in the clear, with an "INFO" trail line saying so.
     void setTls(bool tls) { m_tls = tls; }
     bool tls() const { return m_tls; }
+    /// The longest wait, in whole seconds (60 as created; 0 for none).
+    void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
+    int timeOut() const { return m_timeOutSeconds; }
 
     /// The file to upload and its name on the server: relative to the logon
     /// directory, or from the root when it begins with "/". No directory is created.
@@ -91,6 +105,10 @@ public:
     static QString abortedText() { return QStringLiteral("Operation aborted."); }
     static QString notLoggedOnText() { return QStringLiteral("Not logged on."); }
     static QString disconnectedText() { return QStringLiteral("Disconnected."); }
+    /// The refusal of a remote name that climbs out of its folder.
+    static QString parentSegmentText(const QString &remote);
+    /// True when `remote` has a ".." segment (between "/" or "\\").
+    static bool hasParentSegment(const QString &remote);
 
     /// The error number of an aborted operation. Other failures that are not
     /// the server's refusal carry curl's code (below 100); an upload without a
@@ -123,6 +141,7 @@ private:
     QString m_password;
     bool m_passive = false;
     bool m_tls = false;
+    int m_timeOutSeconds = 60;
     QString m_localFile;
     QString m_remoteFile;
     TransferMode m_mode = TransferMode::Binary;

@@ -1,7 +1,10 @@
 #include "HttpClient.h"
 
 #include "AnsiText.h"
+#include "AnswerBuffer.h"
 #include "CurlTransfer_p.h"
+#include "TransferLimits.h"
+#include "VisibleText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +19,9 @@ namespace {
 
 using CurlTransfer::append;
 using CurlTransfer::ListPtr;
+
+/// The header lines of one answer together: curl bounds each line, not their number.
+constexpr qint64 MaximumHeaderBytes = 256 * 1024;
 
 /// An address split as the client sends it: the scheme, the host part as
 /// written (host and optional port) and the request target from the first
@@ -74,8 +80,6 @@ QString curlMessage(CURLcode code, const char *errorBuffer)
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return HttpClient::unresolvedText();
-    case CURLE_OPERATION_TIMEDOUT:
-        return HttpClient::timedOutText();
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
         return HttpClient::invalidUrlText();
@@ -101,6 +105,20 @@ struct HttpClient::Transfer
     /// Restarted by every byte that moves; the time-out counts from it.
     QElapsedTimer sinceActivity;
     qint64 bytesMoved = 0;
+    /// The current answer's header bytes so far, and where its body goes:
+    /// memory (the client's answer buffer), or the device, counted here
+    /// against its limit.
+    qint64 headerBytes = 0;
+    QIODevice *device = nullptr;
+    AnswerBuffer deviceCount{0, 0};
+    /// Why a callback ended the transfer (curl then reports a write error).
+    QString failure;
+
+    size_t refuse(const QString &message)
+    {
+        failure = message;
+        return 0;
+    }
 
     ~Transfer()
     {
@@ -116,16 +134,34 @@ struct HttpClient::Transfer
         // A status line starts every answer block: after an interim 100
         // Continue (or a proxy's CONNECT answer) the next block replaces it.
         HttpClient &c = *t->client;
-        if (line.startsWith("HTTP/")) {
+        const bool statusLine = line.startsWith("HTTP/");
+        if (statusLine) {
             const QList<QByteArray> parts = line.split(' ');
             c.m_statusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
             const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
-            c.m_reasonPhrase = reason < 0 ? QString() : AnsiText::decode(line.mid(reason + 1));
+            c.m_reasonPhrase =
+                reason < 0 ? QString() : VisibleText::of(AnsiText::decode(line.mid(reason + 1)));
             c.m_headers.clear();
-            c.m_body.clear();
-        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-            c.m_headers.append({line.first(colon).trimmed(), line.mid(colon + 1).trimmed()});
-            emit c.headerReceived(c.m_headers.last().first, c.m_headers.last().second);
+            c.m_answer.clear();
+            t->deviceCount.clear();
+            t->headerBytes = 0;
+        }
+        t->headerBytes += qint64(size * count);
+        if (t->headerBytes > MaximumHeaderBytes)
+            return t->refuse(QStringLiteral("The answer's header lines are longer than ") +
+                             sizeText(MaximumHeaderBytes));
+        if (const qsizetype colon = line.indexOf(':'); colon > 0 && !statusLine) {
+            const QByteArray name = line.first(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            // An answer announced longer than the limit is not read at all.
+            const AnswerBuffer &limits = t->device ? t->deviceCount : c.m_answer;
+            bool isNumber = false;
+            const qint64 length = value.toLongLong(&isNumber);
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0 && isNumber &&
+                !limits.announced(length))
+                return t->refuse(tooLargeText(limits.maximum()));
+            c.m_headers.append({name, value});
+            emit c.headerReceived(name, value);
         }
         return size * count;
     }
@@ -133,8 +169,20 @@ struct HttpClient::Transfer
     static size_t onBody(char *data, size_t size, size_t count, void *self)
     {
         auto *t = static_cast<Transfer *>(self);
-        t->client->m_body.append(data, qsizetype(size * count));
+        HttpClient &c = *t->client;
+        const qint64 n = qint64(size * count);
         t->sinceActivity.restart();
+        if (t->device) {
+            // Counted only (it keeps nothing): the bytes go to the device.
+            if (!t->deviceCount.append(data, n))
+                return t->refuse(tooLargeText(t->deviceCount.maximum()));
+            if (t->device->write(data, n) != n)
+                return t->refuse(QStringLiteral("Cannot write the download: ") + t->device->errorString());
+            return size * count;
+        }
+        // Past the kept length the answer is read on and dropped.
+        if (!c.m_answer.append(data, n))
+            return t->refuse(tooLargeText(c.m_answer.maximum()));
         return size * count;
     }
 
@@ -153,6 +201,62 @@ struct HttpClient::Transfer
 };
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent) {}
+
+void HttpClient::setBodyLimits(qint64 keptBytes, qint64 maximumBytes)
+{
+    m_keptBytes = keptBytes;
+    m_maximumBytes = maximumBytes;
+}
+
+void HttpClient::setBodyDevice(QIODevice *device, qint64 maximumBytes)
+{
+    m_bodyDevice = device;
+    m_deviceMaximumBytes = maximumBytes;
+}
+
+QString HttpClient::sizeText(qint64 bytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return QString::number(bytes / MiB) + QStringLiteral(" MiB");
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QString::number(bytes / 1024) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+QString HttpClient::tooLargeText(qint64 maximumBytes)
+{
+    return QStringLiteral("The answer is longer than %1; the transfer was ended").arg(sizeText(maximumBytes));
+}
+
+QString HttpClient::encodedAddress(const QString &address)
+{
+    // What a browser does with a typed address: blanks and control
+    // characters at its ends go, tabs and line breaks inside it too, and
+    // the characters that cannot stand in a request line are percent-encoded
+    // (text beyond ASCII by its byte in the program's code page); "%" and
+    // every delimiter stay.
+    qsizetype begin = 0;
+    qsizetype end = address.size();
+    while (begin < end && address.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && address.at(end - 1).unicode() <= 0x20)
+        --end;
+    QString out;
+    out.reserve(end - begin);
+    for (const QChar c : QStringView(address).sliced(begin, end - begin)) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        const char16_t u = c.unicode();
+        if (u > 0x20 && u < 0x7F && !QStringView(u"\"<>`{}").contains(c)) {
+            out += c;
+            continue;
+        }
+        for (const char byte : AnsiText::encode(QString(c)))
+            out += QLatin1Char('%') + QString::number(uchar(byte), 16).toUpper().rightJustified(2, u'0');
+    }
+    return out;
+}
 
 HttpClient::~HttpClient()
 {
@@ -203,7 +307,7 @@ QByteArray HttpClient::header(const QByteArray &name) const
 
 QString HttpClient::bodyText() const
 {
-    return decodeBody(header("Content-Type"), m_body);
+    return decodeBody(header("Content-Type"), m_answer.bytes());
 }
 
 QString HttpClient::decodeBody(const QByteArray &contentType, const QByteArray &body)
@@ -256,7 +360,7 @@ bool HttpClient::perform(bool isPost)
     m_statusCode = 0;
     m_reasonPhrase.clear();
     m_headers.clear();
-    m_body.clear();
+    m_answer = AnswerBuffer(m_keptBytes, m_maximumBytes);
     m_errorMessage.clear();
     m_cancelRequested = false;
 
@@ -268,6 +372,8 @@ bool HttpClient::perform(bool isPost)
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
     t.client = this;
+    t.device = m_bodyDevice;
+    t.deviceCount = AnswerBuffer(0, m_deviceMaximumBytes);
     if (!t.multi || !t.easy)
         return fail(QStringLiteral("Out of memory"));
     CURL *e = t.easy.get();
@@ -334,8 +440,7 @@ bool HttpClient::perform(bool isPost)
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
-    if (limitMs > 0)
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limitMs));
+    CurlTransfer::limitWaits(e, m_timeOutSeconds);
 
     if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
         return fail(QStringLiteral("Out of memory"));
@@ -352,8 +457,9 @@ bool HttpClient::perform(bool isPost)
     if (outcome.destroyed)
         return false;
     const std::optional<CURLcode> result = outcome.result;
+    const QString timedOut = CurlTransfer::timeOutMessage(m_timeOutSeconds, t.sinceActivity);
     const QString stopped = outcome.stopped == CurlTransfer::Outcome::Stop::Canceled   ? canceledText()
-                            : outcome.stopped == CurlTransfer::Outcome::Stop::TimedOut ? timedOutText()
+                            : outcome.stopped == CurlTransfer::Outcome::Stop::TimedOut ? timedOut
                                                                                        : QString();
 
     if (result == CURLE_OK && m_statusCode == 0) {
@@ -361,8 +467,13 @@ bool HttpClient::perform(bool isPost)
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         m_statusCode = int(code);
     }
-    const QString message =
-        result ? (*result == CURLE_OK ? QString() : curlMessage(*result, t.errorBuffer)) : stopped;
+    QString message = stopped;
+    if (result && *result != CURLE_OK) {
+        message = !t.failure.isEmpty() ? t.failure
+                  : *result == CURLE_OPERATION_TIMEDOUT
+                      ? timedOut
+                      : VisibleText::of(curlMessage(*result, t.errorBuffer));
+    }
     delete m_transfer;
     m_transfer = nullptr;
     m_busy = false;

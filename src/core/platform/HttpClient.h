@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AnswerBuffer.h"
+
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -17,7 +20,14 @@
 /// the client lets the application process pending events, so a slot may call
 /// cancel() and the request ends within a few hundredths of a second. The
 /// time-out limits every wait (name lookup, connection, each read): a server
-/// that stops answering fails after it, a slow answer that keeps coming does not.
+/// that stops answering fails after it, and so does one whose answer trickles
+/// in at less than the minimal rate for that long.
+///
+/// Whatever a server sends, memory stays small: the answer's body is kept up
+/// to a length (what a report shows; the rest is read and dropped, and
+/// bodyCut() tells), and the request fails once the answer passes a hard
+/// limit (at once when its Content-Length announces more). A download can
+/// stream the body into a file instead, with a limit of its own.
 ///
 /// What goes on the wire: the request line, "Host" (the origin host, with its
 /// port when it is not the scheme's default), "Proxy-Authorization" when a
@@ -53,11 +63,28 @@ public:
     void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
     int timeOut() const { return m_timeOutSeconds; }
 
+    /// How much of an answer's body memory keeps (the rest is read and
+    /// dropped; bodyCut() tells), and the length past which the request fails.
+    static constexpr qint64 DefaultKeptBytes = 1024 * 1024;
+    static constexpr qint64 DefaultMaximumBytes = 16 * 1024 * 1024;
+    void setBodyLimits(qint64 keptBytes, qint64 maximumBytes);
+    qint64 keptBytes() const { return m_keptBytes; }
+    qint64 maximumBytes() const { return m_maximumBytes; }
+    /// The body of the next requests goes to `device` (open for writing)
+    /// instead of memory, and the request fails once it passes `maximumBytes`;
+    /// nullptr goes back to memory. The client does not own the device.
+    void setBodyDevice(QIODevice *device, qint64 maximumBytes);
+
     // Test seams: the certificate authorities trusted for secure addresses
     // (the system's when empty), and host names led to other addresses
     // ("host:port:connect-host:connect-port", as curl takes them).
     void setCaFile(const QString &path) { m_caFile = path; }
     void setConnectTo(const QStringList &rules) { m_connectTo = rules; }
+
+    /// `address` with every character that cannot stand in a request line
+    /// (blanks, control characters, quotes, angle brackets, text beyond ASCII
+    /// and the like) percent-encoded, as a browser sends a typed address.
+    static QString encodedAddress(const QString &address);
 
     /// Loads the network layer once per process; every request does it too.
     static void ensureNetworkLayer();
@@ -81,8 +108,11 @@ public:
     int statusCode() const { return m_statusCode; }
     /// The reason phrase of the answer's status line ("Not Found").
     const QString &reasonPhrase() const { return m_reasonPhrase; }
-    /// The answer's body as received (de-chunked).
-    const QByteArray &body() const { return m_body; }
+    /// The answer's body as received (de-chunked), up to keptBytes(); empty
+    /// when it went to a device.
+    const QByteArray &body() const { return m_answer.bytes(); }
+    /// The body was longer than keptBytes(): body() holds its start only.
+    bool bodyCut() const { return m_answer.cut(); }
     /// The value of the answer's last header line of that name (any letter
     /// case), without surrounding blanks; empty when there is none.
     QByteArray header(const QByteArray &name) const;
@@ -95,8 +125,11 @@ public:
 
     static QString invalidUrlText() { return QStringLiteral("Invalid URL"); }
     static QString canceledText() { return QStringLiteral("Operation has been canceled"); }
-    static QString timedOutText() { return QStringLiteral("Operation timed out"); }
     static QString unresolvedText() { return QStringLiteral("Error resolving remote host"); }
+    /// The request failed because the answer passed `maximumBytes`.
+    static QString tooLargeText(qint64 maximumBytes);
+    /// A length in bytes as the messages word it ("16 MiB", "1500 bytes").
+    static QString sizeText(qint64 bytes);
 
 signals:
     /// A request is about to go out.
@@ -123,6 +156,10 @@ private:
     int m_timeOutSeconds = 90;
     QString m_caFile;
     QStringList m_connectTo;
+    qint64 m_keptBytes = DefaultKeptBytes;
+    qint64 m_maximumBytes = DefaultMaximumBytes;
+    QIODevice *m_bodyDevice = nullptr;
+    qint64 m_deviceMaximumBytes = 0;
 
     bool m_busy = false;
     bool m_cancelRequested = false;
@@ -131,6 +168,6 @@ private:
     int m_statusCode = 0;
     QString m_reasonPhrase;
     QList<QPair<QByteArray, QByteArray>> m_headers;
-    QByteArray m_body;
+    AnswerBuffer m_answer{DefaultKeptBytes, DefaultMaximumBytes};
     QString m_errorMessage;
 };

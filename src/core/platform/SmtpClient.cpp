@@ -3,6 +3,7 @@
 #include "CurlTransfer_p.h"
 #include "HttpClient.h"
 #include "MailMessage.h"
+#include "VisibleText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -173,7 +174,7 @@ struct SmtpClient::Transfer
                     bool isNumber = false;
                     const int code = l.first(3).toInt(&isNumber);
                     if (isNumber)
-                        t->reply(code, QString::fromUtf8(l));
+                        t->reply(code, VisibleText::of(QString::fromUtf8(l)));
                 }
             }
         }
@@ -337,11 +338,8 @@ bool SmtpClient::send(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
     t.limitMs = limitMs;
-    if (limitMs > 0) {
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limitMs));
-        // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
-        curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeOutSeconds));
-    }
+    // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
+    CurlTransfer::limitWaits(e, m_timeOutSeconds);
 
     if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
         return fail(QStringLiteral("Out of memory"));
@@ -372,7 +370,7 @@ bool SmtpClient::send(const MailMessage &message)
         reason = canceledText();
     } else if (outcome.stopped != CurlTransfer::Outcome::Stop::None || t.timedOut ||
                outcome.result == CURLE_OPERATION_TIMEDOUT) {
-        reason = timedOutText();
+        reason = CurlTransfer::timeOutMessage(m_timeOutSeconds, t.sinceActivity);
     } else if (t.rejected) {
         end = End::Rejected;
         reason = t.refusal;
@@ -384,8 +382,8 @@ bool SmtpClient::send(const MailMessage &message)
         end = End::Refused;
         reason = t.refusal;
     } else {
-        reason =
-            QString::fromLocal8Bit(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(*outcome.result));
+        reason = VisibleText::of(
+            QString::fromLocal8Bit(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(*outcome.result)));
     }
     const bool greeted = t.greeted;
     const bool sentTold = t.sentTold;

@@ -14,7 +14,8 @@ class MailMessage;
 /// Sending blocks its caller but not the user interface: while it waits, the
 /// client lets the application process pending events, so a slot may call
 /// cancel() and the sending ends within a few hundredths of a second. The
-/// time-out limits every wait: a server that stops answering fails after it.
+/// time-out limits every wait: a server that stops answering fails after it,
+/// and so does one that takes the message at less than the minimal rate.
 ///
 /// How a sending ends:
 /// - sent: the server took the message (`sent`), true;
@@ -80,7 +81,6 @@ public:
     bool refused() const { return m_refused; }
 
     static QString canceledText() { return QStringLiteral("Operation has been canceled"); }
-    static QString timedOutText() { return QStringLiteral("Operation timed out"); }
 
 signals:
     /// The connection to the server is being opened.

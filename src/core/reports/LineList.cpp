@@ -1,12 +1,17 @@
 #include "LineList.h"
 
+#include "platform/VisibleText.h"
+
 LineList::LineList(QObject *parent) : QAbstractListModel(parent) {}
+
+LineList::LineList(Content content, QObject *parent) : QAbstractListModel(parent), m_content(content) {}
 
 void LineList::append(const QString &line)
 {
     const int row = static_cast<int>(m_lines.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_lines.append(line);
+    m_lines.append(m_content == Content::Document ? VisibleText::ofDocumentLine(line)
+                                                  : VisibleText::of(line));
     endInsertRows();
     emit appended(row);
 }

@@ -8,12 +8,24 @@
 /// FTP transcript and the response of the last post. It is a list model so
 /// that a list view shows it directly; `appended` tells the view to scroll to
 /// the new line.
+///
+/// Its lines carry text from outside (servers' replies, answers): control
+/// characters are made visible as they are appended (VisibleText), so no
+/// list, page or terminal that shows them gets a raw one.
 class LineList : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
+    enum class Content
+    {
+        /// Lines of a log: every control character is made visible.
+        Log,
+        /// Lines of a document: tabs, which indent it, are kept.
+        Document
+    };
     explicit LineList(QObject *parent = nullptr);
+    explicit LineList(Content content, QObject *parent = nullptr);
 
     const QStringList &lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.isEmpty(); }
@@ -30,5 +42,6 @@ signals:
     void appended(int row);
 
 private:
+    Content m_content = Content::Log;
     QStringList m_lines;
 };

@@ -6,12 +6,15 @@
 #include "platform/AnsiText.h"
 #include "platform/DataFiles.h"
 #include "platform/RegionalFormats.h"
+#include "platform/VisibleText.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,8 +23,14 @@ namespace {
 // beyond ASCII becomes a numeric reference: the page then holds only ASCII
 // and shows a name such as "Café ™" as typed in any browser, with no charset
 // declared and whatever the browser assumes for a local file.
-QString escaped(QStringView text)
+QString escaped(QStringView text, bool keepTabs = false)
 {
+    // Text from outside shows its control characters visibly: none reaches
+    // the page raw (a document keeps the tabs that indent it).
+    if (std::any_of(text.begin(), text.end(), [keepTabs](QChar c) {
+            return VisibleText::isControl(c.unicode()) && !(keepTabs && c == u'\t');
+        }))
+        return escaped(keepTabs ? VisibleText::ofDocumentLine(text) : VisibleText::of(text), keepTabs);
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -92,7 +101,7 @@ QStringList responseFrame(const QStringList &document)
     if (document.isEmpty())
         return lines;
     for (const QString &line : document)
-        lines.append(escaped(line));
+        lines.append(escaped(line, true));
     lines.first().prepend(QStringLiteral(
         R"(<iframe sandbox="" title="Site response" style="box-sizing: border-box; width: 100%; height: 480px" )"
         R"(srcdoc=")"));

@@ -23,7 +23,7 @@ public:
     /// The FTP transcript of the current site (`ftplist`).
     LineList ftplist;
     /// The response document of the current HTTP post, one entry per line (`xfer`).
-    LineList xfer;
+    LineList xfer{LineList::Content::Document};
 
     /// Appends a line to the run log; the page scrolls to it.
     void AddRunLogLine(const QString &text);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -210,24 +211,35 @@ bool DataFileUpdate::download()
     resetBar(0, 100, 0);
     emit percentChanged(0);
     m_http.setUrl(m_address);
+    // The archive streams into its file (a temporary beside it until the
+    // download is whole), never whole into memory, and no longer than the limit.
+    QSaveFile file(archiveFile());
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = FileError::cannotCreate(archiveFile()).message();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_http.setBodyDevice(&file, m_maxBytes);
     status(QStringLiteral("Connecting to Delmora HQ Server"));
-    if (!m_http.get()) {
-        m_error =
-            m_cancelled
-                ? QStringLiteral("The update was cancelled.")
-                : QStringLiteral("The data files could not be downloaded: %1.").arg(m_http.errorMessage());
+    const bool received = m_http.get();
+    m_http.setBodyDevice(nullptr, 0);
+    if (!received) {
+        QString reason = m_http.errorMessage();
+        if (reason == HttpClient::tooLargeText(m_maxBytes))
+            reason += QStringLiteral(" (the setting UPDATEMAXBYTES)");
+        m_error = m_cancelled ? QStringLiteral("The update was cancelled.")
+                              : QStringLiteral("The data files could not be downloaded: %1.").arg(reason);
         return false;
     }
     if (m_http.statusCode() < 200 || m_http.statusCode() > 299) {
         m_error = refusal();
         return false;
     }
-    try {
-        DataFiles::write(archiveFile(), m_http.body());
-    } catch (const FileError &e) {
-        m_error = e.message();
+    if (!file.commit()) {
+        m_error = FileError::cannotCreate(archiveFile()).message();
         return false;
     }
+    DataFiles::forgetListing(m_global.updatesDirectory());
     return true;
 }
 

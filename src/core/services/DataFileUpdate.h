@@ -59,6 +59,10 @@ public:
     PasswordNotice useProxyOf(ProgramSettings &settings, SettingsStore &store, QString *portProblem);
     /// The client of the download (tests lead it to loopback).
     HttpClient &httpClient() { return m_http; }
+    /// The largest archive downloaded (UPDATEMAXBYTES): a longer download
+    /// fails when it passes this size, or at once when announced longer.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
 
     /// Deletes every file directly in the update directory.
     void ClearUpdateDir();
@@ -118,6 +122,7 @@ private:
     /// Set while the signature is fetched: its answer is no part of the
     /// archive's progress.
     bool m_quiet = false;
+    qint64 m_maxBytes = 64 * 1024 * 1024;
     qint64 m_expectedSize = UnknownSize;
     bool m_cancelled = false;
     bool m_updateDone = false;

@@ -35,6 +35,7 @@ QString SendSimtelRequest(const SimtelPassword::RequestMail &mail, const QString
     client.setHost(smtpServer.trimmed());
     client.setPort(settings.SMTPPORT);
     client.setSecurity(SmtpClient::securityFromNumber(settings.SMTPSECURITY));
+    client.setTimeOut(settings.SMTPTimeOut);
     if (!settings.SMTPUSERNAME.isEmpty()) {
         // The key ring is asked only when a login is set; without the
         // password the server would refuse the login anyway.

@@ -44,6 +44,13 @@ struct ProgramSettings
     /// Kept in the credential store like the proxy password; read from there
     /// only when a mail server user name is set and the password is needed.
     QString SMTPPASSWORD;
+    /// The longest wait of an FTP upload and of a mail, in seconds: for the
+    /// connection, each reply of the server and data that stops moving.
+    int FTPTimeOut = 60;
+    int SMTPTimeOut = 60;
+    /// The largest engine archive the data file update downloads, in bytes;
+    /// not in the dialog (a key to set in the file).
+    qint64 UPDATEMAXBYTES = 64 * 1024 * 1024;
 
     bool operator==(const ProgramSettings &) const = default;
 
@@ -63,6 +70,9 @@ struct ProgramSettings
     static constexpr bool DefaultFTPTLS = false;
     static constexpr int DefaultSMTPPORT = 25;
     static constexpr int DefaultSMTPSECURITY = 1;
+    static constexpr int DefaultFTPTimeOut = 60;
+    static constexpr int DefaultSMTPTimeOut = 60;
+    static constexpr qint64 DefaultUPDATEMAXBYTES = 64 * 1024 * 1024;
 
     // What the settings dialog accepts; memory keeps a stored value outside
     // these until the dialog is confirmed.
@@ -72,4 +82,8 @@ struct ProgramSettings
     static constexpr int MaxHTTPTimeOut = 60;
     static constexpr int MinSMTPPORT = 1;
     static constexpr int MaxSMTPPORT = 65535;
+    static constexpr int MinFTPTimeOut = 5;
+    static constexpr int MaxFTPTimeOut = 600;
+    static constexpr int MinSMTPTimeOut = 5;
+    static constexpr int MaxSMTPTimeOut = 600;
 };

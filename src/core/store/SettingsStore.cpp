@@ -31,6 +31,15 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
     s.SMTPSECURITY =
         file.readInteger(section, QStringLiteral("SMTPSECURITY"), ProgramSettings::DefaultSMTPSECURITY);
     s.SMTPUSERNAME = file.readString(section, QStringLiteral("SMTPUSERNAME"));
+    s.FTPTimeOut =
+        file.readInteger(section, QStringLiteral("FTPTimeOut"), ProgramSettings::DefaultFTPTimeOut);
+    s.SMTPTimeOut =
+        file.readInteger(section, QStringLiteral("SMTPTimeOut"), ProgramSettings::DefaultSMTPTimeOut);
+    // A size that does not read as a positive number of bytes gives the default.
+    bool isNumber = false;
+    const qint64 maxBytes =
+        file.readString(section, QStringLiteral("UPDATEMAXBYTES")).trimmed().toLongLong(&isNumber);
+    s.UPDATEMAXBYTES = isNumber && maxBytes > 0 ? maxBytes : ProgramSettings::DefaultUPDATEMAXBYTES;
 }
 
 /// A key beyond the dialog's first eleven: written while it differs from its
@@ -203,6 +212,12 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
     writeUnlessDefault(file, QStringLiteral("SMTPSECURITY"), QString::number(settings.SMTPSECURITY),
                        QString::number(ProgramSettings::DefaultSMTPSECURITY));
     writeUnlessDefault(file, QStringLiteral("SMTPUSERNAME"), settings.SMTPUSERNAME, QString());
+    writeUnlessDefault(file, QStringLiteral("FTPTimeOut"), QString::number(settings.FTPTimeOut),
+                       QString::number(ProgramSettings::DefaultFTPTimeOut));
+    writeUnlessDefault(file, QStringLiteral("SMTPTimeOut"), QString::number(settings.SMTPTimeOut),
+                       QString::number(ProgramSettings::DefaultSMTPTimeOut));
+    writeUnlessDefault(file, QStringLiteral("UPDATEMAXBYTES"), QString::number(settings.UPDATEMAXBYTES),
+                       QString::number(ProgramSettings::DefaultUPDATEMAXBYTES));
     // A write error stops here, before a password is stored.
     file.save();
     const PasswordNotice proxy = storeDialogPassword(file, m_proxy, settings);

@@ -83,6 +83,7 @@ void TftpForm1::ApplySettings(const ProgramSettings &settings)
 {
     FTP1.setPassive(settings.FTPPassiveMode);
     FTP1.setTls(settings.FTPTLS);
+    FTP1.setTimeOut(settings.FTPTimeOut);
 }
 
 void TftpForm1::AddFtpTraceLine(const QString &text)

@@ -75,9 +75,12 @@ bool THTTPFrm::PostHttp(bool isNew)
     setXfer({});
     emit httpStatusChanged(QStringLiteral("Preparing to Post to ") + site);
 
-    // An address that cannot be expanded is used as it stands.
+    // An address that cannot be expanded is used as it stands. What the
+    // expansion put in goes out as a browser sends it ("My Tool" as
+    // "My%20Tool"), or a blank would end the request line early.
     const QString urlTemplate = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
-    const QString url = expandForRun(m_engines, urlTemplate).value_or(urlTemplate);
+    const QString url =
+        HttpClient::encodedAddress(expandForRun(m_engines, urlTemplate).value_or(urlTemplate));
 
     const QString script = TrimLeadingBlanks(isNew ? engine.HTTP_NEW : engine.HTTP_UPDATE);
     const QString unable = QStringLiteral("Unable to post HTTP to: ") + site;
@@ -115,6 +118,10 @@ bool THTTPFrm::PostHttp(bool isNew)
         return postingError(site);
 
     const QStringList document = AnsiText::splitLines(HTTP1.bodyText());
+    // A long answer is kept (and shown) only in part; the page says so.
+    if (HTTP1.bodyCut())
+        m_log.AddLogLine(QStringLiteral("[answer cut at ") + HttpClient::sizeText(HTTP1.keptBytes()) +
+                         QLatin1Char(']'));
     // A site that refuses the submission answers with an error status; the
     // user sees its error page in the report all the same.
     if (HTTP1.statusCode() >= 400) {

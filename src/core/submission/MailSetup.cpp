@@ -11,4 +11,5 @@ void MailSetup::fill(const ProgramSettings &settings)
     Security = SmtpClient::securityFromNumber(settings.SMTPSECURITY);
     UserName = settings.SMTPUSERNAME;
     Password = settings.SMTPPASSWORD;
+    TimeOut = settings.SMTPTimeOut;
 }

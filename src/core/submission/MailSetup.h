@@ -22,6 +22,8 @@ struct MailSetup
     /// The mail server password as the settings in memory hold it (the
     /// settings store provides it before a run).
     QString Password;
+    /// The longest wait of a sending, in seconds (SMTPTimeOut).
+    int TimeOut = 60;
 
     /// Every field from the settings in memory.
     void fill(const ProgramSettings &settings);

@@ -168,6 +168,7 @@ bool TSMTPForm::SendSubmissionMail(bool isNew, int row, bool copy)
         msSMTP1.setPort(m_setup.Port);
         msSMTP1.setSecurity(m_setup.Security);
         msSMTP1.setCredentials(m_setup.UserName, m_setup.Password);
+        msSMTP1.setTimeOut(m_setup.TimeOut);
 
         setStatus(copy ? QStringLiteral("Preparing Mail Copy To: ") + contact
                        : QStringLiteral("Preparing Mail"));

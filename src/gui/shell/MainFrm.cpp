@@ -534,6 +534,8 @@ void TMainFrm::Mnu_UpdateDataFilesClick()
     const ServiceAddresses addresses = serviceAddresses();
     update.setAddress(addresses.UPDATEURL);
     update.setUpdateKeys(addresses.UPDATEKEY);
+    update.httpClient().setTimeOut(m_workspace.settings.HTTPTimeOut);
+    update.setMaxBytes(m_workspace.settings.UPDATEMAXBYTES);
     QString portProblem;
     const PasswordNotice notice = update.useProxyOf(m_workspace.settings, *m_settingsStore, &portProblem);
     if (!portProblem.isEmpty())

@@ -2,9 +2,9 @@
 
 #include "HintSwitch.h"
 
+#include "platform/SmtpClient.h"
 #include "shell/Dialogs.h"
 #include "shell/WindowPlacement.h"
-#include "platform/SmtpClient.h"
 #include "store/SettingsStore.h"
 
 #include <QCheckBox>
@@ -68,10 +68,11 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_smtpPortSpin = spinBox(page, "SmtpPortSpin", ProgramSettings::MinSMTPPORT, ProgramSettings::MaxSMTPPORT,
                              ProgramSettings::DefaultSMTPPORT,
                              tr("Port of the mail server: 25, 587 for STARTTLS, 465 for TLS from the start"));
-    m_smtpSecurityCombo = named(new QComboBox(page), "SmtpSecurityCombo",
-                                tr("How the connection to the mail server is secured; certificates are verified"));
-    m_smtpSecurityCombo->addItems({tr("None"), tr("STARTTLS if offered"), tr("STARTTLS required"),
-                                   tr("TLS from the start")});
+    m_smtpSecurityCombo =
+        named(new QComboBox(page), "SmtpSecurityCombo",
+              tr("How the connection to the mail server is secured; certificates are verified"));
+    m_smtpSecurityCombo->addItems(
+        {tr("None"), tr("STARTTLS if offered"), tr("STARTTLS required"), tr("TLS from the start")});
     m_smtpUserNameEdit = named(new QLineEdit(page), "SmtpUserNameEdit",
                                tr("User name at the mail server; leave it empty when it asks for no login"));
     m_smtpPasswordEdit = named(new QLineEdit(page), "SmtpPasswordEdit",
@@ -87,7 +88,9 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_portEdit = named(new QLineEdit(page), "portedit", tr("Port of the proxy server"));
     m_portEdit->setText(QString::fromLatin1(ProgramSettings::DefaultPort));
     m_passiveChk = named(new QCheckBox(tr("Passive Mode (Firewalls)"), page), "PassiveChk",
-                         tr("Use passive FTP transfers, as most firewalls and routers need"));
+                         tr("Use passive FTP transfers (recommended): the program opens the data connection "
+                            "to the server, as most firewalls and routers need. In active mode the server "
+                            "connects back, and the program cannot tell that it is the server that does"));
     m_tlsChk =
         named(new QCheckBox(tr("FTP over TLS"), page), "TlsChk",
               tr("Ask FTP servers for an encrypted session (TLS); a server without it is used unencrypted"));
@@ -97,6 +100,13 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_timeOutSpin = spinBox(page, "HTTPTimeOutSpin", ProgramSettings::MinHTTPTimeOut,
                             ProgramSettings::MaxHTTPTimeOut, ProgramSettings::DefaultHTTPTimeOut,
                             tr("Seconds to wait for a download site to answer a form post"));
+    m_ftpTimeOutSpin = spinBox(page, "FTPTimeOutSpin", ProgramSettings::MinFTPTimeOut,
+                               ProgramSettings::MaxFTPTimeOut, ProgramSettings::DefaultFTPTimeOut,
+                               tr("Seconds an FTP upload waits for the server, or for its data to move, "
+                                  "before the attempt fails"));
+    m_smtpTimeOutSpin = spinBox(page, "SMTPTimeOutSpin", ProgramSettings::MinSMTPTimeOut,
+                                ProgramSettings::MaxSMTPTimeOut, ProgramSettings::DefaultSMTPTimeOut,
+                                tr("Seconds a mail waits for the mail server before it fails"));
     m_showHintsChk = named(new QCheckBox(tr("Show Hints"), page), "ShowHintsChk",
                            tr("Show hints like this one on the controls of every window"));
     m_resetToNoChk = named(
@@ -130,6 +140,7 @@ void TSettingsForm::buildLayout()
     emailForm->addRow(tr("Security:"), m_smtpSecurityCombo);
     emailForm->addRow(tr("SMTP UserName:"), m_smtpUserNameEdit);
     emailForm->addRow(tr("SMTP Password:"), m_smtpPasswordEdit);
+    emailForm->addRow(tr("Time out Seconds:"), m_smtpTimeOutSpin);
 
     auto *proxy = new QGroupBox(tr("HTTP Proxy Server Info (If any):"), page);
     proxy->setObjectName(QStringLiteral("ProxyGroup"));
@@ -145,6 +156,7 @@ void TSettingsForm::buildLayout()
     ftpForm->addRow(m_passiveChk);
     ftpForm->addRow(m_tlsChk);
     ftpForm->addRow(tr("Maximum retries:"), m_maxRetrySpin);
+    ftpForm->addRow(tr("Time out Seconds:"), m_ftpTimeOutSpin);
 
     auto *http = new QGroupBox(tr("HTTP Settings:"), page);
     http->setObjectName(QStringLiteral("HttpGroup"));
@@ -158,12 +170,13 @@ void TSettingsForm::buildLayout()
     miscLayout->addWidget(m_resetToNoChk);
     miscLayout->addStretch(1);
 
-    // Spin boxes of two digits stay narrow instead of growing with the group.
-    for (QSpinBox *spin : {m_maxRetrySpin, m_timeOutSpin}) {
+    // Spin boxes of a few digits stay narrow instead of growing with the group.
+    for (QSpinBox *spin : {m_maxRetrySpin, m_timeOutSpin, m_ftpTimeOutSpin, m_smtpTimeOutSpin}) {
         spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
         spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    m_smtpPortSpin->setMinimumWidth(m_smtpPortSpin->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
+    m_smtpPortSpin->setMinimumWidth(
+        m_smtpPortSpin->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
     m_smtpPortSpin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (QLineEdit *edit : {m_smtpEdit, m_emailEdit, m_nameEdit, m_smtpUserNameEdit, m_smtpPasswordEdit,
                             m_proxyServerEdit, m_proxyUserNameEdit, m_proxyPasswordEdit, m_portEdit})
@@ -243,6 +256,8 @@ void TSettingsForm::FormCreate()
     // memory keeps it until the dialog is confirmed.
     m_maxRetrySpin->setValue(m_settings.FTPRetries);
     m_timeOutSpin->setValue(m_settings.HTTPTimeOut);
+    m_ftpTimeOutSpin->setValue(m_settings.FTPTimeOut);
+    m_smtpTimeOutSpin->setValue(m_settings.SMTPTimeOut);
     m_showHintsChk->setChecked(m_settings.ShowHints);
     m_resetToNoChk->setChecked(m_settings.ResetToNoPost);
 }
@@ -262,6 +277,8 @@ void TSettingsForm::OkBtnClick()
     m_settings.PORT = m_portEdit->text();
     m_settings.FTPRetries = m_maxRetrySpin->value();
     m_settings.HTTPTimeOut = m_timeOutSpin->value();
+    m_settings.FTPTimeOut = m_ftpTimeOutSpin->value();
+    m_settings.SMTPTimeOut = m_smtpTimeOutSpin->value();
     m_settings.FTPPassiveMode = m_passiveChk->isChecked();
     m_settings.FTPTLS = m_tlsChk->isChecked();
     m_settings.ShowHints = m_showHintsChk->isChecked();

@@ -47,6 +47,8 @@ public:
     QCheckBox *TlsChk() const { return m_tlsChk; }
     QSpinBox *MaxRetrySpin() const { return m_maxRetrySpin; }
     QSpinBox *HTTPTimeOutSpin() const { return m_timeOutSpin; }
+    QSpinBox *FTPTimeOutSpin() const { return m_ftpTimeOutSpin; }
+    QSpinBox *SMTPTimeOutSpin() const { return m_smtpTimeOutSpin; }
     QCheckBox *ShowHintsChk() const { return m_showHintsChk; }
     QCheckBox *ResetToNOChk() const { return m_resetToNoChk; }
     QPushButton *OkBtn() const { return m_okBtn; }
@@ -77,6 +79,8 @@ private:
     QCheckBox *m_tlsChk;
     QSpinBox *m_maxRetrySpin;
     QSpinBox *m_timeOutSpin;
+    QSpinBox *m_ftpTimeOutSpin;
+    QSpinBox *m_smtpTimeOutSpin;
     QCheckBox *m_showHintsChk;
     QCheckBox *m_resetToNoChk;
     QPushButton *m_okBtn;

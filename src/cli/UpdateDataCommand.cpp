@@ -35,8 +35,8 @@ int updateData(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     ServiceAddresses addresses;
-    MemoryCredentialStore noPasswords;
-    SettingsStore settingsStore(core.global.settingsFile(), noPasswords);
+    KeychainCredentialStore credentials;
+    SettingsStore settingsStore(core.global.settingsFile(), credentials);
     try {
         addresses = ServiceAddresses::read(core.global.settingsFile());
         settingsStore.LoadSettings(core.workspace.settings);
@@ -48,11 +48,16 @@ int updateData(CommandContext &c)
 
     DataFileUpdate update(core.global);
     update.setAddress(addresses.UPDATEURL);
+    update.setUpdateKeys(addresses.UPDATEKEY);
     const ProgramSettings &settings = core.workspace.settings;
     update.httpClient().setTimeOut(settings.HTTPTimeOut);
     update.setMaxBytes(settings.UPDATEMAXBYTES);
-    if (const QString problem = update.setProxy(settings.PROXY, settings.PORT); !problem.isEmpty())
-        c.err << problem << Qt::endl;
+    QString portProblem;
+    const PasswordNotice notice = update.useProxyOf(core.workspace.settings, settingsStore, &portProblem);
+    if (!portProblem.isEmpty())
+        c.err << portProblem << Qt::endl;
+    if (notice)
+        c.err << notice.message() << Qt::endl;
 
     // The download's "Received" figures share one line: rewritten in place on
     // a terminal, only the last one otherwise.
@@ -91,10 +96,12 @@ const Command::Registration registration{{
     {QStringLiteral("[--yes]")},
     QStringLiteral(
         "Runs the data file update without the window: downloads the engine archive (UPDATEURL of the "
-        "settings, or the address the program was built with) through the proxy of the settings, unpacks "
-        "it into sites/updates and copies its files: Sites.dat first, names holding \".cat\" into cat, the "
-        "rest into sites. Prints each step. Exits with 1 when the download or the archive fails; nothing "
-        "is copied then. Asks before it starts unless --yes is given."),
+        "settings, or the address the program was built with) and its signature (the same address with "
+        "\".sig\" after it) through the proxy of the settings and its login, checks the signature against "
+        "the update keys (UPDATEKEY), unpacks the archive into sites/updates and puts its files in place: "
+        "Sites.dat first, names holding \".cat\" into cat, the rest into sites. Prints each step. Exits with "
+        "1 when the download, the signature or the archive fails, or a file cannot be put in place; the "
+        "engine data is left as it was then. Asks before it starts unless --yes is given."),
     {
         {Yes, {}, QStringLiteral("Update without asking.")},
     },

@@ -1,6 +1,7 @@
 #include "LoopbackServers.h"
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
+#include "TestUpdateKey.h"
 #include "TestZip.h"
 
 #include "services/DataUpdateForm.h"
@@ -27,16 +28,19 @@ private slots:
     void init();
     void cleanup();
 
+    void updateInstallsAndClosesForRestart_data();
     void updateInstallsAndClosesForRestart();
     void failedDownloadKeepsTheDialogAndTheData();
     void cancelEndsTheDownload();
 
 private:
-    void start(const QString &path)
+    void start(const QString &path, const QByteArray &moreSettings = {})
     {
         QVERIFY(m_server.started());
+        QVERIFY(m_key.made());
         m_root->writeBytes(QStringLiteral("settings.dat"),
-                           "[SETTINGS]\r\nUPDATEURL=" + m_server.url(path).toUtf8() + "\r\n");
+                           "[SETTINGS]\r\nUPDATEURL=" + m_server.url(path).toUtf8() +
+                               "\r\nUPDATEKEY=" + m_key.publicKey().toLatin1() + "\r\n" + moreSettings);
         m_root->writeBytes(QStringLiteral("sites/Sites.dat"), "Tucows\r\n");
         m_root->writeBytes(QStringLiteral("sites/Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=0\r\n");
         m_root->writeBytes(QStringLiteral("sites/updates/stale.ini"), "left by an interrupted update");
@@ -50,18 +54,20 @@ private:
     }
 
     RecordingHttpServer m_server;
+    TestUpdateKey m_key;
 };
 
 void TestDataUpdateForm::init()
 {
     m_root = std::make_unique<TempDataRoot>();
-    m_server.serveFile(
-        QStringLiteral("snsites.zip"),
+    const QByteArray zip =
         makeTestZip({{QStringLiteral("Sites.dat"), "Tucows\r\nSimtel\r\n"},
                      {QStringLiteral("Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"},
                      {QStringLiteral("Simtel Cat1.cat"), "dos\">DOS\r\n"},
                      {QStringLiteral("Simtel.ini"), "[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\n"},
-                     {QStringLiteral("Simtel 16bit.ini"), "[SETTINGS]\r\nLOGIN_PASSWORD=\r\n"}}));
+                     {QStringLiteral("Simtel 16bit.ini"), "[SETTINGS]\r\nLOGIN_PASSWORD=\r\n"}});
+    m_server.serveFile(QStringLiteral("snsites.zip"), zip);
+    m_server.serveFile(QStringLiteral("snsites.zip.sig"), m_key.sign(zip));
 }
 
 void TestDataUpdateForm::cleanup()
@@ -71,9 +77,30 @@ void TestDataUpdateForm::cleanup()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
+void TestDataUpdateForm::updateInstallsAndClosesForRestart_data()
+{
+    QTest::addColumn<bool>("viaProxy");
+    QTest::newRow("direct") << false;
+    // The proxy's user name is in the settings, its password in the key ring.
+    QTest::newRow("through a proxy with a login") << true;
+}
+
 void TestDataUpdateForm::updateInstallsAndClosesForRestart()
 {
-    start(QStringLiteral("/files/snsites.zip"));
+    QFETCH(bool, viaProxy);
+    // The recording server serves as the proxy too: it answers a request for
+    // another host itself.
+    if (viaProxy) {
+        start(QStringLiteral("/files/snsites.zip"),
+              "PROXY=127.0.0.1\r\nPORT=" + QByteArray::number(m_server.port()) + "\r\nPROXYUSERNAME=ann\r\n");
+        m_root->writeBytes(
+            QStringLiteral("settings.dat"),
+            m_root->readBytes(QStringLiteral("settings.dat"))
+                .replace("//127.0.0.1:" + QByteArray::number(m_server.port()), "//updates.test"));
+    } else {
+        start(QStringLiteral("/files/snsites.zip"));
+    }
+    m_window->credentialStore().write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("s3cret"));
     // Unsaved changes are not asked about on the way out.
     m_workspace->companyChanged = true;
     DialogScript::answerMessage(Dialogs::Answer::Ok); // Data File Update Complete
@@ -103,6 +130,12 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart()
              QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("cat/Simtel Cat1.cat")), QByteArray("dos\">DOS\r\n"));
     QVERIFY(m_server.request(m_server.requestCount()).contains("\r\nUser-Agent: Linkvane\r\n"));
+    // "ann:s3cret" for the proxy, to the archive and its signature.
+    for (int n = m_server.requestCount() - 1; n <= m_server.requestCount(); ++n) {
+        const QByteArray request = m_server.request(n);
+        QCOMPARE(request.startsWith("GET http://updates.test/files/snsites.zip"), viaProxy);
+        QCOMPARE(request.contains("\r\nProxy-Authorization: Basic YW5uOnMzY3JldA==\r\n"), viaProxy);
+    }
     // The update replaced the Simtel engines; the close for the restart wrote the password back.
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel.ini")),
              QByteArray("[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nLOGIN_PASSWORD=up-load\r\n"));

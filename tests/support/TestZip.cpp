@@ -36,3 +36,46 @@ QByteArray makeTestZip(const QList<QPair<QString, QByteArray>> &members)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+namespace {
+
+quint32 le32(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+           quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+}
+
+quint16 le16(const QByteArray &bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+void setLe32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QByteArray withClaimedSizes(const QByteArray &zip, quint32 claimed)
+{
+    QByteArray out = zip;
+    // The end record: the archive is written without a comment.
+    const qsizetype end = out.size() - 22;
+    if (end < 0 || le32(out, end) != 0x06054b50)
+        return {};
+    const int count = le16(out, end + 10);
+    qsizetype at = qsizetype(le32(out, end + 16));
+    for (int i = 0; i < count; ++i) {
+        if (at + 46 > end || le32(out, at) != 0x02014b50 || (le16(out, at + 8) & 0x08) != 0)
+            return {};
+        const qsizetype local = qsizetype(le32(out, at + 42));
+        if (local + 30 > out.size() || le32(out, local) != 0x04034b50)
+            return {};
+        setLe32(out, at + 24, claimed);
+        setLe32(out, local + 22, claimed);
+        at += 46 + le16(out, at + 28) + le16(out, at + 30) + le16(out, at + 32);
+    }
+    return out;
+}

@@ -1,6 +1,5 @@
 #include "ZipReader.h"
 
-#include "DataFiles.h"
 #include "FileError.h"
 #include "TextFiles.h"
 
@@ -8,6 +7,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include <zip.h>
 
@@ -23,6 +24,24 @@ struct ZipFileDeleter
 };
 
 constexpr qint64 StepBytes = 32768;
+
+/// A byte count as the limits are told: whole MiB, or bytes below one MiB.
+QString byteText(qint64 bytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    return bytes >= MiB && bytes % MiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / MiB)
+                                            : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString tooLargeMember(const QString &member, qint64 limit)
+{
+    return QStringLiteral("%1 unpacks to more than %2").arg(member, byteText(limit));
+}
+
+QString tooLargeTotal(qint64 limit)
+{
+    return QStringLiteral("its members unpack to more than %1 together").arg(byteText(limit));
+}
 
 QString zipErrorText(int code)
 {
@@ -57,10 +76,38 @@ bool ZipReader::open(const QString &path)
     return true;
 }
 
+bool ZipReader::openBytes(const QByteArray &bytes)
+{
+    close();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t *handle = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!handle) {
+        m_error = QString::fromLocal8Bit(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        if (source)
+            zip_source_free(source);
+        return false;
+    }
+    zip_error_fini(&error);
+    m_archive = std::make_unique<Archive>();
+    m_archive->handle.reset(handle);
+    return true;
+}
+
 void ZipReader::close()
 {
     m_archive.reset();
+    m_failure = Failure::None;
     m_error.clear();
+}
+
+bool ZipReader::fail(Failure failure, const QString &message)
+{
+    m_failure = failure;
+    m_error = message;
+    return false;
 }
 
 int ZipReader::memberCount() const
@@ -112,59 +159,96 @@ QString ZipReader::targetName(const QString &memberName, QString *reason)
 
 bool ZipReader::extractAll(const QString &folder, const Observer &observer)
 {
-    if (!m_archive) {
-        m_error = QStringLiteral("No archive is open");
-        return false;
-    }
+    if (!m_archive)
+        return fail(Failure::Damaged, QStringLiteral("No archive is open"));
     zip_t *archive = m_archive->handle.get();
+    const auto zipError = [&](const QString &member) {
+        return fail(Failure::Damaged,
+                    QStringLiteral("%1: %2").arg(member, QString::fromLocal8Bit(zip_strerror(archive))));
+    };
     const int count = memberCount();
-    for (int i = 0; i < count; ++i) {
-        const QString member = memberName(i);
+    if (count > m_limits.members) {
+        return fail(Failure::TooLarge,
+                    QStringLiteral("it holds %1 members, more than %2").arg(count).arg(m_limits.members));
+    }
+
+    // What the archive claims is checked first, so an honest bomb is refused
+    // before anything is written; the bytes read are counted all the same.
+    struct Member
+    {
+        QString stored;
+        /// Empty when the member is skipped, for `reason`.
+        QString name;
         QString reason;
-        const QString name = targetName(member, &reason);
-        if (name.isEmpty()) {
+        qint64 size = 0;
+    };
+    std::vector<Member> members;
+    members.reserve(size_t(count));
+    qint64 claimed = 0;
+    for (int i = 0; i < count; ++i) {
+        Member m;
+        m.stored = memberName(i);
+        m.name = targetName(m.stored, &m.reason);
+        if (!m.name.isEmpty()) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0)
+                return zipError(m.stored);
+            m.size =
+                (stat.valid & ZIP_STAT_SIZE) ? qint64(std::min<zip_uint64_t>(stat.size, INT64_MAX / 2)) : 0;
+            if (m.size > m_limits.memberBytes)
+                return fail(Failure::TooLarge, tooLargeMember(m.stored, m_limits.memberBytes));
+            claimed += m.size;
+            if (claimed > m_limits.totalBytes)
+                return fail(Failure::TooLarge, tooLargeTotal(m_limits.totalBytes));
+        }
+        members.push_back(std::move(m));
+    }
+
+    qint64 total = 0;
+    char buffer[StepBytes];
+    for (int i = 0; i < count; ++i) {
+        const Member &m = members[size_t(i)];
+        if (m.name.isEmpty()) {
             if (observer.skipped)
-                observer.skipped(member, reason);
+                observer.skipped(m.stored, m.reason);
             continue;
         }
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0) {
-            m_error = QStringLiteral("%1: %2").arg(member, QString::fromLocal8Bit(zip_strerror(archive)));
-            return false;
-        }
-        const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
         if (observer.memberStarted)
-            observer.memberStarted(name, size);
+            observer.memberStarted(m.name, m.size);
 
         std::unique_ptr<zip_file_t, ZipFileDeleter> file(zip_fopen_index(archive, zip_uint64_t(i), 0));
-        if (!file) {
-            m_error = QStringLiteral("%1: %2").arg(member, QString::fromLocal8Bit(zip_strerror(archive)));
-            return false;
-        }
-        QByteArray data;
-        data.reserve(qsizetype(std::min<qint64>(size, 64 * 1024 * 1024)));
-        char buffer[StepBytes];
+        if (!file)
+            return zipError(m.stored);
+        const QString path = folder + QLatin1Char('/') + m.name;
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(Failure::CannotWrite, FileError::cannotCreate(path).message());
+        qint64 written = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0) {
-                // A damaged member, or one whose checksum does not match.
-                m_error = QStringLiteral("%1: %2").arg(member,
-                                                       QString::fromLocal8Bit(zip_file_strerror(file.get())));
-                return false;
+                // A damaged member, or one whose checksum or size does not match.
+                return fail(Failure::Damaged,
+                            QStringLiteral("%1: %2").arg(
+                                m.stored, QString::fromLocal8Bit(zip_file_strerror(file.get()))));
             }
             if (n == 0)
                 break;
-            data.append(buffer, qsizetype(n));
+            written += n;
+            total += n;
+            if (written > m_limits.memberBytes)
+                return fail(Failure::TooLarge, tooLargeMember(m.stored, m_limits.memberBytes));
+            if (total > m_limits.totalBytes)
+                return fail(Failure::TooLarge, tooLargeTotal(m_limits.totalBytes));
+            if (out.write(buffer, n) != n)
+                return fail(Failure::CannotWrite, FileError::cannotCreate(path).message());
             if (observer.progressStep)
                 observer.progressStep();
         }
-        try {
-            DataFiles::write(folder + QLatin1Char('/') + name, data);
-        } catch (const FileError &e) {
-            m_error = e.message();
-            return false;
-        }
+        if (!out.flush())
+            return fail(Failure::CannotWrite, FileError::cannotCreate(path).message());
     }
     if (observer.batchEnded)
         observer.batchEnded();

@@ -1,21 +1,33 @@
 #include "DataFileUpdate.h"
 
+#include "ServiceAddresses.h"
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
+#include "platform/SignatureCheck.h"
 #include "platform/ZipReader.h"
 #include "store/GlobalWide.h"
+#include "store/ProgramSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString ArchiveName = QStringLiteral("snsites.zip");
 const QString CatMark = QStringLiteral(".cat");
+/// The hidden folder an archive is unpacked into, in the update directory.
+const QString StagingPrefix = QStringLiteral(".unpack-");
+const QString NothingChanged = QStringLiteral("; nothing was changed.");
 
 /// The files of the update directory that the copy step looks at: plain
 /// files, no hidden ones (those are the file layer's own temporaries).
@@ -28,22 +40,41 @@ QStringList updateFiles(const QString &folder)
     return names;
 }
 
-void copyFile(const QString &from, const QString &to)
+bool renameFile(const QString &from, const QString &to)
 {
-    const std::optional<QByteArray> bytes = DataFiles::read(from);
-    if (!bytes)
-        throw FileError::cannotOpen(from);
-    DataFiles::write(to, *bytes);
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+/// Forces a file's bytes, or a folder's entries, to the disk.
+void syncToDisk(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+/// One file of the archive and the place it goes.
+struct Placement
+{
+    QString source;
+    QString target;
+    QString status;
+    /// Where the file the target held was put aside; empty while none was.
+    QString aside;
+    bool placed = false;
+};
 
 } // namespace
 
-DataFileUpdate::DataFileUpdate(const TGWide &global, QObject *parent) : QObject(parent), m_global(global)
+DataFileUpdate::DataFileUpdate(const TGWide &global, QObject *parent)
+    : QObject(parent), m_global(global), m_keys(ServiceAddresses::defaults().UPDATEKEY), m_rename(renameFile)
 {
     m_http.setUserAgent(userAgent());
     connect(&m_http, &HttpClient::headerReceived, this,
             [this](const QByteArray &name, const QByteArray &value) {
-                if (name.toUpper() != "CONTENT-LENGTH")
+                if (m_quiet || name.toUpper() != "CONTENT-LENGTH")
                     return;
                 bool ok = false;
                 const qint64 size = value.toLongLong(&ok);
@@ -53,6 +84,8 @@ DataFileUpdate::DataFileUpdate(const TGWide &global, QObject *parent) : QObject(
                 }
             });
     connect(&m_http, &HttpClient::progress, this, [this](int, qint64 received) {
+        if (m_quiet)
+            return;
         m_barPosition = int(std::min<qint64>(received, UnknownSize));
         emit progressChanged(m_barPosition);
         status(QStringLiteral("Received %1K of %2K").arg(received / 1024).arg(m_expectedSize / 1024));
@@ -76,6 +109,31 @@ QString DataFileUpdate::setProxy(const QString &proxy, const QString &port)
     return {};
 }
 
+PasswordNotice DataFileUpdate::useProxyOf(ProgramSettings &settings, SettingsStore &store,
+                                          QString *portProblem)
+{
+    const QString problem = setProxy(settings.PROXY, settings.PORT);
+    if (portProblem)
+        *portProblem = problem;
+    m_http.setProxyCredentials(QString(), QString());
+    if (m_http.proxy().isEmpty() || !settings.proxyNeedsPassword())
+        return {};
+    const PasswordNotice notice = store.ProvideProxyPassword(settings);
+    m_http.setProxyCredentials(settings.PROXYUSERNAME, settings.PROXYPASSWORD);
+    return notice;
+}
+
+QString DataFileUpdate::signatureAddress() const
+{
+    qsizetype end = m_address.size();
+    for (const QChar mark : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = m_address.indexOf(mark);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return m_address.left(end) + QStringLiteral(".sig") + m_address.mid(end);
+}
+
 QString DataFileUpdate::archiveFile() const
 {
     return m_global.updatesDirectory() + ArchiveName;
@@ -87,6 +145,10 @@ void DataFileUpdate::ClearUpdateDir()
     for (const QString &name :
          dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QFile::remove(dir.filePath(name));
+    // What an update that was killed while it unpacked left.
+    for (const QString &name :
+         dir.entryList({StagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(dir.filePath(name)).removeRecursively();
     DataFiles::invalidateCache();
 }
 
@@ -129,7 +191,12 @@ DataFileUpdate::Outcome DataFileUpdate::Run()
     m_cancelled = false;
     m_updateDone = false;
     ClearUpdateDir();
-    if (!download())
+    QString keyProblem;
+    if (SignatureCheck::publicKeys(m_keys, &keyProblem).isEmpty()) {
+        return fail(QStringLiteral("The update cannot be checked: %1 (UPDATEKEY)").arg(keyProblem) +
+                    NothingChanged);
+    }
+    if (!download() || !checkSignature())
         return fail(m_error);
     resetBar(0, 100, 0);
     status(QStringLiteral("Unzipping Data Files..."));
@@ -165,9 +232,7 @@ bool DataFileUpdate::download()
         return false;
     }
     if (m_http.statusCode() < 200 || m_http.statusCode() > 299) {
-        m_error = QStringLiteral("The update server answered %1 %2; nothing was changed.")
-                      .arg(m_http.statusCode())
-                      .arg(m_http.reasonPhrase());
+        m_error = refusal();
         return false;
     }
     if (!file.commit()) {
@@ -176,6 +241,68 @@ bool DataFileUpdate::download()
     }
     DataFiles::forgetListing(m_global.updatesDirectory());
     return true;
+}
+
+QString DataFileUpdate::refusal() const
+{
+    const int code = m_http.statusCode();
+    const QString answer = QStringLiteral("%1 %2").arg(code).arg(m_http.reasonPhrase());
+    const QString check = QStringLiteral(". Check the proxy user name and password in the Settings");
+    if (!m_http.proxy().isEmpty() && code == 407)
+        return QStringLiteral("The proxy %1 refused the update: it answered %2").arg(m_http.proxy(), answer) +
+               check + NothingChanged;
+    // Some proxies answer a wrong password with 401, as a server would.
+    if (!m_http.proxy().isEmpty() && code == 401 && !m_http.proxyUserName().isEmpty())
+        return QStringLiteral("The proxy %1 or the update server refused the login: %2")
+                   .arg(m_http.proxy(), answer) +
+               check + NothingChanged;
+    return QStringLiteral("The update server answered %1").arg(answer) + NothingChanged;
+}
+
+bool DataFileUpdate::checkSignature()
+{
+    status(QStringLiteral("Checking Signature..."));
+    const QString address = signatureAddress();
+    m_http.setUrl(address);
+    m_quiet = true;
+    const bool answered = m_http.get();
+    m_quiet = false;
+    if (!answered) {
+        m_error = m_cancelled ? QStringLiteral("The update was cancelled.")
+                              : QStringLiteral("The signature of the data files could not be downloaded: %1")
+                                        .arg(m_http.errorMessage()) +
+                                    NothingChanged;
+        return false;
+    }
+    const int code = m_http.statusCode();
+    if (code == 404 || code == 410) {
+        m_error =
+            QStringLiteral("The archive is not signed (the update server has no %1): an unsigned archive "
+                           "is never installed")
+                .arg(address) +
+            NothingChanged;
+        return false;
+    }
+    if (code < 200 || code > 299) {
+        m_error = refusal();
+        return false;
+    }
+    QString problem;
+    const QList<QByteArray> keys = SignatureCheck::publicKeys(m_keys, &problem);
+    switch (SignatureCheck::verifyFile(archiveFile(), m_http.body(), keys)) {
+    case SignatureCheck::Result::Valid:
+        return true;
+    case SignatureCheck::Result::Invalid:
+        m_error =
+            QStringLiteral("The archive's signature is not one of the update keys: it was not signed by "
+                           "the maker or was changed on the way") +
+            NothingChanged;
+        return false;
+    case SignatureCheck::Result::CannotRead:
+        break;
+    }
+    m_error = FileError::cannotOpen(archiveFile()).message() + NothingChanged;
+    return false;
 }
 
 bool DataFileUpdate::unzip()
@@ -188,14 +315,14 @@ bool DataFileUpdate::unzip()
     ZipReader zip;
     if (!zip.open(archiveFile())) {
         m_error =
-            QStringLiteral("The downloaded file is not a readable zip archive (%1); nothing was changed.")
-                .arg(zip.errorMessage());
+            QStringLiteral("The downloaded file is not a readable zip archive (%1)").arg(zip.errorMessage()) +
+            NothingChanged;
         return false;
     }
     ZipReader::Observer observer;
     observer.memberStarted = [this](const QString &, qint64 size) {
         resetBar(1, 10, 1);
-        resetBar(1, int(std::max<qint64>(size / 32768, 1)), 1);
+        resetBar(1, int(std::clamp<qint64>(size / 32768, 1, UnknownSize)), 1);
         if (size < 32768)
             stepBar();
     };
@@ -204,59 +331,148 @@ bool DataFileUpdate::unzip()
         status(QStringLiteral("Skipping %1 (%2)").arg(member, reason));
     };
     observer.batchEnded = [this] { resetBar(1, 10, 1); };
-    // Members are unpacked beside the archive into a hidden folder of their
-    // own and join the update directory only when every one read back whole.
-    QTemporaryDir staging(updates + QStringLiteral(".unpack-XXXXXX"));
+    // Members are unpacked into a hidden folder of their own beside the archive.
+    QTemporaryDir staging(updates + StagingPrefix + QStringLiteral("XXXXXX"));
     if (!staging.isValid()) {
-        m_error = FileError::cannotCreate(staging.path()).message();
+        m_error = FileError::cannotCreate(staging.path()).message() + NothingChanged;
         return false;
     }
     if (!zip.extractAll(staging.path(), observer)) {
-        m_error = QStringLiteral("The downloaded archive is damaged (%1); nothing was changed.")
-                      .arg(zip.errorMessage());
+        switch (zip.failure()) {
+        case ZipReader::Failure::TooLarge:
+            m_error = QStringLiteral("The downloaded archive is larger than an engine update can be (%1)")
+                          .arg(zip.errorMessage());
+            break;
+        case ZipReader::Failure::CannotWrite:
+            m_error = zip.errorMessage();
+            break;
+        case ZipReader::Failure::None:
+        case ZipReader::Failure::Damaged:
+            m_error = QStringLiteral("The downloaded archive is damaged (%1)").arg(zip.errorMessage());
+            break;
+        }
+        m_error += NothingChanged;
         return false;
     }
     zip.close();
-    for (const QString &name : updateFiles(staging.path()))
-        QFile::rename(staging.filePath(name), updates + name);
-    DataFiles::invalidateCache();
 
     status(QStringLiteral("Copy Data Files..."));
-    try {
-        CopyUpdateFiles();
-    } catch (const FileError &e) {
-        m_error = e.message();
+    if (!CopyUpdateFiles(staging.path()))
         return false;
-    }
     status(QStringLiteral("Deleting Archive..."));
     status(QStringLiteral("Data Update Complete"));
     m_updateDone = true;
     return true;
 }
 
-void DataFileUpdate::CopyUpdateFiles()
+bool DataFileUpdate::CopyUpdateFiles(const QString &staging)
 {
-    const QString updates = m_global.updatesDirectory();
     const QString sites = m_global.sitesDirectory();
     const QString cat = m_global.categoriesDirectory();
-    if (DataFiles::exists(updates + QStringLiteral("Sites.dat"))) {
-        status(QStringLiteral("Copying Sites.Dat..."));
-        copyFile(DataFiles::resolve(updates + QStringLiteral("Sites.dat")),
-                 sites + QStringLiteral("sites.dat"));
-    }
-    const QStringList names = updateFiles(updates);
+    const QStringList names = updateFiles(staging);
+
+    // Where each file goes: "Sites.dat" first, then the other files but the
+    // ".cat" ones into sites, then the ".cat" ones into cat. Names match
+    // without regard to letter case: a later file for the same place wins
+    // (as when copied one after the other), an existing file keeps its name.
+    QList<Placement> plan;
+    QHash<QString, qsizetype> planned;
+    const auto place = [&](const QString &name, const QString &folder, const QString &as,
+                           const QString &text) {
+        const QString key = folder + as.toLower();
+        const QString source = staging + QLatin1Char('/') + name;
+        if (const auto it = planned.constFind(key); it != planned.cend()) {
+            plan[*it].source = source;
+            return;
+        }
+        planned.insert(key, plan.size());
+        plan.append({source, DataFiles::resolve(folder + as), text, {}, false});
+    };
+    const auto sitesList = std::find_if(names.begin(), names.end(), [](const QString &n) {
+        return n.compare(QLatin1String("Sites.dat"), Qt::CaseInsensitive) == 0;
+    });
+    if (sitesList != names.end())
+        place(*sitesList, sites, QStringLiteral("sites.dat"), QStringLiteral("Copying Sites.Dat..."));
     for (const QString &name : names) {
-        if (name.contains(CatMark) || name.contains(ArchiveName))
-            continue;
-        status(QStringLiteral("Copying ") + name);
-        copyFile(updates + name, sites + name);
+        if (!name.contains(CatMark) && !name.contains(ArchiveName))
+            place(name, sites, name, QStringLiteral("Copying ") + name);
     }
     for (const QString &name : names) {
-        if (!name.contains(CatMark))
-            continue;
-        status(QStringLiteral("Copying ") + name);
-        copyFile(updates + name, cat + name);
+        if (name.contains(CatMark))
+            place(name, cat, name, QStringLiteral("Copying ") + name);
     }
+
+    // Every place is checked before anything moves: its folder must be there
+    // and nothing but a file may stand under its name (in any letter case).
+    QHash<QString, QSet<QString>> notFiles;
+    for (const QString &folder : {sites, cat}) {
+        QSet<QString> &set = notFiles[folder];
+        const QDir dir(folder);
+        for (const QFileInfo &entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (!entry.isFile())
+                set.insert(entry.fileName().toLower());
+        }
+    }
+    for (const Placement &p : plan) {
+        const QFileInfo target(p.target);
+        const QString folder = target.path() + QLatin1Char('/');
+        if (!QFileInfo(folder).isDir() || notFiles.value(folder).contains(target.fileName().toLower())) {
+            m_error = FileError::cannotCreate(p.target).message() + NothingChanged;
+            return false;
+        }
+    }
+
+    // The unpacked files reach the disk before any of them takes the place
+    // of an engine file.
+    for (const Placement &p : plan)
+        syncToDisk(p.source, 0);
+    QTemporaryDir aside(m_global.updatesDirectory() + QStringLiteral(".undo-XXXXXX"));
+    if (!aside.isValid()) {
+        m_error = FileError::cannotCreate(aside.path()).message() + NothingChanged;
+        return false;
+    }
+    const auto undo = [&](qsizetype count) {
+        bool whole = true;
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            Placement &p = plan[i];
+            if (p.placed)
+                whole = m_rename(p.target, p.source) && whole;
+            if (!p.aside.isEmpty())
+                whole = m_rename(p.aside, p.target) && whole;
+        }
+        return whole;
+    };
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        Placement &p = plan[i];
+        status(p.status);
+        const QFileInfo existing(p.target);
+        bool moved = true;
+        if (existing.exists() || existing.isSymLink()) {
+            const QString away = aside.filePath(QString::number(i));
+            moved = m_rename(p.target, away);
+            if (moved)
+                p.aside = away;
+        }
+        p.placed = moved && m_rename(p.source, p.target);
+        if (p.placed)
+            continue;
+        m_error = FileError::cannotCreate(p.target).message();
+        if (undo(i + 1)) {
+            m_error += NothingChanged;
+        } else {
+            aside.setAutoRemove(false);
+            m_error += QStringLiteral("; the engine data could not be restored completely: the files it held "
+                                      "are kept in %1.")
+                           .arg(aside.path());
+        }
+        DataFiles::invalidateCache();
+        return false;
+    }
+    syncToDisk(sites, O_DIRECTORY);
+    syncToDisk(cat, O_DIRECTORY);
+    DataFiles::invalidateCache();
     status(QStringLiteral("Cleaning UpDate Directory..."));
     ClearUpdateDir();
+    return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/HttpClient.h"
+#include "store/SettingsStore.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class TGWide;
+struct ProgramSettings;
 
 /// The data file update: downloads the maker's engine archive, unpacks it
 /// into the update directory and copies its files over the engine data
@@ -14,11 +18,17 @@ class TGWide;
 ///
 /// Nothing of the engine data is touched until the whole archive is known to
 /// be good: the download must end with a 2xx answer and all its bytes, the
-/// archive must open, and every member must read back with its checksum. A
-/// failure at any of these steps leaves the engine data as it was and the
-/// update directory empty. Members are unpacked without their folders and by
-/// plain names only (ZipReader), so the archive writes nowhere but the update
-/// directory.
+/// archive must carry the maker's signature ("snsites.zip.sig" beside it, an
+/// Ed25519 signature checked against the update keys before anything is
+/// unpacked), it must open, stay within the limits of an engine archive
+/// (ZipReader::Limits, counted as it inflates) and every member must read
+/// back with its checksum. Members are unpacked without their folders and by
+/// plain names only (ZipReader) into a folder of their own in the update
+/// directory. Then every place a file goes is checked, and the files are
+/// moved into place one after the other, each old file put aside first; when
+/// one cannot be moved, those already moved go back and the old ones return.
+/// So a failure at any step leaves the engine data byte for byte as it was and
+/// the update directory empty.
 class DataFileUpdate : public QObject
 {
     Q_OBJECT
@@ -32,10 +42,21 @@ public:
     /// The address of the archive (UPDATEURL).
     void setAddress(const QString &url) { m_address = url; }
     const QString &address() const { return m_address; }
+    /// The public keys of the signature (UPDATEKEY): raw 32-byte Ed25519
+    /// keys in base64, separated by blanks. The keys the program was built
+    /// with until it is called.
+    void setUpdateKeys(const QString &keys) { m_keys = keys; }
+    /// The address of the signature: the archive's with ".sig" after its path.
+    QString signatureAddress() const;
     /// The proxy of the settings (`PROXY`, `PORT`): used when the host has at
     /// least 4 characters. A port that is not a whole number from 0 to 65535
     /// leaves the download without the proxy and returns the message to show.
     QString setProxy(const QString &proxy, const QString &port);
+    /// The proxy of the settings with its login, as the form posts use it:
+    /// setProxy(), then, when the proxy is used and has a user name, the
+    /// password read from the credential store (only then). `portProblem`
+    /// gets setProxy()'s message; the result tells what became of the password.
+    PasswordNotice useProxyOf(ProgramSettings &settings, SettingsStore &store, QString *portProblem);
     /// The client of the download (tests lead it to loopback).
     HttpClient &httpClient() { return m_http; }
     /// The largest archive downloaded (UPDATEMAXBYTES): a longer download
@@ -63,9 +84,10 @@ public:
     /// Why Run failed, in plain words.
     const QString &errorMessage() const { return m_error; }
 
-    /// The copy step: the update directory's files over the engine data.
-    /// Throws FileError when a file cannot be read or written.
-    void CopyUpdateFiles();
+    /// Test seam: how a file is moved into or out of place (rename(2) as
+    /// created); false when it could not be moved.
+    using Rename = std::function<bool(const QString &from, const QString &to)>;
+    void setRename(Rename rename) { m_rename = std::move(rename); }
 
     /// The expected size while it is not known.
     static constexpr qint64 UnknownSize = 2147483647;
@@ -80,7 +102,13 @@ signals:
 
 private:
     bool download();
+    bool checkSignature();
     bool unzip();
+    /// The copy step: the unpacked files of `staging` over the engine data,
+    /// all or none.
+    bool CopyUpdateFiles(const QString &staging);
+    /// Why the server's answer is not the file, in plain words.
+    QString refusal() const;
     void status(const QString &text);
     void resetBar(int minimum, int maximum, int position);
     void stepBar();
@@ -89,6 +117,11 @@ private:
     const TGWide &m_global;
     HttpClient m_http;
     QString m_address;
+    QString m_keys;
+    Rename m_rename;
+    /// Set while the signature is fetched: its answer is no part of the
+    /// archive's progress.
+    bool m_quiet = false;
     qint64 m_maxBytes = 64 * 1024 * 1024;
     qint64 m_expectedSize = UnknownSize;
     bool m_cancelled = false;

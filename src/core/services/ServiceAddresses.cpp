@@ -4,7 +4,10 @@
 #include "store/SettingsStore.h"
 
 #ifndef SENDORA_UPDATE_URL
-#define SENDORA_UPDATE_URL "http://www.delmora.com/sendora/engines/snsites.zip"
+#define SENDORA_UPDATE_URL "https://www.delmora.com/sendora/engines/snsites.zip"
+#endif
+#ifndef SENDORA_UPDATE_KEYS
+#define SENDORA_UPDATE_KEYS ""
 #endif
 #ifndef SENDORA_BHS_URL
 #define SENDORA_BHS_URL "http://www.bhs.com"
@@ -22,9 +25,9 @@
 ServiceAddresses ServiceAddresses::defaults()
 {
     return {
-        QStringLiteral(SENDORA_UPDATE_URL),     QStringLiteral(SENDORA_BHS_URL),
-        QStringLiteral(SENDORA_SIMTEL_MAILBOX), QStringLiteral(SENDORA_MAKER_SMTP),
-        QStringLiteral(SENDORA_MAKER_MAILBOX),
+        QStringLiteral(SENDORA_UPDATE_URL), QStringLiteral(SENDORA_UPDATE_KEYS),
+        QStringLiteral(SENDORA_BHS_URL),    QStringLiteral(SENDORA_SIMTEL_MAILBOX),
+        QStringLiteral(SENDORA_MAKER_SMTP), QStringLiteral(SENDORA_MAKER_MAILBOX),
     };
 }
 
@@ -39,6 +42,7 @@ ServiceAddresses ServiceAddresses::read(const QString &settingsFile)
             value = given;
     };
     take(a.UPDATEURL, "UPDATEURL");
+    take(a.UPDATEKEY, "UPDATEKEY");
     take(a.BHSURL, "BHSURL");
     take(a.SIMTELMAILBOX, "SIMTELMAILBOX");
     take(a.MAKERSMTP, "MAKERSMTP");

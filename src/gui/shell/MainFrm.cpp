@@ -543,11 +543,15 @@ void TMainFrm::Mnu_UpdateDataFilesClick()
     DataFileUpdate update(m_global);
     const ServiceAddresses addresses = serviceAddresses();
     update.setAddress(addresses.UPDATEURL);
+    update.setUpdateKeys(addresses.UPDATEKEY);
     update.httpClient().setTimeOut(m_workspace.settings.HTTPTimeOut);
     update.setMaxBytes(m_workspace.settings.UPDATEMAXBYTES);
-    const QString portProblem = update.setProxy(m_workspace.settings.PROXY, m_workspace.settings.PORT);
+    QString portProblem;
+    const PasswordNotice notice = update.useProxyOf(m_workspace.settings, *m_settingsStore, &portProblem);
     if (!portProblem.isEmpty())
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, portProblem);
+    if (notice)
+        TSettingsForm::ReportPassword(notice);
     bool done = false;
     {
         Tgeteng form(update, this);

@@ -292,7 +292,7 @@ void TestAppInfo::deleteCompanyAsksFirst()
     QTest::mouseClick(control<QPushButton>("DeleteCompanyBtn"), Qt::LeftButton);
     QCOMPARE(DialogScript::asked().size(), 1);
     const Question q = DialogScript::asked().first();
-    QCOMPARE(q.text, QStringLiteral("Delete This Company ?"));
+    QCOMPARE(q.text, QStringLiteral("Delete This Company?"));
     QCOMPARE(q.messageKind, Dialogs::MessageKind::Confirmation);
     QCOMPARE(q.buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(DialogScript::beeps(), 1);
@@ -350,7 +350,7 @@ void TestAppInfo::newAndDeleteApplication()
     m_root->writeBytes(QStringLiteral("data/Widget_SITES.dat"), "x");
     DialogScript::answerMessage(Dialogs::Answer::Yes);
     QTest::mouseClick(control<QPushButton>("DeleteAppBtn3"), Qt::LeftButton);
-    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Application ?"));
+    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Application?"));
     QCOMPARE(DialogScript::asked().last().buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(appName->count(), 2);
     QCOMPARE(appName->currentText(), QStringLiteral("Tool"));

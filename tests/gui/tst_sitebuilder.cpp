@@ -347,7 +347,7 @@ void TestSiteBuilder::newSaveAndDeleteRebuildTheSiteListAtOnce()
     // Delete asks; No keeps the site.
     DialogScript::answerMessage(Answer::No);
     control<QPushButton>("EB_DeleteSiteBtn")->click();
-    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Site ?"));
+    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Site?"));
     QVERIFY(exists("sites/Delta.ini"));
     DialogScript::answerMessage(Answer::Yes);
     control<QPushButton>("EB_DeleteSiteBtn")->click();

@@ -172,8 +172,8 @@ void TestSitesTab::postBoxRefusesAnIncompatibleSite()
     QCOMPARE(refusal.kind, Question::MessageBox);
     QCOMPARE(refusal.messageKind, Dialogs::MessageKind::Error);
     QCOMPARE(refusal.text,
-             QStringLiteral("Cannot change post to yes. Applications \"Platform\" or \"Status\" is not "
-                            "compatable with engines settings!"));
+             QStringLiteral("Cannot change post to yes. The application's \"Platform\" or \"Status\" is "
+                            "not compatible with the engine's settings!"));
     QCOMPARE(DialogScript::beeps() - beeps, 1);
     QVERIFY(!post->isChecked());
     QCOMPARE(cell(0, 10), QStringLiteral("N"));

@@ -245,6 +245,6 @@ void DataFileUpdate::CopyUpdateFiles()
         status(QStringLiteral("Copying ") + name);
         copyFile(updates + name, cat + name);
     }
-    status(QStringLiteral("Cleaning UpDate Directory..."));
+    status(QStringLiteral("Cleaning Update Directory..."));
     ClearUpdateDir();
 }

@@ -97,6 +97,14 @@ bool TGWide::StartUp()
     return true;
 }
 
+void TGWide::ReloadEngines()
+{
+    DataFiles::invalidateCache();
+    m_engineBuilder->ReloadSites();
+    if (!m_workspace.application.name.isEmpty())
+        m_workspace.siteList.BuildSiteList(*this);
+}
+
 void TGWide::ConvertApplicationLists()
 {
     if (m_workspace.companyList.isEmpty())

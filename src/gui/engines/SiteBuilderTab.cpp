@@ -837,7 +837,7 @@ void TSiteBuilderTab::EB_DeleteSiteBtnClick()
 {
     if (!editable())
         return;
-    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Site ?"),
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Site?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::GuardedWithWaitCursor([this] { EngineEdits::DeleteSite(m_global); });

@@ -1,5 +1,7 @@
 #include "VarsFrm.h"
 
+#include "shell/WindowPlacement.h"
+
 #include "engines/ScriptVariables.h"
 
 #include <QHBoxLayout>
@@ -55,15 +57,12 @@ TVarsFrm::TVarsFrm(QWidget *mainWindow)
 
 void TVarsFrm::ShowList()
 {
-    if (!m_placed && m_mainWindow) {
-        // Beside the main window where the screen has room, so it hides none of the editors.
-        m_placed = true;
-        const QRect main = m_mainWindow->frameGeometry();
-        const QRect screen = m_mainWindow->screen() ? m_mainWindow->screen()->availableGeometry() : QRect();
-        QPoint at(main.right() + 8, main.top());
-        if (screen.isValid() && at.x() + width() > screen.right())
-            at.setX(std::max(screen.left(), main.left() - width() - 8));
-        move(at);
+    if (!isVisible() && m_mainWindow) {
+        // Beside the main window, wherever it is now, so it hides none of the editors.
+        const QScreen *screen = m_mainWindow->screen();
+        if (screen)
+            move(WindowPlacement::beside(m_mainWindow->frameGeometry(), frameGeometry().size(),
+                                         screen->availableGeometry()));
     }
     show();
     raise();

@@ -682,7 +682,7 @@ void TAppInfoTab::DeleteAppBtnClick()
     if (m_workspace.application.name.isEmpty())
         return;
     if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation,
-                                QStringLiteral("Delete This Application ?"),
+                                QStringLiteral("Delete This Application?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::GuardedWithWaitCursor([this] { m_applications.DeleteApplication(); });
@@ -707,7 +707,7 @@ void TAppInfoTab::DeleteCompanyBtnClick()
 {
     if (m_workspace.company.CONAME.isEmpty())
         return;
-    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company ?"),
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::GuardedWithWaitCursor([this] { m_companies.DeleteCompany(); });

@@ -119,7 +119,7 @@ QWidget *TSitesTab::createCounters()
     layout->addWidget(new QLabel(QStringLiteral("Current Available Sites:"), row));
     layout->addWidget(m_SiteGridCountLbl);
     layout->addSpacing(18);
-    layout->addWidget(new QLabel(QStringLiteral("Total To Post::"), row));
+    layout->addWidget(new QLabel(QStringLiteral("Total To Post:"), row));
     layout->addWidget(m_TotalToPostLbl);
     layout->addStretch(1);
     m_UseGridLinesChk = new QCheckBox(QStringLiteral("Use Grid Lines"), row);
@@ -270,7 +270,7 @@ void TSitesTab::createPopupMenu()
     m_SG_PopUp_GoToSiteBuilder =
         add(QStringLiteral("SG_PopUp_GoToSiteBuilder"), QStringLiteral("View in Site Builder"),
             &TSitesTab::SG_PopUp_GoToSiteBuilderClick);
-    m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Sites URL"),
+    m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Site's URL"),
                              &TSitesTab::SG_PopUp_GoToURLClick);
     connect(m_SiteGridPopupMenu, &QMenu::aboutToShow, this, &TSitesTab::SiteGridPopupMenuPopup);
 }

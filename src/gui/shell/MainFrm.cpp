@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "ElidedText.h"
 #include "SaveQuestion.h"
 #include "WindowPlacement.h"
 
@@ -110,6 +111,7 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
     bindRun();
     bindServices();
+    ElidedText::showWholeTextOnHover(this);
     // The design's client area is the smallest the window gets, and the size
     // it opens at the first time; the menu bar sits above it. The pages'
     // lists, editors and fields take whatever the user gives beyond it.

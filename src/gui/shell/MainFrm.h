@@ -151,7 +151,8 @@ public:
     /// The Submit page's "Print Log": prints the run log on a printer the user picks.
     void printClick();
     /// File > "&Update Data Files": the data file update; after it the
-    /// program closes for the restart.
+    /// engines are reloaded in place (ReloadEngines), or, should a run be in
+    /// progress, the program closes for the restart.
     void Mnu_UpdateDataFilesClick();
     /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
     /// company has already.

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CategoryCombo;
+class EmptyStateLabel;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -72,8 +73,14 @@ signals:
     /// "View in Site Builder": the Site Builder tab is to be shown.
     void siteBuilderRequested();
 
+    /// What to do next while there is no company, application or engine yet.
+    EmptyStateLabel *emptyState() const { return m_emptyState; }
+    /// Shows the line for what is missing now (or hides it).
+    void showEmptyState();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *createCounters();
@@ -86,6 +93,7 @@ private:
     void step(bool up);
     void SiteGridCatChange(int which, CategoryCombo *combo);
     void clearEditor();
+    void fitColumns();
 
     TGWide &m_global;
     Workspace &m_workspace;
@@ -94,6 +102,11 @@ private:
     /// Set while the editor is filled, so filling it changes no entry.
     bool m_showing = false;
 
+    // The columns that take the room of a wider window.
+    static constexpr int SiteColumn = 0;
+    static constexpr int Category1Column = 3;
+    static constexpr int Category2Column = 4;
+    EmptyStateLabel *m_emptyState = nullptr;
     QLabel *m_SiteGridCountLbl = nullptr;
     QLabel *m_TotalToPostLbl = nullptr;
     QCheckBox *m_UseGridLinesChk = nullptr;

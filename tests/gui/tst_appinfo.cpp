@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@ private slots:
     void typedCharactersAreFiltered_data();
     void typedCharactersAreFiltered();
     void pastedTextIsNotFiltered();
+    void silentDropsAreToldOnceAndTheShortDescriptionCountsDown();
     void selectorsTakeNoTyping();
     void loadingAnApplicationSwitchesTheCompany();
     void newCompanyAsksAgainAfterADuplicate();
@@ -174,6 +176,50 @@ void TestAppInfo::typedCharactersAreFiltered()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), shown.chopped(1));
     QCOMPARE(DialogScript::beeps() - beepsBefore, beeps);
+}
+
+void TestAppInfo::silentDropsAreToldOnceAndTheShortDescriptionCountsDown()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tab()->pages()->setCurrentWidget(tab()->descriptionPage());
+    auto *shortdesc = control<QLineEdit>("shortdesc");
+    auto *left = control<QLabel>("shortdescLeft");
+    QCOMPARE(left->text(), QStringLiteral("46 characters left"));
+
+    // The first "$" dropped is told at the field; later ones are not told again.
+    QTest::keyClicks(shortdesc, QStringLiteral("Costs $5"));
+    QCOMPARE(shortdesc->text(), QStringLiteral("Costs 5"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("This field cannot hold a \"$\": the \"$\" typed was left out."));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QTest::keyClicks(shortdesc, QStringLiteral("$"));
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(left->text(), QStringLiteral("39 characters left"));
+
+    // A blank dropped from an address is told too, with its own words.
+    auto *pubpage = control<QLineEdit>("pubpage");
+    tab()->showCompanyPage();
+    QTest::keyClicks(pubpage, QStringLiteral("www. a.com"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("This field cannot hold blanks: the blank typed was left out."));
+    QToolTip::hideText();
+
+    // The count follows typing up to the limit, and loading another application.
+    tab()->pages()->setCurrentWidget(tab()->descriptionPage());
+    QTest::keyClicks(shortdesc, QString(38, u'x'));
+    QCOMPARE(left->text(), QStringLiteral("1 character left"));
+    QTest::keyClicks(shortdesc, QStringLiteral("yz"));
+    QCOMPARE(shortdesc->text().size(), 46);
+    QCOMPARE(left->text(), QStringLiteral("0 characters left"));
+    m_workspace->applicationChanged = false;
+    m_workspace->companyChanged = false;
+    tab()->AppNameChange(control<QComboBox>("AppName")->findText(QStringLiteral("Gadget")));
+    QCOMPARE(m_workspace->application.name, QStringLiteral("Gadget"));
+    QCOMPARE(left->text(), QStringLiteral("46 characters left"));
 }
 
 void TestAppInfo::pastedTextIsNotFiltered()

@@ -3,12 +3,15 @@
 #include "ModalDriver.h"
 #include "TestZip.h"
 
+#include "engines/EngineBuilder.h"
+#include "engines/SiteBuilderTab.h"
 #include "services/DataUpdateForm.h"
 #include "shell/Dialogs.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,7 +30,7 @@ private slots:
     void init();
     void cleanup();
 
-    void updateInstallsAndClosesForRestart();
+    void updateInstallsAndReloadsTheEnginesInPlace();
     void failedDownloadKeepsTheDialogAndTheData();
     void cancelEndsTheDownload();
 
@@ -71,13 +74,14 @@ void TestDataUpdateForm::cleanup()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void TestDataUpdateForm::updateInstallsAndClosesForRestart()
+void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace()
 {
     start(QStringLiteral("/files/snsites.zip"));
-    // Unsaved changes are not asked about on the way out.
     m_workspace->companyChanged = true;
+    m_global->engineBuilder()->SelectSite(QStringLiteral("Tucows"));
+    QVERIFY(!m_global->engineBuilder()->engine().USE_HTTP_POST);
     DialogScript::answerMessage(Dialogs::Answer::Ok); // Data File Update Complete
-    DialogScript::answerMessage(Dialogs::Answer::Ok); // You must now restart Sendora!
+    DialogScript::answerMessage(Dialogs::Answer::Ok); // the engines are loaded
     bool timedOut = false;
     onNextModal<Tgeteng>(
         [&](Tgeteng *form) {
@@ -96,14 +100,22 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart()
     QVERIFY(!timedOut);
     QCOMPARE(DialogScript::asked().size(), 2);
     QCOMPARE(DialogScript::asked().at(0).text, QStringLiteral("Data File Update Complete"));
-    QCOMPARE(DialogScript::asked().at(1).text, QStringLiteral("You must now restart Sendora!"));
-    QVERIFY(m_window->closeForRestart());
-    QVERIFY(!m_window->isVisible());
+    QCOMPARE(DialogScript::asked().at(1).text,
+             QStringLiteral("The new site engines are loaded: there is no need to restart Sendora."));
+    // The program goes on with the new engines, the user's unsaved work still there.
+    QVERIFY(!m_window->closeForRestart());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_workspace->companyChanged);
+    QCOMPARE(m_global->engineBuilder()->allSites(),
+             (QStringList{QStringLiteral("Simtel"), QStringLiteral("Tucows")}));
+    QCOMPARE(m_window->siteBuilderTab()->EB_SiteNameCombo()->count(), 2);
+    QCOMPARE(m_global->engineBuilder()->engine().Name, QStringLiteral("Tucows"));
+    QVERIFY(m_global->engineBuilder()->engine().USE_HTTP_POST);
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Tucows.ini")),
              QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("cat/Simtel Cat1.cat")), QByteArray("dos\">DOS\r\n"));
     QVERIFY(m_server.request(m_server.requestCount()).contains("\r\nUser-Agent: Linkvane\r\n"));
-    // The update replaced the Simtel engines; the close for the restart wrote the password back.
+    // The update replaced the Simtel engines; the reload wrote the password back.
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel.ini")),
              QByteArray("[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nLOGIN_PASSWORD=up-load\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel 16bit.ini")),

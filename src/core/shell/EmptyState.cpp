@@ -24,7 +24,7 @@ QString line(Page page, const Workspace &workspace, const TEngBuild *engines)
     switch (page) {
     case Page::AppInfo:
         if (workspace.companyList.isEmpty())
-            return QStringLiteral("No company yet: click \"New Company\" on the Company Information page and enter yours");
+            return QStringLiteral("No company yet: click \"New Company\" on the Company Information page");
         if (workspace.applicationList.isEmpty())
             return QStringLiteral("No application yet: click \"New Application\" on the General page");
         return {};

@@ -12,9 +12,8 @@
 #include <QDir>
 
 TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
-    : m_workspace(workspace)
-    , m_flags(flags)
-    , m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
+    : m_workspace(workspace), m_flags(flags),
+      m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
 {
     // A loaded application gets its site list built; a saved one when its list has no row.
     SiteList &siteList = m_workspace.siteList;

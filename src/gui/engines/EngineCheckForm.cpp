@@ -45,7 +45,8 @@ TEngineCheckForm::TEngineCheckForm(TEngBuild &engines, QWidget *parent)
 
     m_errorList->setObjectName(QStringLiteral("ErrorList"));
     m_errorList->setColumnCount(3);
-    m_errorList->setHeaderLabels({QStringLiteral("Site"), QStringLiteral("Error"), QStringLiteral("Script File")});
+    m_errorList->setHeaderLabels(
+        {QStringLiteral("Site"), QStringLiteral("Error"), QStringLiteral("Script File")});
     m_errorList->setRootIsDecorated(false);
     m_errorList->setUniformRowHeights(true);
     m_errorList->setAllColumnsShowFocus(true);

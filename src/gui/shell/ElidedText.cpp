@@ -40,8 +40,8 @@ protected:
         }
         QString whole;
         if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            if (edit->echoMode() == QLineEdit::Normal &&
-                edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width() - TextMargins)
+            if (edit->echoMode() == QLineEdit::Normal && edit->fontMetrics().horizontalAdvance(edit->text()) >
+                                                             edit->contentsRect().width() - TextMargins)
                 whole = edit->text();
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             if (combo->fontMetrics().horizontalAdvance(combo->currentText()) > combo->width() - ComboChrome)

@@ -30,7 +30,8 @@ protected:
             return true;
         }
         QModelIndexList rows = view->selectionModel()->selectedRows();
-        std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
         QStringList lines;
         for (const QModelIndex &row : std::as_const(rows))
             lines.append(row.data(Qt::DisplayRole).toString());

@@ -165,7 +165,8 @@ void TMainFrm::createMenus()
 
     QMenu *tools = m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
-    m_engineChecker = addItem(tools, QStringLiteral("EngineChecker1"), QStringLiteral("Engine Checker\u2026"));
+    m_engineChecker =
+        addItem(tools, QStringLiteral("EngineChecker1"), QStringLiteral("Engine Checker\u2026"));
 
     QMenu *help = m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));

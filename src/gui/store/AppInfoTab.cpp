@@ -603,7 +603,8 @@ void TAppInfoTab::showShortDescriptionLeft()
 
 void TAppInfoTab::showEmptyState()
 {
-    m_emptyState->showLine(EmptyState::line(EmptyState::Page::AppInfo, m_workspace, m_global.engineBuilder()));
+    m_emptyState->showLine(
+        EmptyState::line(EmptyState::Page::AppInfo, m_workspace, m_global.engineBuilder()));
 }
 
 void TAppInfoTab::refreshApplication()

@@ -2,9 +2,9 @@
 
 #include "HintSwitch.h"
 
+#include "platform/SmtpClient.h"
 #include "shell/Dialogs.h"
 #include "shell/WindowPlacement.h"
-#include "platform/SmtpClient.h"
 #include "store/SettingsStore.h"
 
 #include <QCheckBox>
@@ -68,10 +68,11 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_smtpPortSpin = spinBox(page, "SmtpPortSpin", ProgramSettings::MinSMTPPORT, ProgramSettings::MaxSMTPPORT,
                              ProgramSettings::DefaultSMTPPORT,
                              tr("Port of the mail server: 25, 587 for STARTTLS, 465 for TLS from the start"));
-    m_smtpSecurityCombo = named(new QComboBox(page), "SmtpSecurityCombo",
-                                tr("How the connection to the mail server is secured; certificates are verified"));
-    m_smtpSecurityCombo->addItems({tr("None"), tr("STARTTLS if offered"), tr("STARTTLS required"),
-                                   tr("TLS from the start")});
+    m_smtpSecurityCombo =
+        named(new QComboBox(page), "SmtpSecurityCombo",
+              tr("How the connection to the mail server is secured; certificates are verified"));
+    m_smtpSecurityCombo->addItems(
+        {tr("None"), tr("STARTTLS if offered"), tr("STARTTLS required"), tr("TLS from the start")});
     m_smtpUserNameEdit = named(new QLineEdit(page), "SmtpUserNameEdit",
                                tr("User name at the mail server; leave it empty when it asks for no login"));
     m_smtpPasswordEdit = named(new QLineEdit(page), "SmtpPasswordEdit",
@@ -163,7 +164,8 @@ void TSettingsForm::buildLayout()
         spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
         spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    m_smtpPortSpin->setMinimumWidth(m_smtpPortSpin->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
+    m_smtpPortSpin->setMinimumWidth(
+        m_smtpPortSpin->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
     m_smtpPortSpin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (QLineEdit *edit : {m_smtpEdit, m_emailEdit, m_nameEdit, m_smtpUserNameEdit, m_smtpPasswordEdit,
                             m_proxyServerEdit, m_proxyUserNameEdit, m_proxyPasswordEdit, m_portEdit})

@@ -13,6 +13,7 @@
 #include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "platform/FlagStore.h"
 #include "reports/LogPrinter.h"
 #include "reports/ReportsForm.h"
 #include "reports/ReportsListForm.h"
@@ -161,7 +162,8 @@ void TMainFrm::createMenus()
     m_updateEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("Update1"), QStringLiteral("Update"));
     file->addSeparator();
     m_exit = addItem(file, QStringLiteral("exitpd"), QStringLiteral("E&xit"));
-    m_exit->setShortcut(QKeySequence::Quit);
+    // Spelled out: not every desktop theme names a key for quitting.
+    m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *tools = m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));

@@ -176,10 +176,6 @@ public:
     /// After the user's change of tabs: the rules for the tab chosen.
     void PageControl1Change();
 
-signals:
-    /// The about box was closed with its "&D" button: the engine checker should open.
-    void engineCheckerRequested();
-
     /// The key of the window's size and position in the user's configuration.
     static inline const QString PlacementKey = QStringLiteral("MainFrm");
     /// Keeps the window's size and position for the next start (done at the close).
@@ -187,6 +183,10 @@ signals:
     /// The first show puts the window where the last run left it (centred the
     /// first time, at the design's size).
     void setVisible(bool visible) override;
+
+signals:
+    /// The about box was closed with its "&D" button: the engine checker should open.
+    void engineCheckerRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -69,14 +69,14 @@ public:
     /// false keeps it (and the Sites tab).
     void setEngineLeaveQuery(std::function<bool()> query) { m_engineLeaveQuery = std::move(query); }
 
-signals:
-    /// "View in Site Builder": the Site Builder tab is to be shown.
-    void siteBuilderRequested();
-
     /// What to do next while there is no company, application or engine yet.
     EmptyStateLabel *emptyState() const { return m_emptyState; }
     /// Shows the line for what is missing now (or hides it).
     void showEmptyState();
+
+signals:
+    /// "View in Site Builder": the Site Builder tab is to be shown.
+    void siteBuilderRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

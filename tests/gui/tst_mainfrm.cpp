@@ -387,20 +387,23 @@ void TestMainFrm::emptyTreeSaysWhatToDoNext()
 void TestMainFrm::toolWindowsOpenBesideTheMainWindow_data()
 {
     QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("expected");
-    // A 370 x 420 window on a 1280 x 1024 screen.
-    QTest::newRow("room on the right") << QRect(100, 50, 600, 450) << QPoint(708, 50);
-    QTest::newRow("room on the left only") << QRect(600, 50, 600, 450) << QPoint(222, 50);
-    QTest::newRow("neither: the wider side's edge") << QRect(250, 50, 800, 450) << QPoint(0, 50);
-    QTest::newRow("maximized: the right edge") << QRect(0, 0, 1280, 1024) << QPoint(910, 0);
-    QTest::newRow("low on the screen: kept on it") << QRect(100, 900, 600, 120) << QPoint(708, 604);
+    QTest::addColumn<QRect>("expected");
+    // A 370 x 420 window, at least 250 wide, on a 1280 x 1024 screen.
+    QTest::newRow("room on the right") << QRect(100, 50, 600, 450) << QRect(708, 50, 370, 420);
+    QTest::newRow("room on the left only") << QRect(600, 50, 600, 450) << QRect(222, 50, 370, 420);
+    QTest::newRow("little room: narrowed on the wider side")
+        << QRect(342, 290, 596, 426) << QRect(946, 290, 334, 420);
+    QTest::newRow("too little room: the wider side's edge")
+        << QRect(250, 50, 880, 450) << QRect(0, 50, 370, 420);
+    QTest::newRow("maximized: the right edge") << QRect(0, 0, 1280, 1024) << QRect(910, 0, 370, 420);
+    QTest::newRow("low on the screen: kept on it") << QRect(100, 900, 600, 120) << QRect(708, 604, 370, 420);
 }
 
 void TestMainFrm::toolWindowsOpenBesideTheMainWindow()
 {
     QFETCH(QRect, main);
-    QFETCH(QPoint, expected);
-    QCOMPARE(WindowPlacement::beside(main, QSize(370, 420), QRect(0, 0, 1280, 1024)), expected);
+    QFETCH(QRect, expected);
+    QCOMPARE(WindowPlacement::beside(main, QSize(370, 420), QRect(0, 0, 1280, 1024), 250), expected);
 }
 
 void TestMainFrm::splashShowsForItsTime()

@@ -49,6 +49,7 @@ TVarsFrm::TVarsFrm(QWidget *mainWindow)
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(370, 420);
+    setMinimumWidth(MinimumWidth);
 
     connect(m_useSelected, &QPushButton::clicked, this, &TVarsFrm::UseSelectedClick);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TVarsFrm::UseSelectedClick);
@@ -60,9 +61,15 @@ void TVarsFrm::ShowList()
     if (!isVisible() && m_mainWindow) {
         // Beside the main window, wherever it is now, so it hides none of the editors.
         const QScreen *screen = m_mainWindow->screen();
-        if (screen)
-            move(WindowPlacement::beside(m_mainWindow->frameGeometry(), frameGeometry().size(),
-                                         screen->availableGeometry()));
+        if (screen) {
+            // The frame's decoration is the window manager's: keep it out of the sizes.
+            const QSize decoration = frameGeometry().size() - size();
+            const QRect placed =
+                WindowPlacement::beside(m_mainWindow->frameGeometry(), frameGeometry().size(),
+                                        screen->availableGeometry(), MinimumWidth + decoration.width());
+            move(placed.topLeft());
+            resize(placed.size() - decoration);
+        }
     }
     show();
     raise();

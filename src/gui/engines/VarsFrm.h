@@ -34,6 +34,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Narrower than this, the descriptions are cut too much to read.
+    static constexpr int MinimumWidth = 250;
     QPointer<QWidget> m_mainWindow;
     QTreeWidget *m_list;
     QPushButton *m_useSelected;

@@ -35,23 +35,29 @@ bool restore(QWidget *window, const QByteArray &state)
     return true;
 }
 
-QPoint beside(const QRect &main, const QSize &size, const QRect &screen)
+QRect beside(const QRect &main, const QSize &size, const QRect &screen, int minimumWidth)
 {
     constexpr int Gap = 8;
     const int roomRight = screen.right() - main.right() - Gap;
     const int roomLeft = main.left() - screen.left() - Gap;
+    int width = size.width();
     int x;
-    if (roomRight >= size.width())
+    if (roomRight >= width) {
         x = main.right() + 1 + Gap;
-    else if (roomLeft >= size.width())
-        x = main.left() - Gap - size.width();
-    else if (roomRight >= roomLeft)
-        x = screen.right() + 1 - size.width();
-    else
+    } else if (roomLeft >= width) {
+        x = main.left() - Gap - width;
+    } else if (std::max(roomRight, roomLeft) >= minimumWidth) {
+        // Narrower, but still beside it.
+        width = std::max(roomRight, roomLeft);
+        x = roomRight >= roomLeft ? main.right() + 1 + Gap : main.left() - Gap - width;
+    } else if (roomRight >= roomLeft) {
+        x = screen.right() + 1 - width;
+    } else {
         x = screen.left();
-    x = std::max(screen.left(), std::min(x, screen.right() + 1 - size.width()));
+    }
+    x = std::max(screen.left(), std::min(x, screen.right() + 1 - width));
     const int y = std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()));
-    return {x, y};
+    return {QPoint(x, y), QSize(width, size.height())};
 }
 
 } // namespace WindowPlacement

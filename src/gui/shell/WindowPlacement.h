@@ -22,8 +22,9 @@ bool restore(QWidget *window, const QByteArray &state);
 
 /// Where a tool window of `size` goes beside the window framed by `main` on
 /// the available `screen`: to the right with room for it, else to the left,
-/// else against the screen edge of the side with more room, so it covers as
-/// little of the main window as it can. Kept inside the screen.
-QPoint beside(const QRect &main, const QSize &size, const QRect &screen);
+/// else narrowed (to no less than `minimumWidth`) into the side with more
+/// room, else against the screen edge of that side, so it covers as little
+/// of the main window as it can. Kept inside the screen.
+QRect beside(const QRect &main, const QSize &size, const QRect &screen, int minimumWidth);
 
 } // namespace WindowPlacement

@@ -582,6 +582,7 @@ void TAppInfoTab::refreshCompany()
     for (const CompanyEdit &e : std::as_const(m_companyEdits)) {
         const QSignalBlocker blocker(e.edit);
         e.edit->setText(m_workspace.company.*e.field);
+        e.edit->setCursorPosition(0); // a value too long for its field shows its beginning
     }
 }
 
@@ -618,6 +619,7 @@ void TAppInfoTab::refreshApplication()
     for (const ApplicationEdit &e : std::as_const(m_applicationEdits)) {
         const QSignalBlocker blocker(e.edit);
         setLimitedText(e.edit, app.*e.field, e.maxLength);
+        e.edit->setCursorPosition(0);
     }
     for (const ChoiceBox &c : std::as_const(m_choiceBoxes)) {
         const QSignalBlocker blocker(c.combo);

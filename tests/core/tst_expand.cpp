@@ -212,7 +212,7 @@ TEST(ScriptVariables, TheTableHoldsSixtyOneDistinctNamesWithTheirListTexts)
     EXPECT_EQ(all.back().token(), s("%FBBSDESC%"));
     EXPECT_EQ(ScriptVariables::find(u"APPSTATUS")->description, u"Application Distribution Status ");
     EXPECT_EQ(ScriptVariables::find(u"APPEVAL")->description, u"Application Evaluation Period ");
-    EXPECT_EQ(ScriptVariables::find(u"CONTPHONE")->description, u"Contect Telephone");
+    EXPECT_EQ(ScriptVariables::find(u"CONTPHONE")->description, u"Contact Telephone");
     EXPECT_EQ(ScriptVariables::find(u"APP16DL4")->description, u"16 Bit Application Download URL #4");
     EXPECT_EQ(ScriptVariables::find(u"appname"), nullptr);
     EXPECT_EQ(ScriptVariables::find(u""), nullptr);

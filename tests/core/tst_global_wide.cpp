@@ -1,5 +1,7 @@
 #include "TempDataRoot.h"
+#include "engines/EngineBuilder.h"
 #include "platform/FlagStore.h"
+#include "shell/EmptyState.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -20,7 +22,8 @@ const QString Convert210 = QString::fromLatin1(TGWide::Convert210);
 QMap<QString, QByteArray> snapshot(const TempDataRoot &root)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(root.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(root.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(root.path()).relativeFilePath(path);
@@ -93,10 +96,10 @@ struct ConversionCase
 {
     const char *name;
     bool flagBefore;
-    QMap<QString, QByteArray> files; // written before the start
+    QMap<QString, QByteArray> files;         // written before the start
     std::optional<QStringList> applications; // "data/Applications.dat" afterwards, nullopt: absent
-    QStringList gone;                       // files removed by the start
-    QStringList kept;                       // files that must stay as they were
+    QStringList gone;                        // files removed by the start
+    QStringList kept;                        // files that must stay as they were
 };
 
 const QByteArray CompanyFile = "[Company]\r\nCONAME=x\r\n";
@@ -113,37 +116,54 @@ QList<ConversionCase> conversionCases()
         {QStringLiteral("data/Bolt Apps.dat"), "beta\r\nGamma\r\n"},
     };
     const QStringList lists{QStringLiteral("data/Acme Apps.dat"), QStringLiteral("data/Bolt Apps.dat")};
-    const QStringList companyFiles{QStringLiteral("companies/Acme.dat"), QStringLiteral("companies/Bolt.dat")};
+    const QStringList companyFiles{QStringLiteral("companies/Acme.dat"),
+                                   QStringLiteral("companies/Bolt.dat")};
 
-    const QStringList AlphaBetaGamma{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+    const QStringList AlphaBetaGamma{QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                     QStringLiteral("Gamma")};
     QList<ConversionCase> cases;
     cases.append({"merges the lists in company order without case duplicates", false, acmeAndBolt,
                   AlphaBetaGamma, lists, companyFiles});
 
     auto withDelta = acmeAndBolt;
     withDelta.insert(QStringLiteral("data/Applications.dat"), "Delta\r\n");
-    cases.append({"replaces an existing application list", false, withDelta,
-                  AlphaBetaGamma, lists, companyFiles});
+    cases.append(
+        {"replaces an existing application list", false, withDelta, AlphaBetaGamma, lists, companyFiles});
 
     auto emptyLists = withDelta;
     emptyLists.insert(QStringLiteral("data/Acme Apps.dat"), "");
     emptyLists.remove(QStringLiteral("data/Bolt Apps.dat"));
-    cases.append({"empty or missing lists leave the application list untouched", false, emptyLists,
-                  QStringList{QStringLiteral("Delta")}, {QStringLiteral("data/Acme Apps.dat")}, companyFiles});
+    cases.append({"empty or missing lists leave the application list untouched",
+                  false,
+                  emptyLists,
+                  QStringList{QStringLiteral("Delta")},
+                  {QStringLiteral("data/Acme Apps.dat")},
+                  companyFiles});
 
     auto noListAtAll = emptyLists;
     noListAtAll.remove(QStringLiteral("data/Applications.dat"));
-    cases.append({"empty lists write no application list", false, noListAtAll, std::nullopt,
-                  {QStringLiteral("data/Acme Apps.dat")}, companyFiles});
+    cases.append({"empty lists write no application list",
+                  false,
+                  noListAtAll,
+                  std::nullopt,
+                  {QStringLiteral("data/Acme Apps.dat")},
+                  companyFiles});
 
     auto otherCase = acmeAndBolt;
     otherCase.remove(QStringLiteral("data/Acme Apps.dat"));
     otherCase.insert(QStringLiteral("data/ACME apps.DAT"), "Alpha\r\nBeta\r\n");
-    cases.append({"list file names match without regard to letter case", false, otherCase,
+    cases.append({"list file names match without regard to letter case",
+                  false,
+                  otherCase,
                   AlphaBetaGamma,
-                  {QStringLiteral("data/ACME apps.DAT"), QStringLiteral("data/Bolt Apps.dat")}, companyFiles});
+                  {QStringLiteral("data/ACME apps.DAT"), QStringLiteral("data/Bolt Apps.dat")},
+                  companyFiles});
 
-    cases.append({"a set flag converts nothing", true, withDelta, QStringList{QStringLiteral("Delta")}, {},
+    cases.append({"a set flag converts nothing",
+                  true,
+                  withDelta,
+                  QStringList{QStringLiteral("Delta")},
+                  {},
                   lists + companyFiles});
 
     auto noCompanies = acmeAndBolt;
@@ -171,7 +191,8 @@ TEST(GlobalWide, ConvertsThePerCompanyApplicationListsOnce)
         }
         EXPECT_TRUE(flags.flag(Convert210));
         if (c.applications) {
-            const QByteArray expected = (c.applications->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+            const QByteArray expected =
+                (c.applications->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
             EXPECT_EQ(root.readBytes(QStringLiteral("data/Applications.dat")), expected);
             // The start goes on to load the converted list.
             EXPECT_EQ(workspace.applicationList, *c.applications);
@@ -221,7 +242,8 @@ TEST_F(GlobalWideTest, ApplicationListLoadAndSave)
     EXPECT_EQ(m_root.readBytes(listFile), QByteArray("Zeta\r\n\r\nalpha\r\n"));
     m_workspace->applicationList.clear();
     EXPECT_TRUE(m_global->LoadApplicationList());
-    EXPECT_EQ(m_workspace->applicationList, (QStringList{QStringLiteral("Zeta"), QString(), QStringLiteral("alpha")}));
+    EXPECT_EQ(m_workspace->applicationList,
+              (QStringList{QStringLiteral("Zeta"), QString(), QStringLiteral("alpha")}));
 
     // The name of the file matches without regard to letter case.
     m_root.writeBytes(listFile, "");
@@ -244,4 +266,97 @@ TEST_F(GlobalWideTest, DeletingTheLastApplicationIsRememberedAfterARestart)
 
     ASSERT_TRUE(start());
     EXPECT_TRUE(m_workspace->applicationList.isEmpty());
+}
+
+TEST_F(GlobalWideTest, EmptyStateNamesWhatIsMissingFirst)
+{
+    using EmptyState::Page;
+    const QString noCompany =
+        QStringLiteral("No company yet: click \"New Company\" on the Company Information page");
+    const QString noEngines = QStringLiteral(
+        "No site engines yet: File \u2192 Update Data Files, or create one in the Site Builder");
+    const auto lines = [this] {
+        const TEngBuild *engines = m_global->engineBuilder();
+        return QStringList{EmptyState::line(Page::AppInfo, *m_workspace, engines),
+                           EmptyState::line(Page::Sites, *m_workspace, engines),
+                           EmptyState::line(Page::SiteBuilder, *m_workspace, engines)};
+    };
+
+    // The first start: nothing at all. Before the start-up there is no engine builder.
+    m_workspace = std::make_unique<Workspace>();
+    EXPECT_EQ(EmptyState::line(Page::SiteBuilder, *m_workspace, nullptr),
+              QStringLiteral("No site engines yet: File \u2192 Update Data Files, or click \"New Site\" to "
+                             "create one"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(
+        lines(),
+        (QStringList{noCompany,
+                     QStringLiteral("No company yet: enter yours on the App Info tab (\"New Company\")"),
+                     EmptyState::line(Page::SiteBuilder, *m_workspace, nullptr)}));
+
+    // A company, no application.
+    m_root.writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\n");
+    m_root.writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\n");
+    ASSERT_TRUE(start());
+    const QString noApplication =
+        QStringLiteral("No application yet: add one on the App Info tab (\"New Application\")");
+    EXPECT_EQ(
+        lines().mid(0, 2),
+        (QStringList{QStringLiteral("No application yet: click \"New Application\" on the General page"),
+                     noApplication}));
+
+    // An application, no engines: only the engines are missing.
+    m_root.writeBytes(QStringLiteral("data/Applications.dat"), "app1\r\n");
+    m_root.writeBytes(QStringLiteral("data/app1.dat"), "[COMPANY]\r\nCONAME=Acme\r\n");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(lines().mid(0, 2), (QStringList{QString(), noEngines}));
+
+    // One listed but not chosen (deleted from under the tab), then one chosen with an engine.
+    m_workspace->application.name.clear();
+    EXPECT_EQ(EmptyState::line(Page::Sites, *m_workspace, m_global->engineBuilder()),
+              QStringLiteral("No application chosen: pick one on the App Info tab"));
+    m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Alpha\r\n");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(lines(), (QStringList{QString(), QString(), QString()}));
+}
+
+TEST_F(GlobalWideTest, ReloadEnginesReadsTheChangedFilesInPlace)
+{
+    m_root.writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\n");
+    m_root.writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\n");
+    m_root.writeBytes(QStringLiteral("data/Applications.dat"), "app1\r\n");
+    m_root.writeBytes(QStringLiteral("data/app1.dat"), "[COMPANY]\r\nCONAME=Acme\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Alpha\r\nBeta\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
+    ASSERT_TRUE(start());
+    TEngBuild &engines = *m_global->engineBuilder();
+    engines.SelectSite(QStringLiteral("Alpha"));
+    engines.engine().USE_HTTP_POST = true; // an unsaved edit
+    engines.setEngineSaved(false);
+    int selections = 0;
+    engines.addEngineListener(
+        [&](TEngBuild::EngineChange change) { selections += change == TEngBuild::EngineChange::Selected; });
+
+    // An update brings Gamma and a new Alpha.
+    m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Gamma\r\nAlpha\r\nBeta\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_EMAIL=1\r\n");
+    m_root.writeBytes(QStringLiteral("sites/Gamma.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
+    m_global->ReloadEngines();
+    EXPECT_EQ(engines.allSites(),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(engines.engine().Name, QStringLiteral("Alpha"));
+    EXPECT_TRUE(engines.engine().USE_EMAIL);
+    EXPECT_FALSE(engines.engine().USE_HTTP_POST);
+    EXPECT_TRUE(engines.EngineSaved());
+    EXPECT_EQ(selections, 1);
+    ASSERT_EQ(m_workspace->siteList.count(), 3);
+    EXPECT_EQ(m_workspace->siteList.at(2).Site, QStringLiteral("Gamma"));
+
+    // An update that drops the current site leaves none current.
+    m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Beta\r\n");
+    m_global->ReloadEngines();
+    EXPECT_EQ(engines.allSites(), QStringList{QStringLiteral("Beta")});
+    EXPECT_TRUE(engines.engine().Name.isEmpty());
+    EXPECT_EQ(m_workspace->siteList.count(), 1);
 }

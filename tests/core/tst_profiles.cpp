@@ -661,5 +661,11 @@ TEST(ApplicationRules, KeyFilters)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "filter " << int(c.filter) << " char " << int(c.typed));
         EXPECT_EQ(KeyFilters::check(c.filter, QChar(c.typed)), c.verdict);
+        // A character dropped without a beep is told to the user; the
+        // selectors take no typing, so there is nothing to tell.
+        const bool told = c.verdict == Verdict::Drop && c.filter != KeyFilter::NoKeyPress;
+        EXPECT_EQ(!KeyFilters::dropNotice(c.filter, QChar(c.typed)).isEmpty(), told);
     }
+    EXPECT_EQ(KeyFilters::dropNotice(KeyFilter::NoSpaceKeyPress, u' '),
+              QStringLiteral("This field cannot hold blanks: the blank typed was left out."));
 }

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@ private slots:
     void typedCharactersAreFiltered_data();
     void typedCharactersAreFiltered();
     void pastedTextIsNotFiltered();
+    void silentDropsAreToldOnceAndTheShortDescriptionCountsDown();
     void selectorsTakeNoTyping();
     void loadingAnApplicationSwitchesTheCompany();
     void newCompanyAsksAgainAfterADuplicate();
@@ -176,6 +178,50 @@ void TestAppInfo::typedCharactersAreFiltered()
     QCOMPARE(DialogScript::beeps() - beepsBefore, beeps);
 }
 
+void TestAppInfo::silentDropsAreToldOnceAndTheShortDescriptionCountsDown()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tab()->pages()->setCurrentWidget(tab()->descriptionPage());
+    auto *shortdesc = control<QLineEdit>("shortdesc");
+    auto *left = control<QLabel>("shortdescLeft");
+    QCOMPARE(left->text(), QStringLiteral("46 characters left"));
+
+    // The first "$" dropped is told at the field; later ones are not told again.
+    QTest::keyClicks(shortdesc, QStringLiteral("Costs $5"));
+    QCOMPARE(shortdesc->text(), QStringLiteral("Costs 5"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("This field cannot hold a \"$\": the \"$\" typed was left out."));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QTest::keyClicks(shortdesc, QStringLiteral("$"));
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(left->text(), QStringLiteral("39 characters left"));
+
+    // A blank dropped from an address is told too, with its own words.
+    auto *pubpage = control<QLineEdit>("pubpage");
+    tab()->showCompanyPage();
+    QTest::keyClicks(pubpage, QStringLiteral("www. a.com"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("This field cannot hold blanks: the blank typed was left out."));
+    QToolTip::hideText();
+
+    // The count follows typing up to the limit, and loading another application.
+    tab()->pages()->setCurrentWidget(tab()->descriptionPage());
+    QTest::keyClicks(shortdesc, QString(38, u'x'));
+    QCOMPARE(left->text(), QStringLiteral("1 character left"));
+    QTest::keyClicks(shortdesc, QStringLiteral("yz"));
+    QCOMPARE(shortdesc->text().size(), 46);
+    QCOMPARE(left->text(), QStringLiteral("0 characters left"));
+    m_workspace->applicationChanged = false;
+    m_workspace->companyChanged = false;
+    tab()->AppNameChange(control<QComboBox>("AppName")->findText(QStringLiteral("Gadget")));
+    QCOMPARE(m_workspace->application.name, QStringLiteral("Gadget"));
+    QCOMPARE(left->text(), QStringLiteral("46 characters left"));
+}
+
 void TestAppInfo::pastedTextIsNotFiltered()
 {
     auto *size = control<QLineEdit>("bytesize32");
@@ -292,7 +338,7 @@ void TestAppInfo::deleteCompanyAsksFirst()
     QTest::mouseClick(control<QPushButton>("DeleteCompanyBtn"), Qt::LeftButton);
     QCOMPARE(DialogScript::asked().size(), 1);
     const Question q = DialogScript::asked().first();
-    QCOMPARE(q.text, QStringLiteral("Delete This Company ?"));
+    QCOMPARE(q.text, QStringLiteral("Delete This Company?"));
     QCOMPARE(q.messageKind, Dialogs::MessageKind::Confirmation);
     QCOMPARE(q.buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(DialogScript::beeps(), 1);
@@ -350,7 +396,7 @@ void TestAppInfo::newAndDeleteApplication()
     m_root->writeBytes(QStringLiteral("data/Widget_SITES.dat"), "x");
     DialogScript::answerMessage(Dialogs::Answer::Yes);
     QTest::mouseClick(control<QPushButton>("DeleteAppBtn3"), Qt::LeftButton);
-    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Application ?"));
+    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Application?"));
     QCOMPARE(DialogScript::asked().last().buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(appName->count(), 2);
     QCOMPARE(appName->currentText(), QStringLiteral("Tool"));

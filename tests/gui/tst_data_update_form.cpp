@@ -4,12 +4,15 @@
 #include "TestUpdateKey.h"
 #include "TestZip.h"
 
+#include "engines/EngineBuilder.h"
+#include "engines/SiteBuilderTab.h"
 #include "services/DataUpdateForm.h"
 #include "shell/Dialogs.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,8 +31,8 @@ private slots:
     void init();
     void cleanup();
 
-    void updateInstallsAndClosesForRestart_data();
-    void updateInstallsAndClosesForRestart();
+    void updateInstallsAndReloadsTheEnginesInPlace_data();
+    void updateInstallsAndReloadsTheEnginesInPlace();
     void failedDownloadKeepsTheDialogAndTheData();
     void cancelEndsTheDownload();
 
@@ -77,7 +80,7 @@ void TestDataUpdateForm::cleanup()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void TestDataUpdateForm::updateInstallsAndClosesForRestart_data()
+void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace_data()
 {
     QTest::addColumn<bool>("viaProxy");
     QTest::newRow("direct") << false;
@@ -85,7 +88,7 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart_data()
     QTest::newRow("through a proxy with a login") << true;
 }
 
-void TestDataUpdateForm::updateInstallsAndClosesForRestart()
+void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace()
 {
     QFETCH(bool, viaProxy);
     // The recording server serves as the proxy too: it answers a request for
@@ -101,10 +104,11 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart()
         start(QStringLiteral("/files/snsites.zip"));
     }
     m_window->credentialStore().write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("s3cret"));
-    // Unsaved changes are not asked about on the way out.
     m_workspace->companyChanged = true;
+    m_global->engineBuilder()->SelectSite(QStringLiteral("Tucows"));
+    QVERIFY(!m_global->engineBuilder()->engine().USE_HTTP_POST);
     DialogScript::answerMessage(Dialogs::Answer::Ok); // Data File Update Complete
-    DialogScript::answerMessage(Dialogs::Answer::Ok); // You must now restart Sendora!
+    DialogScript::answerMessage(Dialogs::Answer::Ok); // the engines are loaded
     bool timedOut = false;
     onNextModal<Tgeteng>(
         [&](Tgeteng *form) {
@@ -123,9 +127,17 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart()
     QVERIFY(!timedOut);
     QCOMPARE(DialogScript::asked().size(), 2);
     QCOMPARE(DialogScript::asked().at(0).text, QStringLiteral("Data File Update Complete"));
-    QCOMPARE(DialogScript::asked().at(1).text, QStringLiteral("You must now restart Sendora!"));
-    QVERIFY(m_window->closeForRestart());
-    QVERIFY(!m_window->isVisible());
+    QCOMPARE(DialogScript::asked().at(1).text,
+             QStringLiteral("The new site engines are loaded: there is no need to restart Sendora."));
+    // The program goes on with the new engines, the user's unsaved work still there.
+    QVERIFY(!m_window->closeForRestart());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_workspace->companyChanged);
+    QCOMPARE(m_global->engineBuilder()->allSites(),
+             (QStringList{QStringLiteral("Simtel"), QStringLiteral("Tucows")}));
+    QCOMPARE(m_window->siteBuilderTab()->EB_SiteNameCombo()->count(), 2);
+    QCOMPARE(m_global->engineBuilder()->engine().Name, QStringLiteral("Tucows"));
+    QVERIFY(m_global->engineBuilder()->engine().USE_HTTP_POST);
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Tucows.ini")),
              QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("cat/Simtel Cat1.cat")), QByteArray("dos\">DOS\r\n"));
@@ -136,7 +148,7 @@ void TestDataUpdateForm::updateInstallsAndClosesForRestart()
         QCOMPARE(request.startsWith("GET http://updates.test/files/snsites.zip"), viaProxy);
         QCOMPARE(request.contains("\r\nProxy-Authorization: Basic YW5uOnMzY3JldA==\r\n"), viaProxy);
     }
-    // The update replaced the Simtel engines; the close for the restart wrote the password back.
+    // The update replaced the Simtel engines; the reload wrote the password back.
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel.ini")),
              QByteArray("[SETTINGS]\r\nUSE_FTP_UPLOAD=1\r\nLOGIN_PASSWORD=up-load\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Simtel 16bit.ini")),

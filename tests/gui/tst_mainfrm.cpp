@@ -2,12 +2,19 @@
 #include "ModalDriver.h"
 #include "engines/EngineCheckForm.h"
 
+#include "engines/SiteBuilderTab.h"
+#include "reports/LineList.h"
+#include "reports/RunMonitor.h"
 #include "shell/AboutForm.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
+#include "shell/EmptyStateLabel.h"
 #include "shell/MainFrm.h"
 #include "shell/SplashFrm.h"
+#include "shell/WindowPlacement.h"
+#include "store/AppInfoTab.h"
+#include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
 
 #include "platform/FileError.h"
@@ -15,18 +22,21 @@
 #include "store/Workspace.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -46,7 +56,11 @@ private slots:
     void homePagesAndHelp();
     void aboutBox_data();
     void aboutBox();
-    void aboutShortcut();
+    void shortcutsReachTheirActions();
+    void engineCheckerFromTheToolsMenu();
+    void emptyTreeSaysWhatToDoNext();
+    void toolWindowsOpenBesideTheMainWindow_data();
+    void toolWindowsOpenBesideTheMainWindow();
     void splashShowsForItsTime();
     void errorsInEventHandlersAreShownAndTheProgramGoesOn();
     void submitPageReportButtons();
@@ -77,17 +91,30 @@ void TestMainFrm::windowFrame()
     QCOMPARE(&m_window->global(), m_global.get());
 
     const Qt::WindowFlags flags = m_window->windowFlags();
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!m_window->windowIcon().isNull());
 
-    // The tabs fill the client area of 596 x 407 below the menu; the window cannot be resized.
+    // The tabs fill the client area below the menu: 596 x 407 at the first
+    // start, which is also the smallest the window gets.
     QCOMPARE(m_window->centralWidget(), m_window->PageControl1());
     QCOMPARE(m_window->PageControl1()->size(), QSize(596, 407));
     QCOMPARE(m_window->PageControl1()->geometry().top(), m_window->menuBar()->geometry().bottom() + 1);
-    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
-    QCOMPARE(m_window->size(), QSize(596, 407 + m_window->menuBar()->height()));
+    const QSize smallest(596, 407 + m_window->menuBar()->height());
+    QCOMPARE(m_window->size(), smallest);
+    QCOMPARE(m_window->minimumSize(), smallest);
+    m_window->resize(300, 200);
+    QTRY_COMPARE(m_window->size(), smallest);
+
+    // Larger, the pages' lists and editors take the room.
+    auto *log = m_window->submitTab()->log();
+    const QSize logBefore = log->size();
+    m_window->resize(1100, 800);
+    QTRY_COMPARE(m_window->size(), QSize(1100, 800));
+    QCOMPARE(m_window->PageControl1()->width(), 1100);
+    m_window->showPage(m_window->submitPage());
+    QTRY_VERIFY(log->width() > logBefore.width() + 200 && log->height() > logBefore.height() + 200);
 }
 
 void TestMainFrm::theWindowNamesItsDesktopEntry()
@@ -143,9 +170,10 @@ QStringList itemsOf(QMenu *menu)
 void TestMainFrm::menuItems()
 {
     const QList<QAction *> menus = m_window->menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
-    QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("&Tools"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("&Help"));
     QCOMPARE(itemsOf(menus[0]->menu()),
              (QStringList{QStringLiteral("&Settings"), QStringLiteral("&View Reports"), QStringLiteral("-"),
                           QStringLiteral("&Import PAD File\u2026"), QStringLiteral("&Export PAD File\u2026"),
@@ -154,7 +182,8 @@ void TestMainFrm::menuItems()
                           QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(itemsOf(m_window->defaultEmailScriptsMenu()),
              (QStringList{QStringLiteral("New"), QStringLiteral("Update")}));
-    QCOMPARE(itemsOf(menus[1]->menu()),
+    QCOMPARE(itemsOf(menus[1]->menu()), QStringList{QStringLiteral("Engine Checker\u2026")});
+    QCOMPARE(itemsOf(menus[2]->menu()),
              (QStringList{QStringLiteral("&Help"), QStringLiteral("Sendora Home Page"),
                           QStringLiteral("Delmora HQ Home Page"), QStringLiteral("&About")}));
 
@@ -176,6 +205,7 @@ void TestMainFrm::menuItems()
         {m_window->sendoraHomePageAction(), "SendoraHomePage1", true},
         {m_window->delmoraHomePageAction(), "DelmoraHQHomePage1", true},
         {m_window->aboutAction(), "About2", true},
+        {m_window->engineCheckerAction(), "EngineChecker1", true},
     };
     for (const Item &item : items) {
         QVERIFY2(item.action, item.objectName);
@@ -183,7 +213,12 @@ void TestMainFrm::menuItems()
         QVERIFY2(item.action->isEnabled() == item.enabled, item.objectName);
         QCOMPARE(m_window->findChild<QAction *>(QString::fromLatin1(item.objectName)), item.action);
     }
-    QCOMPARE(m_window->aboutAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+    // The desktop's own keys; Ctrl+A belongs to the lists and editors.
+    QCOMPARE(m_window->exitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(m_window->helpAction()->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(m_window->saveAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    for (const QAction *action : m_window->findChildren<QAction *>())
+        QVERIFY2(action->shortcut() != QKeySequence(QStringLiteral("Ctrl+A")), qPrintable(action->text()));
 }
 
 void TestMainFrm::exitCloses()
@@ -301,20 +336,96 @@ void TestMainFrm::aboutBox()
     QCOMPARE(checkerShown, checkerRequested);
 }
 
-void TestMainFrm::aboutShortcut()
+void TestMainFrm::shortcutsReachTheirActions()
 {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    bool timedOut = false, shown = false;
-    onNextModal<TAboutBox>(
-        [&](TAboutBox *box) {
-            shown = true;
-            box->reject();
+
+    // F1 opens the help (no manual here, so nothing is shown).
+    QSignalSpy help(m_window->helpAction(), &QAction::triggered);
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    QCOMPARE(help.count(), 1);
+
+    // Ctrl+A in the run log selects every line; Ctrl+C copies them.
+    LineList &log = m_workspace->runMonitor.log;
+    log.append(QStringLiteral("first line"));
+    log.append(QStringLiteral("second line"));
+    m_window->showPage(m_window->submitPage());
+    QListView *view = m_window->submitTab()->log();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 2);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // Ctrl+Q closes the window (nothing is changed, so nothing is asked).
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestMainFrm::engineCheckerFromTheToolsMenu()
+{
+    bool timedOut = false;
+    QStringList headers;
+    onNextModal<TEngineCheckForm>(
+        [&](TEngineCheckForm *checker) {
+            QTreeWidgetItem *header = checker->ErrorList()->headerItem();
+            for (int c = 0; c < checker->ErrorList()->columnCount(); ++c)
+                headers.append(header->text(c));
+            QVERIFY(!checker->ErrorList()->isHeaderHidden());
+            checker->ExitBtn()->click();
         },
         &timedOut);
-    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    m_window->engineCheckerAction()->trigger();
     QVERIFY(!timedOut);
-    QVERIFY(shown);
+    QCOMPARE(headers,
+             (QStringList{QStringLiteral("Site"), QStringLiteral("Error"), QStringLiteral("Script File")}));
+}
+
+void TestMainFrm::emptyTreeSaysWhatToDoNext()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    EmptyStateLabel *appInfo = m_window->appInfoTab()->emptyState();
+    QVERIFY(appInfo->isVisible());
+    QCOMPARE(appInfo->text(),
+             QStringLiteral("No company yet: click \"New Company\" on the Company Information page"));
+    m_window->showPage(m_window->sitesPage());
+    QVERIFY(m_window->sitesTab()->emptyState()->isVisible());
+    QCOMPARE(m_window->sitesTab()->emptyState()->text(),
+             QStringLiteral("No company yet: enter yours on the App Info tab (\"New Company\")"));
+    m_window->showPage(m_window->siteBuilderPage());
+    QVERIFY(m_window->siteBuilderTab()->emptyState()->isVisible());
+    QCOMPARE(m_window->siteBuilderTab()->emptyState()->text(),
+             QStringLiteral("No site engines yet: File \u2192 Update Data Files, or click \"New Site\" to "
+                            "create one"));
+    // One line at the window's smallest size.
+    QLabel *line = m_window->siteBuilderTab()->emptyState();
+    QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(),
+             qPrintable(line->text()));
+}
+
+void TestMainFrm::toolWindowsOpenBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("expected");
+    // A 370 x 420 window, at least 250 wide, on a 1280 x 1024 screen.
+    QTest::newRow("room on the right") << QRect(100, 50, 600, 450) << QRect(708, 50, 370, 420);
+    QTest::newRow("room on the left only") << QRect(600, 50, 600, 450) << QRect(222, 50, 370, 420);
+    QTest::newRow("little room: narrowed on the wider side")
+        << QRect(342, 290, 596, 426) << QRect(946, 290, 334, 420);
+    QTest::newRow("too little room: the wider side's edge")
+        << QRect(250, 50, 880, 450) << QRect(0, 50, 370, 420);
+    QTest::newRow("maximized: the right edge") << QRect(0, 0, 1280, 1024) << QRect(910, 0, 370, 420);
+    QTest::newRow("low on the screen: kept on it") << QRect(100, 900, 600, 120) << QRect(708, 604, 370, 420);
+}
+
+void TestMainFrm::toolWindowsOpenBesideTheMainWindow()
+{
+    QFETCH(QRect, main);
+    QFETCH(QRect, expected);
+    QCOMPARE(WindowPlacement::beside(main, QSize(370, 420), QRect(0, 0, 1280, 1024), 250), expected);
 }
 
 void TestMainFrm::splashShowsForItsTime()

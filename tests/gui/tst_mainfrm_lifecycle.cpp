@@ -1,5 +1,6 @@
 #include "MainWindowHarness.h"
 
+#include "engines/SiteBuilderTab.h"
 #include "shell/Dialogs.h"
 #include "shell/MainFrm.h"
 #include "store/AppInfoTab.h"
@@ -41,6 +42,8 @@ private slots:
     void closeForRestartClosesAtOnce();
     void aFailedSaveKeepsTheWindowOpen();
     void noCloseWhilePosting();
+    void ctrlSSavesWhatThePageInFrontEdits();
+    void sizeAndPlaceAreKeptForTheNextStart();
 
 private:
     /// Writes the tree (with `settings` as "settings.dat" unless empty), starts
@@ -300,6 +303,72 @@ void TestMainFrmLifecycle::noCloseWhilePosting()
     DialogScript::answerMessage(Answer::No);
     QVERIFY(m_window->close());
     QCOMPARE(askedTexts(), QStringList{CompanyQuestion});
+}
+
+void TestMainFrmLifecycle::ctrlSSavesWhatThePageInFrontEdits()
+{
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto ctrlS = [this] { QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier); };
+
+    // App Info: the company on its page, the application on the others.
+    control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
+    control<QLineEdit>("version")->setText(QStringLiteral("1.1"));
+    ctrlS();
+    QVERIFY(read("companies/Acme.dat").contains("CONTACT=Zed"));
+    QVERIFY(!read("data/app1.dat").contains("VERSION=1.1"));
+    m_window->appInfoTab()->pages()->setCurrentWidget(m_window->appInfoTab()->generalPage());
+    ctrlS();
+    QVERIFY(read("data/app1.dat").contains("VERSION=1.1"));
+    QVERIFY(!m_workspace->applicationChanged);
+
+    // Sites: the site list.
+    clickTab(m_window->sitesPage());
+    m_window->sitesTab()->selectRow(0);
+    m_window->sitesTab()->SG_PopUp_ChangePostDateClick();
+    QVERIFY(m_workspace->siteList.changed());
+    ctrlS();
+    QVERIFY(!m_workspace->siteList.changed());
+
+    // Site Builder: the engine.
+    clickTab(m_window->siteBuilderPage());
+    control<QLineEdit>("EB_SitesWebUrlEdit")->setText(QStringLiteral("http://alpha.example/"));
+    QVERIFY(!m_global->engineBuilder()->EngineSaved());
+    ctrlS();
+    QVERIFY(read("sites/Alpha.ini").contains("http://alpha.example/"));
+
+    // While a run posts, nothing is saved.
+    control<QLineEdit>("EB_SitesWebUrlEdit")->setText(QStringLiteral("http://beta.example/"));
+    m_window->LockRunControls();
+    ctrlS();
+    QVERIFY(!read("sites/Alpha.ini").contains("beta.example"));
+    m_window->UnlockRunControls();
+    QCOMPARE(DialogScript::asked().size(), 0);
+    m_global->engineBuilder()->setEngineSaved(true);
+}
+
+void TestMainFrmLifecycle::sizeAndPlaceAreKeptForTheNextStart()
+{
+    openWindow();
+    QVERIFY(m_flags->windowState(TMainFrm::PlacementKey).isEmpty());
+    m_window->setGeometry(QRect(QPoint(40, 30), QSize(900, 650)));
+    const QRect left = m_window->geometry();
+    QVERIFY(m_window->close());
+    QVERIFY(!m_flags->windowState(TMainFrm::PlacementKey).isEmpty());
+
+    // The next window of this user opens as the last was left.
+    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->geometry(), left);
+
+    // Maximized stays maximized.
+    m_window->showMaximized();
+    QTRY_VERIFY(m_window->isMaximized());
+    QVERIFY(m_window->close());
+    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    m_window->show();
+    QTRY_VERIFY(m_window->isMaximized());
 }
 
 QTEST_MAIN(TestMainFrmLifecycle)

@@ -179,7 +179,7 @@ void TestSettings::dialogShowsTheDefaultsAndLimits()
     QCOMPARE(form.PassiveChk()->text(), QStringLiteral("Passive Mode (Firewalls)"));
     QCOMPARE(form.ShowHintsChk()->text(), QStringLiteral("Show Hints"));
     QCOMPARE(form.ResetToNOChk()->text(),
-             QStringLiteral("Reset post to 'N' in site list for successfull submissions"));
+             QStringLiteral("Reset post to 'N' in site list for successful submissions"));
     QCOMPARE(form.OkBtn()->text(), QStringLiteral("&Ok"));
     QCOMPARE(form.OkBtn()->objectName(), QStringLiteral("OkBtn"));
     QCOMPARE(form.CancelBtn()->text(), QStringLiteral("&Cancel"));

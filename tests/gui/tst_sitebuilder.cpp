@@ -347,7 +347,7 @@ void TestSiteBuilder::newSaveAndDeleteRebuildTheSiteListAtOnce()
     // Delete asks; No keeps the site.
     DialogScript::answerMessage(Answer::No);
     control<QPushButton>("EB_DeleteSiteBtn")->click();
-    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Site ?"));
+    QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Delete This Site?"));
     QVERIFY(exists("sites/Delta.ini"));
     DialogScript::answerMessage(Answer::Yes);
     control<QPushButton>("EB_DeleteSiteBtn")->click();
@@ -474,15 +474,53 @@ void TestSiteBuilder::variableListSitsOnExactlyTheThirteenTemplateFields()
             QVERIFY2(expected.contains(field->objectName()), qPrintable(field->objectName()));
     }
 
-    // The menu's one entry opens the one Variable List.
+    // The menu's first entry opens the one Variable List; the field's usual
+    // editing entries follow, acting on that field.
+    chooseSite(QStringLiteral("Beta"));
     auto *memo = control<QPlainTextEdit>("EB_NewSubmissionMemo");
-    emit memo->customContextMenuRequested(QPoint(5, 5));
+    const QString script = memo->toPlainText();
+    QVERIFY(!script.isEmpty());
     QMenu *menu = tab()->findChild<QMenu *>(QStringLiteral("VariablePopup"));
-    QVERIFY(menu->isVisible());
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Variable List"));
-    menu->actions().first()->trigger();
-    menu->hide();
+    const auto entries = [menu] {
+        QStringList texts;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                texts.append(action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')));
+        }
+        return texts;
+    };
+    const auto entry = [menu](const QString &text) -> QAction * {
+        for (QAction *action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == text)
+                return action;
+        }
+        return nullptr;
+    };
+    for (const char *name : {"EB_NewSubmissionMemo", "EB_RemotePathEdit"}) {
+        QWidget *field = tab()->findChild<QWidget *>(QLatin1String(name));
+        emit field->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(menu->isVisible());
+        QCOMPARE(entries().first(), QStringLiteral("Variable List"));
+        for (const char *usual : {"Undo", "Cut", "Copy", "Paste", "Select All"})
+            QVERIFY2(entries().contains(QLatin1String(usual)), usual);
+        menu->hide();
+    }
+    // Each use asks for the menu afresh, as the user does: its entries
+    // follow the field's state (Cut needs a selection, Paste a clipboard).
+    const auto use = [&](const QString &text) {
+        emit memo->customContextMenuRequested(QPoint(5, 5));
+        QAction *action = entry(text);
+        QVERIFY2(action && action->isEnabled(), qPrintable(text));
+        action->trigger();
+        menu->hide();
+    };
+    use(QStringLiteral("Select All"));
+    QCOMPARE(memo->textCursor().selectedText().size(), script.size());
+    use(QStringLiteral("Cut"));
+    QVERIFY(memo->toPlainText().isEmpty());
+    use(QStringLiteral("Paste"));
+    QCOMPARE(memo->toPlainText(), script);
+    use(QStringLiteral("Variable List"));
     TVarsFrm *vars = tab()->varsFrm();
     QVERIFY(vars && vars->isVisible());
     QCOMPARE(vars->windowTitle(), QStringLiteral("SiteBuilder Variables"));

@@ -134,10 +134,31 @@ void TestSitesTab::gridShowsTheListAndItsCounters()
     const char *captions[] = {"Site", "Type", "Submit", "Category1", "Category2", "H",
                               "F",    "Z",    "E",      "Last Post", "P"};
     const int widths[] = {120, 70, 48, 70, 70, 20, 20, 20, 20, 80, 19};
-    for (int c = 0; c < 11; ++c) {
+    // The columns have their design widths; the room the list has beyond
+    // them goes to the site name and the two categories, more of it as the
+    // window grows.
+    const auto checkWidths = [grid, &widths](int atLeastExtra) {
+        int total = 0;
+        for (int c = 0; c < 11; ++c) {
+            const int width = grid->horizontalHeader()->sectionSize(c);
+            total += width;
+            if (c == 0 || c == 3 || c == 4)
+                QVERIFY2(width >= widths[c] + atLeastExtra, qPrintable(QString::number(c)));
+            else
+                QCOMPARE(width, widths[c]);
+        }
+        QVERIFY(total <= grid->viewport()->width());
+        QVERIFY(total >= grid->viewport()->width() - 10);
+    };
+    for (int c = 0; c < 11; ++c)
         QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), QString::fromLatin1(captions[c]));
-        QCOMPARE(grid->horizontalHeader()->sectionSize(c), widths[c]);
-    }
+    checkWidths(0);
+    m_window->resize(1200, 700);
+    QTRY_VERIFY(grid->viewport()->width() > 1000);
+    checkWidths(150);
+    m_window->resize(m_window->minimumSize());
+    QTRY_VERIFY(grid->viewport()->width() < 600);
+    checkWidths(0);
     const char *rows[3][11] = {
         {"Alpha", "Free 16-32", "New", "N/A", "N/A", "Y", "N", "N", "N", "Unknown", "N"},
         {"Beta", "All 16-32", "New", "NOT SET!", "N/A", "N", "Y", "Y", "N", "Unknown", "Y"},
@@ -172,8 +193,8 @@ void TestSitesTab::postBoxRefusesAnIncompatibleSite()
     QCOMPARE(refusal.kind, Question::MessageBox);
     QCOMPARE(refusal.messageKind, Dialogs::MessageKind::Error);
     QCOMPARE(refusal.text,
-             QStringLiteral("Cannot change post to yes. Applications \"Platform\" or \"Status\" is not "
-                            "compatable with engines settings!"));
+             QStringLiteral("Cannot change post to yes. The application's \"Platform\" or \"Status\" is "
+                            "not compatible with the engine's settings!"));
     QCOMPARE(DialogScript::beeps() - beeps, 1);
     QVERIFY(!post->isChecked());
     QCOMPARE(cell(0, 10), QStringLiteral("N"));

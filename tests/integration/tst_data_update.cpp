@@ -173,7 +173,7 @@ TEST_F(DataUpdateTest, InstallsTheArchiveByItsRules)
                                   q("Copying Sites.Dat..."),
                                   q("Copying Tucows.ini"),
                                   q("Copying Tucows Cat1.cat"),
-                                  q("Cleaning UpDate Directory..."),
+                                  q("Cleaning Update Directory..."),
                                   q("Data Update Complete")};
     qsizetype at = 0;
     for (const QString &step : expected) {

@@ -112,7 +112,7 @@ TEST_F(FtpUploadTest, TheServerStoresWhatTheEngineAsksForUnderTheRightNames)
          "",
          "incoming/",
          {{QStringLiteral("users/ann/incoming/tool.zip"), zip}},
-         qlist({"Prepairing Zip File: Ftool.zip", "Sending File -> incoming/tool.zip", "TRANSFER BEGIN.",
+         qlist({"Preparing Zip File: Ftool.zip", "Sending File -> incoming/tool.zip", "TRANSFER BEGIN.",
                 "TRANSFER END."}),
          qlist({"Uploaded tool.zip to Simtel"})},
         {"Include in Zip",
@@ -354,7 +354,7 @@ TEST_F(FtpUploadTest, ASuccessfulAttemptShowsItsProgressAndNoPassword)
     ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(status.first(), QStringLiteral("logging on to Simtel"));
     EXPECT_TRUE(status.contains(QStringLiteral("Starting Transfer")));
-    EXPECT_EQ(status.last(), QStringLiteral("Bytes Transfered: 3000"));
+    EXPECT_EQ(status.last(), QStringLiteral("Bytes Transferred: 3000"));
     EXPECT_TRUE(transcript().contains(QStringLiteral("CLIENT: PASS ********")));
     EXPECT_TRUE(transcript().contains(QStringLiteral("CLIENT: USER ann")));
     for (const QString &line : transcript() + m_log.runLog)

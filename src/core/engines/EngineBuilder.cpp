@@ -226,14 +226,30 @@ void TEngBuild::DeleteSite()
     if (!m_allSites.isEmpty()) {
         SelectSite(m_allSites.first());
     } else {
-        // Nothing is left to select: keep no name that a later save would
-        // bring back as an unlisted site.
-        m_engine.Name.clear();
-        ClearEngine();
-        m_mendedScripts.clear();
-        m_engineSaved = true;
-        engineChanged(EngineChange::Selected);
+        ClearSelection();
     }
+}
+
+void TEngBuild::ClearSelection()
+{
+    // Keep no name that a later save would bring back as an unlisted site.
+    m_engine.Name.clear();
+    ClearEngine();
+    m_mendedScripts.clear();
+    m_engineSaved = true;
+    engineChanged(EngineChange::Selected);
+}
+
+void TEngBuild::ReloadSites()
+{
+    LoadSiteLists();
+    const QString current = m_engine.Name;
+    if (current.isEmpty())
+        return;
+    if (isListed(current))
+        SelectSite(current);
+    else
+        ClearSelection();
 }
 
 void TEngBuild::SelectSite(const QString &name)

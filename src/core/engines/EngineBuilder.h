@@ -60,6 +60,12 @@ public:
     void DeleteSite();
     /// Makes `name` the current engine and loads its files; sets EngineSaved.
     void SelectSite(const QString &name);
+    /// No site is current: an empty engine without a name; sets EngineSaved.
+    void ClearSelection();
+    /// Reads the lists again and the current site's files (changed on disk by
+    /// a data file update): a site no longer listed is no longer current.
+    /// Unsaved edits of the current engine are dropped.
+    void ReloadSites();
 
     // --- The current engine.
 

@@ -110,7 +110,7 @@ const std::array<ScriptVariable, ScriptVariables::Count> table = {{
     {u"CONTNAME", u"Contact Name", [](C &c) { return c.company.CONTACT; }},
     {u"CONTTITLE", u"Contact Title", [](C &c) { return c.company.CTITLE; }},
     {u"CONTEMAIL", u"Contact E-Mail", [](C &c) { return c.company.CEMAIL; }},
-    {u"CONTPHONE", u"Contect Telephone", [](C &c) { return c.company.CPHONE; }},
+    {u"CONTPHONE", u"Contact Telephone", [](C &c) { return c.company.CPHONE; }},
     {u"CONTFAX", u"Contact Fax", [](C &c) { return c.company.CFAX; }},
     {u"CONTADDR", u"Contact Address", [](C &c) { return c.company.CADDR; }},
     {u"CONTCITY", u"Contact City", [](C &c) { return c.company.CCITY; }},

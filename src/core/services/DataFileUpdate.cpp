@@ -472,7 +472,7 @@ bool DataFileUpdate::CopyUpdateFiles(const QString &staging)
     syncToDisk(sites, O_DIRECTORY);
     syncToDisk(cat, O_DIRECTORY);
     DataFiles::invalidateCache();
-    status(QStringLiteral("Cleaning UpDate Directory..."));
+    status(QStringLiteral("Cleaning Update Directory..."));
     ClearUpdateDir();
     return true;
 }

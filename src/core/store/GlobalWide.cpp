@@ -12,9 +12,8 @@
 #include <QDir>
 
 TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
-    : m_workspace(workspace)
-    , m_flags(flags)
-    , m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
+    : m_workspace(workspace), m_flags(flags),
+      m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
 {
     // A loaded application gets its site list built; a saved one when its list has no row.
     SiteList &siteList = m_workspace.siteList;
@@ -100,6 +99,14 @@ bool TGWide::StartUp()
     m_engineBuilder->LoadCategories();
     m_engineBuilder->LoadEngineSettings();
     return true;
+}
+
+void TGWide::ReloadEngines()
+{
+    DataFiles::invalidateCache();
+    m_engineBuilder->ReloadSites();
+    if (!m_workspace.application.name.isEmpty())
+        m_workspace.siteList.BuildSiteList(*this);
 }
 
 void TGWide::ConvertApplicationLists()

@@ -26,6 +26,11 @@ public:
 
     /// The start-up steps; false when start-up must fail.
     bool StartUp();
+    /// After the engine files changed on disk (a data file update): the
+    /// engine lists and the current engine are read again and the current
+    /// application's site list is built from them (unsaved changes of either
+    /// are dropped, as a restart would).
+    void ReloadEngines();
     /// Sets the eight directory paths and creates each missing directory; puts
     /// the report pictures into `images` when they are missing.
     void CreateDataDirectories();

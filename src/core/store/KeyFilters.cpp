@@ -21,4 +21,20 @@ Verdict check(KeyFilter filter, QChar typed)
     return Verdict::Accept;
 }
 
+QString dropNotice(KeyFilter filter, QChar typed)
+{
+    if (check(filter, typed) != Verdict::Drop)
+        return {};
+    switch (filter) {
+    case KeyFilter::priceKeyPress:
+        return QStringLiteral("The price is given without the \"$\": the \"$\" typed was left out.");
+    case KeyFilter::NoDollarKeyPress:
+        return QStringLiteral("This field cannot hold a \"$\": the \"$\" typed was left out.");
+    case KeyFilter::NoSpaceKeyPress:
+        return QStringLiteral("This field cannot hold blanks: the blank typed was left out.");
+    default:
+        return {};
+    }
+}
+
 } // namespace KeyFilters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 
 /// The key filters of the profile fields, applied to each typed character.
 /// Text that is pasted or read from a file is not filtered.
@@ -32,5 +33,10 @@ enum class Verdict
 /// The verdict on one typed character. Control characters (backspace, and
 /// those of shortcuts such as copy and paste) are not typed text and pass.
 Verdict check(KeyFilter filter, QChar typed);
+
+/// What the user is told when `typed` is dropped without a beep from a
+/// field (a "$", a blank): empty for a character that passes, one dropped
+/// with a beep, and the selectors, which take no typing at all.
+QString dropNotice(KeyFilter filter, QChar typed);
 
 } // namespace KeyFilters

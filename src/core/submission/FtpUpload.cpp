@@ -72,7 +72,7 @@ TftpForm1::TftpForm1(RunMonitor &monitor, QObject *parent) : QObject(parent), m_
         setStatus(QStringLiteral("Starting Transfer"));
     });
     connect(&FTP1, &FtpClient::transferProgress, this, [this](qint64 bytes) {
-        setStatus(QStringLiteral("Bytes Transfered: ") + QString::number(bytes));
+        setStatus(QStringLiteral("Bytes Transferred: ") + QString::number(bytes));
     });
     // The transcript scrolls to each new line by itself.
     connect(&FTP1, &FtpClient::transferEnded, this,
@@ -297,7 +297,7 @@ bool FtpUpload::makeZip(TftpForm1 &form, const QString &zipName)
         form.AddFtpTraceLine(QStringLiteral("Zipping File: ") + m_files + zipName);
         made = writer.create(m_files + zipName, addText ? QStringList{archive, text} : QStringList{archive});
     } else {
-        form.AddFtpTraceLine(QStringLiteral("Prepairing Zip File: ") + m_files + zipName);
+        form.AddFtpTraceLine(QStringLiteral("Preparing Zip File: ") + m_files + zipName);
         made = writer.copy(archive, m_files + zipName, addText ? QStringList{text} : QStringList{});
     }
     // The zip writer changed the files folder, and only that one.

@@ -259,8 +259,8 @@ SiteEntryEditor SiteList::entryEditor(const TGWide &global, int row) const
 QString SiteList::postRefusedText()
 {
     return QStringLiteral(
-        "Cannot change post to yes. Applications \"Platform\" or \"Status\" is not compatable "
-        "with engines settings!");
+        "Cannot change post to yes. The application's \"Platform\" or \"Status\" is not compatible "
+        "with the engine's settings!");
 }
 
 SiteList::PostChange SiteList::applyPostFlag(int row, bool on)

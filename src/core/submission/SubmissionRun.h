@@ -127,7 +127,7 @@ public:
 
     /// VerifyRun in its counting form (not for start): counts the entries that
     /// will be posted (post flag "Y" and accepted by the site) into the seven
-    /// pre-run counts, sets the sites-to-post counter, the "Total To Post::"
+    /// pre-run counts, sets the sites-to-post counter, the "Total To Post:"
     /// figure and the progress maximum to the total, the processed counter
     /// and the progress position to 0, and emits countersChanged.
     void VerifyRun();
@@ -137,7 +137,7 @@ public:
 
     /// The seven pre-run counts of the last VerifyRun.
     const PostCounts &counts() const { return m_counts; }
-    /// SitesToPostdgt: sites left to post; the Sites tab's "Total To Post::" shows the total.
+    /// SitesToPostdgt: sites left to post; the Sites tab's "Total To Post:" shows the total.
     int sitesToPost() const { return m_sitesToPost; }
     /// SitesProcesseddgt.
     int sitesProcessed() const { return m_sitesProcessed; }

@@ -2,6 +2,7 @@
 
 #include "MassChangeForm.h"
 #include "shell/Dialogs.h"
+#include "shell/ElidedText.h"
 
 #include "engines/EngineChecker.h"
 
@@ -44,7 +45,8 @@ TEngineCheckForm::TEngineCheckForm(TEngBuild &engines, QWidget *parent)
 
     m_errorList->setObjectName(QStringLiteral("ErrorList"));
     m_errorList->setColumnCount(3);
-    m_errorList->setHeaderHidden(true);
+    m_errorList->setHeaderLabels(
+        {QStringLiteral("Site"), QStringLiteral("Error"), QStringLiteral("Script File")});
     m_errorList->setRootIsDecorated(false);
     m_errorList->setUniformRowHeights(true);
     m_errorList->setAllColumnsShowFocus(true);
@@ -102,6 +104,7 @@ TEngineCheckForm::TEngineCheckForm(TEngBuild &engines, QWidget *parent)
     layout->addWidget(m_editorArea, 3);
     layout->addLayout(buttons);
     resize(820, 560);
+    ElidedText::showWholeTextOnHover(this);
 
     connect(m_begin, &QPushButton::clicked, this, &TEngineCheckForm::BeginCheckingClick);
     connect(m_load, &QPushButton::clicked, this, &TEngineCheckForm::LoadSelectedScriptClick);

@@ -6,6 +6,7 @@
 #include "ScriptCheckForm.h"
 #include "VarsFrm.h"
 #include "shell/Dialogs.h"
+#include "shell/EmptyStateLabel.h"
 #include "shell/SaveQuestion.h"
 
 #include "platform/FileError.h"
@@ -123,7 +124,9 @@ TSiteBuilderTab::TSiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(pare
 
     m_variableMenu = new QMenu(this);
     m_variableMenu->setObjectName(QStringLiteral("VariablePopup"));
-    QAction *variableList = m_variableMenu->addAction(QStringLiteral("Variable List"));
+    // Owned by the tab: the menu is filled afresh for each field.
+    auto *variableList = m_variableListAction = new QAction(QStringLiteral("Variable List"), this);
+    m_variableMenu->addAction(variableList);
     variableList->setObjectName(QStringLiteral("Mnu_Script"));
     connect(variableList, &QAction::triggered, this, &TSiteBuilderTab::Mnu_ScriptClick);
 
@@ -138,6 +141,8 @@ TSiteBuilderTab::TSiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    m_emptyState = new EmptyStateLabel(this);
+    layout->addWidget(m_emptyState);
     layout->addWidget(createTopRow());
     layout->addWidget(m_pages, 1);
     layout->addWidget(createByteFormat());
@@ -269,6 +274,20 @@ void TSiteBuilderTab::offerVariableList(QWidget *field)
     connect(field, &QWidget::customContextMenuRequested, this, [this, field](const QPoint &at) {
         // The variable goes where the user asked for the list.
         field->setFocus(Qt::MouseFocusReason);
+        // Below the Variable List come the field's own editing entries (Undo,
+        // Cut, Copy, Paste, Select All), made afresh for its state now.
+        delete m_editMenu;
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            m_editMenu = edit->createStandardContextMenu();
+        else if (auto *editor = qobject_cast<QPlainTextEdit *>(field))
+            m_editMenu = editor->createStandardContextMenu();
+        m_variableMenu->clear();
+        m_variableMenu->addAction(m_variableListAction);
+        if (m_editMenu) {
+            m_editMenu->setParent(m_variableMenu, m_editMenu->windowFlags());
+            m_variableMenu->addSeparator();
+            m_variableMenu->addActions(m_editMenu->actions());
+        }
         m_variableMenu->popup(field->mapToGlobal(at));
     });
 }
@@ -698,6 +717,7 @@ void TSiteBuilderTab::showEngine()
         b.radio->setChecked(shown.*b.field == b.value);
     showAddedText();
 
+    m_emptyState->showLine(EmptyState::line(EmptyState::Page::SiteBuilder, m_global.workspace(), builder));
     // Without a site there is nothing to edit, save or delete.
     const bool on = editable();
     m_pages->setEnabled(on);
@@ -837,7 +857,7 @@ void TSiteBuilderTab::EB_DeleteSiteBtnClick()
 {
     if (!editable())
         return;
-    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Site ?"),
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Site?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::GuardedWithWaitCursor([this] { EngineEdits::DeleteSite(m_global); });

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class EmptyStateLabel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -70,6 +71,8 @@ public:
     void GoMassChangeClick();
 
     QComboBox *EB_SiteNameCombo() const { return m_siteNameCombo; }
+    /// What to do next while there is no site engine yet.
+    EmptyStateLabel *emptyState() const { return m_emptyState; }
     QTabWidget *pages() const { return m_pages; }
     QPushButton *ContributeBtn() const { return m_contributeBtn; }
     QGroupBox *byteFormatGroup() const { return m_byteFormat; }
@@ -165,11 +168,15 @@ private:
     // The controls each controlling check box enables.
     QList<QPair<QCheckBox *, QList<QWidget *>>> m_enabling;
 
+    EmptyStateLabel *m_emptyState = nullptr;
     QComboBox *m_siteNameCombo = nullptr;
     QTabWidget *m_pages = nullptr;
     QGroupBox *m_byteFormat = nullptr;
     QMenu *m_byteFormatMenu = nullptr;
     QMenu *m_variableMenu = nullptr;
+    QAction *m_variableListAction = nullptr;
+    // The editing entries of the field whose menu was asked for last.
+    QPointer<QMenu> m_editMenu;
     QPushButton *m_updateSiteBtn = nullptr;
     QPushButton *m_deleteSiteBtn = nullptr;
     QPushButton *m_addNewSiteBtn = nullptr;

@@ -1,5 +1,7 @@
 #include "VarsFrm.h"
 
+#include "shell/WindowPlacement.h"
+
 #include "engines/ScriptVariables.h"
 
 #include <QHBoxLayout>
@@ -47,6 +49,7 @@ TVarsFrm::TVarsFrm(QWidget *mainWindow)
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(370, 420);
+    setMinimumWidth(MinimumWidth);
 
     connect(m_useSelected, &QPushButton::clicked, this, &TVarsFrm::UseSelectedClick);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TVarsFrm::UseSelectedClick);
@@ -55,15 +58,18 @@ TVarsFrm::TVarsFrm(QWidget *mainWindow)
 
 void TVarsFrm::ShowList()
 {
-    if (!m_placed && m_mainWindow) {
-        // Beside the main window where the screen has room, so it hides none of the editors.
-        m_placed = true;
-        const QRect main = m_mainWindow->frameGeometry();
-        const QRect screen = m_mainWindow->screen() ? m_mainWindow->screen()->availableGeometry() : QRect();
-        QPoint at(main.right() + 8, main.top());
-        if (screen.isValid() && at.x() + width() > screen.right())
-            at.setX(std::max(screen.left(), main.left() - width() - 8));
-        move(at);
+    if (!isVisible() && m_mainWindow) {
+        // Beside the main window, wherever it is now, so it hides none of the editors.
+        const QScreen *screen = m_mainWindow->screen();
+        if (screen) {
+            // The frame's decoration is the window manager's: keep it out of the sizes.
+            const QSize decoration = frameGeometry().size() - size();
+            const QRect placed =
+                WindowPlacement::beside(m_mainWindow->frameGeometry(), frameGeometry().size(),
+                                        screen->availableGeometry(), MinimumWidth + decoration.width());
+            move(placed.topLeft());
+            resize(placed.size() - decoration);
+        }
     }
     show();
     raise();

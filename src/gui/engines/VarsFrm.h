@@ -24,7 +24,8 @@ public:
     QPushButton *UseSelectedBtn() const { return m_useSelected; }
     QPushButton *CloseBtn() const { return m_close; }
 
-    /// Shows the window with the first row selected and the list focused.
+    /// Shows the window with the first row selected and the list focused;
+    /// a hidden one opens beside the main window.
     void ShowList();
     /// Inserts the selected variable; false when nothing was inserted.
     bool UseSelectedClick();
@@ -33,8 +34,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Narrower than this, the descriptions are cut too much to read.
+    static constexpr int MinimumWidth = 250;
     QPointer<QWidget> m_mainWindow;
-    bool m_placed = false;
     QTreeWidget *m_list;
     QPushButton *m_useSelected;
     QPushButton *m_close;

@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "ElidedText.h"
 #include "SaveQuestion.h"
 #include "WindowPlacement.h"
 
@@ -13,6 +14,7 @@
 #include "pad/PadFileActions.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFiles.h"
+#include "platform/FlagStore.h"
 #include "reports/LogPrinter.h"
 #include "reports/ReportsForm.h"
 #include "reports/ReportsListForm.h"
@@ -57,7 +59,7 @@
 TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
       m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
       m_reports(std::make_unique<TReportsFrm>(global)),
@@ -115,18 +117,19 @@ TMainFrm::TMainFrm(Workspace &workspace, TGWide &global, QWidget *parent)
         PageControl1Change();
     });
 
-    // The window has a fixed client area; the menu bar sits above it.
-    m_pageControl->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(m_pageControl);
     createMenus();
     m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
     bindRun();
     bindServices();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // Take the final size before the native window exists, so it is created
-    // at that size even where no window manager enforces the fixed size.
+    ElidedText::showWholeTextOnHover(this);
+    // The design's client area is the smallest the window gets, and the size
+    // it opens at the first time; the menu bar sits above it. The pages'
+    // lists, editors and fields take whatever the user gives beyond it.
     ensurePolished();
-    layout()->activate();
+    const QSize smallest(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(smallest);
+    resize(smallest);
 }
 
 TMainFrm::~TMainFrm() = default;
@@ -169,16 +172,30 @@ void TMainFrm::createMenus()
     m_updateEmailScript = addItem(m_defaultEmailScripts, QStringLiteral("Update1"), QStringLiteral("Update"));
     file->addSeparator();
     m_exit = addItem(file, QStringLiteral("exitpd"), QStringLiteral("E&xit"));
+    // Spelled out: not every desktop theme names a key for quitting.
+    m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *tools = m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    m_engineChecker =
+        addItem(tools, QStringLiteral("EngineChecker1"), QStringLiteral("Engine Checker\u2026"));
 
     QMenu *help = m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help2"));
     m_help = addItem(help, QStringLiteral("Help1"), QStringLiteral("&Help"));
+    m_help->setShortcut(QKeySequence::HelpContents);
     m_sendoraHomePage =
         addItem(help, QStringLiteral("SendoraHomePage1"), QStringLiteral("Sendora Home Page"));
     m_delmoraHomePage =
         addItem(help, QStringLiteral("DelmoraHQHomePage1"), QStringLiteral("Delmora HQ Home Page"));
+    // Ctrl+A is select-all in the lists and editors, so the about box has no shortcut.
     m_about = addItem(help, QStringLiteral("About2"), QStringLiteral("&About"));
-    m_about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    // Saving has no menu item of its own: Ctrl+S saves what the page in front edits.
+    m_save = new QAction(QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("SavePage"));
+    m_save->setShortcut(QKeySequence::Save);
+    addAction(m_save);
 
     // The features behind these items are wired by their own windows, which
     // enable the items when they connect them.
@@ -193,6 +210,8 @@ void TMainFrm::createMenus()
     connect(m_sendoraHomePage, &QAction::triggered, this, &TMainFrm::SendoraHomePage1Click);
     connect(m_delmoraHomePage, &QAction::triggered, this, &TMainFrm::DelmoraHQHomePage1Click);
     connect(m_about, &QAction::triggered, this, &TMainFrm::About2Click);
+    connect(m_save, &QAction::triggered, this, &TMainFrm::SaveCurrentPage);
+    connect(m_engineChecker, &QAction::triggered, this, &TMainFrm::engineCheckerRequested);
     connect(m_viewReports, &QAction::triggered, this, &TMainFrm::Mnu_ReportsClick);
     connect(m_updateDataFiles, &QAction::triggered, this, &TMainFrm::Mnu_UpdateDataFilesClick);
 }
@@ -248,6 +267,8 @@ void TMainFrm::LockRunControls()
     m_fileMenu->setEnabled(false);
     m_fileMenu->menuAction()->setEnabled(false);
     m_helpMenu->menuAction()->setEnabled(false);
+    m_toolsMenu->menuAction()->setEnabled(false);
+    m_save->setEnabled(false);
     m_viewReportsEnabled = m_viewReports->isEnabled();
     m_viewReports->setEnabled(false);
 }
@@ -258,17 +279,34 @@ void TMainFrm::UnlockRunControls()
     m_fileMenu->setEnabled(true);
     m_fileMenu->menuAction()->setEnabled(true);
     m_helpMenu->menuAction()->setEnabled(true);
+    m_toolsMenu->menuAction()->setEnabled(true);
+    m_save->setEnabled(true);
     m_viewReports->setEnabled(m_viewReportsEnabled);
+}
+
+void TMainFrm::setVisible(bool visible)
+{
+    // Placed before the native window shows, so it opens where it was left.
+    if (visible && !m_placed) {
+        m_placed = true;
+        if (!WindowPlacement::restore(this, m_global.flags().windowState(PlacementKey)))
+            WindowPlacement::centreOnScreen(this);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        WindowPlacement::centreOnScreen(this);
+    if (!m_shown) {
+        m_shown = true;
         FormShow();
     }
+}
+
+void TMainFrm::savePlacement()
+{
+    m_global.flags().setWindowState(PlacementKey, WindowPlacement::save(this));
 }
 
 void TMainFrm::FormShow()
@@ -303,6 +341,7 @@ void TMainFrm::closeEvent(QCloseEvent *event)
         return;
     }
     FormClose();
+    savePlacement();
     event->accept();
 }
 
@@ -444,6 +483,23 @@ void TMainFrm::About2Click()
         emit engineCheckerRequested();
 }
 
+void TMainFrm::SaveCurrentPage()
+{
+    if (m_workspace.run.Posting)
+        return;
+    QWidget *page = m_pageControl->currentWidget();
+    if (page == m_appInfoPage) {
+        if (m_appInfoTab->pages()->currentWidget() == m_appInfoTab->companyPage())
+            m_appInfoTab->SaveCompanyBtnClick();
+        else
+            m_appInfoTab->SaveAppBtnClick();
+    } else if (page == m_sitesPage) {
+        m_sitesTab->AppSiteChangeBtnClick();
+    } else if (page == m_siteBuilderPage) {
+        m_siteBuilderTab->EB_UpdateSiteBtnClick();
+    }
+}
+
 void TMainFrm::Mnu_ReportsClick()
 {
     TReportsListFrm form(m_global.reportsDirectory(), this);
@@ -560,10 +616,29 @@ void TMainFrm::Mnu_UpdateDataFilesClick()
     }
     if (!done)
         return;
+    if (m_workspace.run.Posting) {
+        // A run reads the engines as it goes: they are not changed under it.
+        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
+                                QStringLiteral("You must now restart Sendora!"));
+        setCloseForRestart(true);
+        close();
+        return;
+    }
+    ReloadEngines();
     Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                            QStringLiteral("You must now restart Sendora!"));
-    setCloseForRestart(true);
-    close();
+                            QStringLiteral("The new site engines are loaded: there is no need to restart "
+                                           "Sendora."));
+}
+
+void TMainFrm::ReloadEngines()
+{
+    // The update may have replaced the Simtel engines: the password goes back
+    // into them, as the close for a restart did.
+    Dialogs::Guarded([this] { m_simtel->WriteToFiles(); });
+    Dialogs::GuardedWithWaitCursor([this] { m_global.ReloadEngines(); });
+    m_workspace.run.VerifyRun();
+    m_siteBuilderTab->ShowSiteList();
+    m_sitesTab->ShowSiteEntry();
 }
 
 void TMainFrm::BHSIDBtnClick()

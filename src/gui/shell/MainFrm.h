@@ -76,6 +76,10 @@ public:
     QAction *sendoraHomePageAction() const { return m_sendoraHomePage; }
     QAction *delmoraHomePageAction() const { return m_delmoraHomePage; }
     QAction *aboutAction() const { return m_about; }
+    /// Tools > "Engine Checker…": the engine checker, as the about box's "&D" opens it.
+    QAction *engineCheckerAction() const { return m_engineChecker; }
+    /// Ctrl+S: saves what the current page edits (SaveCurrentPage).
+    QAction *saveAction() const { return m_save; }
 
     /// First display (`FormShow`): loads the settings and the application used
     /// last (which selects its company and builds its site list), opens on the
@@ -132,6 +136,14 @@ public:
     void SendoraHomePage1Click();
     void DelmoraHQHomePage1Click();
     void About2Click();
+    /// Ctrl+S: the company or the application on the "App Info" tab (as its
+    /// page in front shows), the site list on "Sites", the engine on "Site
+    /// Builder"; nothing on "Submit", which edits nothing.
+    void SaveCurrentPage();
+    /// After a data file update: the engine lists, the Site Builder's engine
+    /// and the current application's site list are read again from the new
+    /// files (the Simtel password goes back into its engines first).
+    void ReloadEngines();
     /// File > "&View Reports": the report browser, unless there is no report.
     void Mnu_ReportsClick();
     /// The Submit page's "View Reports": the same as the menu item.
@@ -139,7 +151,8 @@ public:
     /// The Submit page's "Print Log": prints the run log on a printer the user picks.
     void printClick();
     /// File > "&Update Data Files": the data file update; after it the
-    /// program closes for the restart.
+    /// engines are reloaded in place (ReloadEngines), or, should a run be in
+    /// progress, the program closes for the restart.
     void Mnu_UpdateDataFilesClick();
     /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
     /// company has already.
@@ -151,7 +164,7 @@ public:
     /// changes, then the contribution dialog; "Contribute!" hides after a sent mail.
     void ContributeBtnClick();
 
-    /// The client area: the tabs fill exactly this.
+    /// The smallest client area, the design's: the tabs fill at least this.
     static constexpr int ClientWidth = 596;
     static constexpr int ClientHeight = 407;
 
@@ -162,6 +175,14 @@ public:
     bool PageControl1Changing();
     /// After the user's change of tabs: the rules for the tab chosen.
     void PageControl1Change();
+
+    /// The key of the window's size and position in the user's configuration.
+    static inline const QString PlacementKey = QStringLiteral("MainFrm");
+    /// Keeps the window's size and position for the next start (done at the close).
+    void savePlacement();
+    /// The first show puts the window where the last run left it (centred the
+    /// first time, at the design's size).
+    void setVisible(bool visible) override;
 
 signals:
     /// The about box was closed with its "&D" button: the engine checker should open.
@@ -189,6 +210,7 @@ private:
     std::unique_ptr<WindowRunQuestions> m_runQuestions;
     std::unique_ptr<SimtelPassword> m_simtel;
     bool m_placed = false;
+    bool m_shown = false;
     bool m_closeForRestart = false;
     QList<std::function<void()>> m_firstDisplayHooks;
     QList<std::function<void()>> m_closeHooks;
@@ -209,6 +231,9 @@ private:
 
     QMenu *m_fileMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
+    QMenu *m_toolsMenu = nullptr;
+    QAction *m_engineChecker = nullptr;
+    QAction *m_save = nullptr;
     bool m_viewReportsEnabled = false;
     QAction *m_settings = nullptr;
     QAction *m_viewReports = nullptr;

@@ -2,6 +2,7 @@
 
 #include "TypedKeyFilter.h"
 #include "shell/Dialogs.h"
+#include "shell/EmptyStateLabel.h"
 
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
@@ -91,6 +92,8 @@ TAppInfoTab::TAppInfoTab(TGWide &global, QWidget *parent)
     setObjectName(QStringLiteral("AppInfoTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_emptyState = new EmptyStateLabel(this);
+    layout->addWidget(m_emptyState);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl2"));
     m_pages->setUsesScrollButtons(false);
@@ -458,10 +461,16 @@ QWidget *TAppInfoTab::createDescriptionPage()
     QVBoxLayout *layout = pageLayout(page);
 
     QGridLayout *top = grid();
-    addRow(top, 0, 0, QStringLiteral("Short Description:"),
-           applicationEdit(&ApplicationProfile::SHORTDESC,
-                           {"shortdesc", KeyFilter::NoDollarKeyPress, 46,
-                            "One line about the application, at most 46 characters"}));
+    m_shortdesc = applicationEdit(&ApplicationProfile::SHORTDESC,
+                                  {"shortdesc", KeyFilter::NoDollarKeyPress, ShortDescriptionLength,
+                                   "One line about the application, at most 46 characters"});
+    addRow(top, 0, 0, QStringLiteral("Short Description:"), m_shortdesc);
+    // The field stops taking characters at its limit: the count says why.
+    m_shortdescLeft = new QLabel;
+    m_shortdescLeft->setObjectName(QStringLiteral("shortdescLeft"));
+    connect(m_shortdesc, &QLineEdit::textChanged, this, &TAppInfoTab::showShortDescriptionLeft);
+    top->addWidget(m_shortdescLeft, 0, 2);
+    top->setColumnStretch(1, 1);
     layout->addLayout(top);
 
     m_longdesc = textEdit("longdesc", &ApplicationProfile::longDescription);
@@ -560,6 +569,7 @@ void TAppInfoTab::refreshCompanyList()
     m_compname->clear();
     m_compname->addItems(m_workspace.companyList);
     refreshCompany();
+    showEmptyState();
 }
 
 void TAppInfoTab::refreshCompany()
@@ -572,6 +582,7 @@ void TAppInfoTab::refreshCompany()
     for (const CompanyEdit &e : std::as_const(m_companyEdits)) {
         const QSignalBlocker blocker(e.edit);
         e.edit->setText(m_workspace.company.*e.field);
+        e.edit->setCursorPosition(0); // a value too long for its field shows its beginning
     }
 }
 
@@ -581,6 +592,20 @@ void TAppInfoTab::refreshApplicationList()
     m_AppName->clear();
     m_AppName->addItems(m_workspace.applicationList);
     refreshApplication();
+    showEmptyState();
+}
+
+void TAppInfoTab::showShortDescriptionLeft()
+{
+    const qsizetype left = std::max<qsizetype>(0, ShortDescriptionLength - m_shortdesc->text().size());
+    m_shortdescLeft->setText(left == 1 ? QStringLiteral("1 character left")
+                                       : QStringLiteral("%1 characters left").arg(left));
+}
+
+void TAppInfoTab::showEmptyState()
+{
+    m_emptyState->showLine(
+        EmptyState::line(EmptyState::Page::AppInfo, m_workspace, m_global.engineBuilder()));
 }
 
 void TAppInfoTab::refreshApplication()
@@ -594,6 +619,7 @@ void TAppInfoTab::refreshApplication()
     for (const ApplicationEdit &e : std::as_const(m_applicationEdits)) {
         const QSignalBlocker blocker(e.edit);
         setLimitedText(e.edit, app.*e.field, e.maxLength);
+        e.edit->setCursorPosition(0);
     }
     for (const ChoiceBox &c : std::as_const(m_choiceBoxes)) {
         const QSignalBlocker blocker(c.combo);
@@ -614,6 +640,7 @@ void TAppInfoTab::refreshApplication()
         edit->setPlainText(toEditorText(app.*field));
     }
     showLongDate();
+    showShortDescriptionLeft();
 }
 
 void TAppInfoTab::showLongDate()
@@ -682,7 +709,7 @@ void TAppInfoTab::DeleteAppBtnClick()
     if (m_workspace.application.name.isEmpty())
         return;
     if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation,
-                                QStringLiteral("Delete This Application ?"),
+                                QStringLiteral("Delete This Application?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::GuardedWithWaitCursor([this] { m_applications.DeleteApplication(); });
@@ -707,7 +734,7 @@ void TAppInfoTab::DeleteCompanyBtnClick()
 {
     if (m_workspace.company.CONAME.isEmpty())
         return;
-    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company ?"),
+    if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Company?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     Dialogs::GuardedWithWaitCursor([this] { m_companies.DeleteCompany(); });

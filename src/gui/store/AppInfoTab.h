@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class EmptyStateLabel;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -39,6 +40,8 @@ public:
     QWidget *locationsPage() const { return m_locationsPage; }
     QWidget *descriptionPage() const { return m_descriptionPage; }
     QWidget *companyPage() const { return m_companyPage; }
+    /// What to do next while there is no company or no application yet.
+    EmptyStateLabel *emptyState() const { return m_emptyState; }
     /// Brings the "Company Information" page to the front.
     void showCompanyPage();
     /// "BHS ID#" on the company page (the main window handles it).
@@ -124,12 +127,15 @@ private:
     void refreshApplicationList();
     void refreshApplication();
     void showLongDate();
+    void showEmptyState();
+    void showShortDescriptionLeft();
 
     TGWide &m_global;
     Workspace &m_workspace;
     CompanyStore m_companies;
     ApplicationStore m_applications;
 
+    EmptyStateLabel *m_emptyState = nullptr;
     QTabWidget *m_pages = nullptr;
     QWidget *m_generalPage = nullptr;
     QWidget *m_locationsPage = nullptr;
@@ -143,6 +149,9 @@ private:
     QLineEdit *m_month = nullptr;
     QLineEdit *m_year = nullptr;
     QLabel *m_ldatel = nullptr;
+    static constexpr int ShortDescriptionLength = 46;
+    QLineEdit *m_shortdesc = nullptr;
+    QLabel *m_shortdescLeft = nullptr;
     QLineEdit *m_specreq = nullptr;
     QLineEdit *m_localpath = nullptr;
     QLineEdit *m_IcoFileEdit = nullptr;

@@ -110,7 +110,7 @@ TSettingsForm::TSettingsForm(ProgramSettings &settings, SettingsStore &store, QW
     m_showHintsChk = named(new QCheckBox(tr("Show Hints"), page), "ShowHintsChk",
                            tr("Show hints like this one on the controls of every window"));
     m_resetToNoChk = named(
-        new QCheckBox(tr("Reset post to 'N' in site list for successfull submissions"), page), "ResetToNOChk",
+        new QCheckBox(tr("Reset post to 'N' in site list for successful submissions"), page), "ResetToNOChk",
         tr("After a successful submission, set the site's post flag to 'N' so it is not "
            "posted again"));
     m_okBtn = named(new QPushButton(tr("&Ok"), this), "OkBtn", tr("Save the settings"));

@@ -3,6 +3,7 @@
 #include "shell/Dialogs.h"
 
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QWidget>
 
 TypedKeyFilter::TypedKeyFilter(QWidget *widget, KeyFilters::KeyFilter filter)
@@ -13,6 +14,15 @@ TypedKeyFilter::TypedKeyFilter(QWidget *widget, KeyFilters::KeyFilter filter)
 void TypedKeyFilter::install(QWidget *widget, KeyFilters::KeyFilter filter)
 {
     widget->installEventFilter(new TypedKeyFilter(widget, filter));
+}
+
+void TypedKeyFilter::tellDropped(QWidget *widget, const QString &notice)
+{
+    // Once for each field: after that the user knows.
+    if (!widget || notice.isEmpty() || m_told)
+        return;
+    m_told = true;
+    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), notice, widget);
 }
 
 bool TypedKeyFilter::eventFilter(QObject *watched, QEvent *event)
@@ -30,6 +40,7 @@ bool TypedKeyFilter::eventFilter(QObject *watched, QEvent *event)
             continue;
         if (verdict == KeyFilters::Verdict::DropWithBeep)
             Dialogs::Beep();
+        tellDropped(qobject_cast<QWidget *>(watched), KeyFilters::dropNotice(m_filter, c));
         return true;
     }
     return false;

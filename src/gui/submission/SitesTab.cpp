@@ -4,6 +4,7 @@
 #include "SiteHealthForm.h"
 #include "SiteListModel.h"
 #include "shell/Dialogs.h"
+#include "shell/EmptyStateLabel.h"
 
 #include "health/HealthPlan.h"
 #include "store/GlobalWide.h"
@@ -92,6 +93,8 @@ TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    m_emptyState = new EmptyStateLabel(this);
+    layout->addWidget(m_emptyState);
     layout->addWidget(createCounters());
     layout->addWidget(m_SiteGrid, 1);
     layout->addWidget(createEditor());
@@ -114,6 +117,25 @@ TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
     showTally();
 }
 
+void TSitesTab::fitColumns()
+{
+    // The columns keep their design widths; room beyond them goes to the
+    // texts that get cut: the site name and the two categories.
+    const auto &columns = SiteListEntry::columns();
+    int designed = 0;
+    for (const SiteListEntry::Column &column : columns)
+        designed += column.width;
+    const int extra = std::max(0, m_SiteGrid->viewport()->width() - designed);
+    const struct
+    {
+        int column;
+        int share; // in tenths of the extra room
+    } growing[] = {{SiteColumn, 4}, {Category1Column, 3}, {Category2Column, 3}};
+    QHeaderView *header = m_SiteGrid->horizontalHeader();
+    for (const auto &g : growing)
+        header->resizeSection(g.column, columns[size_t(g.column)].width + extra * g.share / 10);
+}
+
 QWidget *TSitesTab::createCounters()
 {
     auto *row = new QWidget(this);
@@ -124,7 +146,7 @@ QWidget *TSitesTab::createCounters()
     layout->addWidget(new QLabel(QStringLiteral("Current Available Sites:"), row));
     layout->addWidget(m_SiteGridCountLbl);
     layout->addSpacing(18);
-    layout->addWidget(new QLabel(QStringLiteral("Total To Post::"), row));
+    layout->addWidget(new QLabel(QStringLiteral("Total To Post:"), row));
     layout->addWidget(m_TotalToPostLbl);
     layout->addStretch(1);
     m_UseGridLinesChk = new QCheckBox(QStringLiteral("Use Grid Lines"), row);
@@ -279,7 +301,7 @@ void TSitesTab::createPopupMenu()
     m_SG_PopUp_GoToSiteBuilder =
         add(QStringLiteral("SG_PopUp_GoToSiteBuilder"), QStringLiteral("View in Site Builder"),
             &TSitesTab::SG_PopUp_GoToSiteBuilderClick);
-    m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Sites URL"),
+    m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Site's URL"),
                              &TSitesTab::SG_PopUp_GoToURLClick);
     m_SiteGridPopupMenu->addSeparator();
     m_SG_PopUp_CheckSites =
@@ -313,8 +335,20 @@ void TSitesTab::focusList()
         m_SiteGrid->setFocus(Qt::OtherFocusReason);
 }
 
+void TSitesTab::showEmptyState()
+{
+    m_emptyState->showLine(EmptyState::line(EmptyState::Page::Sites, m_workspace, m_global.engineBuilder()));
+}
+
+void TSitesTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showEmptyState();
+}
+
 void TSitesTab::siteListRebuilt()
 {
+    showEmptyState();
     m_SiteGridCountLbl->setText(QString::number(m_siteList.count()));
     if (m_siteList.isEmpty()) {
         clearEditor();
@@ -613,6 +647,8 @@ bool TSitesTab::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_SiteGrid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     if (watched == m_SiteGrid->viewport() && event->type() == QEvent::ContextMenu) {
         const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         // A right click selects the row under the pointer first.

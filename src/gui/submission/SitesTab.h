@@ -10,6 +10,7 @@
 #include <functional>
 
 class CategoryCombo;
+class EmptyStateLabel;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -87,12 +88,18 @@ public:
     /// settings with the proxy password; the settings in memory without one).
     void setProbeSettings(std::function<ProbeSettings()> provider) { m_probeSettings = std::move(provider); }
 
+    /// What to do next while there is no company, application or engine yet.
+    EmptyStateLabel *emptyState() const { return m_emptyState; }
+    /// Shows the line for what is missing now (or hides it).
+    void showEmptyState();
+
 signals:
     /// "View in Site Builder": the Site Builder tab is to be shown.
     void siteBuilderRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *createCounters();
@@ -106,6 +113,7 @@ private:
     void SiteGridCatChange(int which, CategoryCombo *combo);
     void clearEditor();
     void openSiteHealth(const QStringList &sites);
+    void fitColumns();
 
     TGWide &m_global;
     Workspace &m_workspace;
@@ -114,6 +122,11 @@ private:
     /// Set while the editor is filled, so filling it changes no entry.
     bool m_showing = false;
 
+    // The columns that take the room of a wider window.
+    static constexpr int SiteColumn = 0;
+    static constexpr int Category1Column = 3;
+    static constexpr int Category2Column = 4;
+    EmptyStateLabel *m_emptyState = nullptr;
     QLabel *m_SiteGridCountLbl = nullptr;
     QLabel *m_TotalToPostLbl = nullptr;
     QCheckBox *m_UseGridLinesChk = nullptr;

@@ -2,6 +2,9 @@
 
 #include "LedLight.h"
 
+#include "shell/ElidedText.h"
+#include "shell/LineCopy.h"
+
 #include "reports/RunMonitor.h"
 #include "submission/SubmissionRun.h"
 
@@ -18,7 +21,8 @@ namespace {
 
 QLabel *statusLabel(const QString &objectName, const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    // Long site names, addresses and server replies end in "…", whole in the tool tip.
+    auto *label = new ElidedLabel(text, parent);
     label->setObjectName(objectName);
     label->setMinimumWidth(120);
     label->setTextFormat(Qt::PlainText);
@@ -185,7 +189,7 @@ QListView *TSubmitPage::lineList(LineList &lines, const QString &objectName)
     view->setObjectName(objectName);
     view->setModel(&lines);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    LineCopy::install(view);
     view->setUniformItemSizes(true);
     // Each new line is scrolled into view as it arrives.
     connect(&lines, &LineList::appended, view, [view, &lines](int row) { view->scrollTo(lines.index(row)); });

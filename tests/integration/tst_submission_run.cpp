@@ -68,7 +68,11 @@ public:
         ++cancelAsked;
         return cancelYes;
     }
-    void offerReport(const QString &path) override { offered.append(path); }
+    void offerReport(const QString &path, const RunFigures &runFigures) override
+    {
+        offered.append(path);
+        endFigures.append(runFigures);
+    }
     void passwordNotice(const PasswordNotice &) override {}
 
     std::function<void()> fillMail;
@@ -81,6 +85,7 @@ public:
     int cancelAsked = 0;
     bool cancelYes = true;
     QStringList offered;
+    QList<RunFigures> endFigures;
 };
 
 /// The HTTP phase is the program's own; the FTP attempts and the mails are

@@ -1,12 +1,18 @@
 #include "LineList.h"
 
-LineList::LineList(QObject *parent) : QAbstractListModel(parent) {}
+LineList::LineList(QObject *parent) : QAbstractListModel(parent), m_clock(&QDateTime::currentDateTime) {}
+
+void LineList::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = clock ? std::move(clock) : std::function<QDateTime()>(&QDateTime::currentDateTime);
+}
 
 void LineList::append(const QString &line)
 {
     const int row = static_cast<int>(m_lines.size());
     beginInsertRows(QModelIndex(), row, row);
     m_lines.append(line);
+    m_times.append(m_clock());
     endInsertRows();
     emit appended(row);
 }
@@ -17,6 +23,7 @@ void LineList::clear()
         return;
     beginResetModel();
     m_lines.clear();
+    m_times.clear();
     endResetModel();
 }
 

@@ -16,6 +16,12 @@ void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
 
 RunMonitor::RunMonitor(QObject *parent) : QObject(parent) {}
 
+void RunMonitor::setClock(const std::function<QDateTime()> &clock)
+{
+    for (LineList *list : {&log, &ftplist, &xfer})
+        list->setClock(clock);
+}
+
 void RunMonitor::AddRunLogLine(const QString &text)
 {
     log.append(text);

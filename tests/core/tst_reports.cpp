@@ -586,9 +586,8 @@ TEST_F(ReportsTest, TheMainPageListsEverySiteWithItsResultAndItsPages)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.site);
         ASSERT_EQ(main.at(row + 1), q(R"(    <td width="154"></td>)"));
-        EXPECT_EQ(main.at(row + 2),
-                  q(R"(    <td width="149" align="right"><small><font face="Arial">)") + q(r.shownSite) +
-                      q("</font></small></td>"));
+        EXPECT_EQ(main.at(row + 2), q(R"(    <td width="149" align="right"><small><font face="Arial">)") +
+                                        q(r.shownSite) + q("</font></small></td>"));
         const QString cell = main.at(row + 3);
         EXPECT_TRUE(cell.contains(q("<strong>") + q(r.result) + q("</strong>"))) << cell.toStdString();
         QStringList linked;
@@ -649,15 +648,16 @@ TEST_F(ReportsTest, EveryLineShowsTheMomentItWasWrittenAndLongLinesWrap)
 
     const QStringList ftp = lines(m_writer.sitePagePath(q("Tucows"), q("FTP")));
     EXPECT_EQ(ftp.mid(27, 2),
-              QStringList({q(R"(<p><small><font face="Arial">[2:05:09 PM] - SERVER: 220 ready</font></small></p>)"),
-                           q(R"(<p><small><font face="Arial">[2:05:42 PM] - SERVER: 226 done</font></small></p>)")}));
+              QStringList(
+                  {q(R"(<p><small><font face="Arial">[2:05:09 PM] - SERVER: 220 ready</font></small></p>)"),
+                   q(R"(<p><small><font face="Arial">[2:05:42 PM] - SERVER: 226 done</font></small></p>)")}));
     const QStringList log = lines(m_writer.logPagePath());
     EXPECT_EQ(log.mid(27, 2),
               QStringList({q(R"(<p><small><font face="Arial">[2:05:09 PM] - first</font></small></p>)"),
                            q(R"(<p><small><font face="Arial">[2:05:42 PM] - second</font></small></p>)")}));
     // A line without blanks (post data) wraps at the window's edge on every page.
-    for (const QString &page : {m_writer.mainPagePath(), m_writer.logPagePath(),
-                                m_writer.sitePagePath(q("Tucows"), q("FTP"))}) {
+    for (const QString &page :
+         {m_writer.mainPagePath(), m_writer.logPagePath(), m_writer.sitePagePath(q("Tucows"), q("FTP"))}) {
         const QString body = lines(page).at(4);
         EXPECT_TRUE(body.startsWith(q("<body ")) && body.contains(q(R"(style="overflow-wrap: anywhere")")))
             << body.toStdString();

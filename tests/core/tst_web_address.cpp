@@ -46,9 +46,11 @@ TEST(WebAddress, LocalPagesAreEncodedOnceFromTheirPaths)
          "file:///home/me/reports/Disk%20Mole/2026-12-15-20-01-02-45/MainReport.htm"},
         {"/home/me/reports/C# Tool/MainReport.htm", "file:///home/me/reports/C%23%20Tool/MainReport.htm"},
         {"/home/me/reports/100% Free/MainReport.htm", "file:///home/me/reports/100%25%20Free/MainReport.htm"},
-        {"/home/me/reports/Caf\xC3\xA9 \xC4\x88evalo/MainReport.htm",
+        {"/home/me/reports/Caf\xC3\xA9 \xC4\x88"
+         "evalo/MainReport.htm",
          "file:///home/me/reports/Caf%C3%A9%20%C4%88evalo/MainReport.htm"},
-        {"/home/me/reports/Disk%20Mole/MainReport.htm", "file:///home/me/reports/Disk%2520Mole/MainReport.htm"},
+        {"/home/me/reports/Disk%20Mole/MainReport.htm",
+         "file:///home/me/reports/Disk%2520Mole/MainReport.htm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);

@@ -192,7 +192,8 @@ void TestReportsBrowser::goOpensThePageFromItsPath()
     QCOMPARE(opened.kind, DialogScript::Question::WebAddress);
     // The desktop is handed the page's address encoded once: it names the file.
     const QString address = opened.url.toString(QUrl::FullyEncoded);
-    QVERIFY2(address.startsWith(QStringLiteral("file:///")) && address.contains(encoded), qPrintable(address));
+    QVERIFY2(address.startsWith(QStringLiteral("file:///")) && address.contains(encoded),
+             qPrintable(address));
     QCOMPARE(opened.url.toLocalFile(), m_root->file(page));
     QVERIFY(QFileInfo::exists(opened.url.toLocalFile()));
 }

@@ -739,7 +739,8 @@ void TestSiteBuilder::mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked()
     });
     emit m_window->engineCheckerRequested();
     QCOMPARE(DialogScript::asked().size(), 2);
-    QVERIFY(DialogScript::asked()[1].text.startsWith(QStringLiteral("The editor does not hold the script of ")));
+    QVERIFY(
+        DialogScript::asked()[1].text.startsWith(QStringLiteral("The editor does not hold the script of ")));
     QCOMPARE(control<QPlainTextEdit>("EB_NewSubmissionMemo")->toPlainText(),
              QStringLiteral("name=%APPNAME%\nv=%APPVERSION%"));
 
@@ -863,12 +864,12 @@ void TestSiteBuilder::saveSiteOffersTheSlashARemotePathLacks_data()
     QTest::addColumn<QString>("saved");
     QTest::newRow("Yes adds it") << QStringLiteral("/incoming") << true << int(Answer::Yes)
                                  << QStringLiteral("/incoming/");
-    QTest::newRow("No keeps the path") << QStringLiteral("/incoming") << true << int(Answer::No)
-                                       << QStringLiteral("/incoming");
-    QTest::newRow("Cancel saves nothing") << QStringLiteral("/incoming") << true << int(Answer::Cancel)
-                                          << QString();
-    QTest::newRow("a directory path") << QStringLiteral("/incoming/") << true << -1
-                                      << QStringLiteral("/incoming/");
+    QTest::newRow("No keeps the path")
+        << QStringLiteral("/incoming") << true << int(Answer::No) << QStringLiteral("/incoming");
+    QTest::newRow("Cancel saves nothing")
+        << QStringLiteral("/incoming") << true << int(Answer::Cancel) << QString();
+    QTest::newRow("a directory path")
+        << QStringLiteral("/incoming/") << true << -1 << QStringLiteral("/incoming/");
     QTest::newRow("an empty path") << QString() << true << -1 << QString();
     QTest::newRow("no FTP upload") << QStringLiteral("/incoming") << false << -1
                                    << QStringLiteral("/incoming");

@@ -212,11 +212,11 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
     QCOMPARE(seen.progress, 1);
     QVERIFY(seen.stayedOnSubmit);
     QVERIFY(seen.stayedOpen);
-    QCOMPARE(askedTexts().mid(1, 3),
-             (QStringList{QStringLiteral("Tab Change Not Allowed While Posting!"),
-                          SubmissionRun::cancelQuestion(),
-                          QStringLiteral("Submission Process Done. View Report?\n\n"
-                                         "1 succeeded, 1 failed, 0 skipped, 1 not attempted.")}));
+    QCOMPARE(
+        askedTexts().mid(1, 3),
+        (QStringList{QStringLiteral("Tab Change Not Allowed While Posting!"), SubmissionRun::cancelQuestion(),
+                     QStringLiteral("Submission Process Done. View Report?\n\n"
+                                    "1 succeeded, 1 failed, 0 skipped, 1 not attempted.")}));
     QCOMPARE(m_http->requestCount(), 2); // Gamma was never posted
     QVERIFY(page()->submitBtn()->isEnabled());
     QVERIFY(m_window->menuBar()->actions().value(0)->isEnabled());

@@ -301,8 +301,6 @@ void TReportsFrm::WriteLogReport()
 QStringList TReportsFrm::siteResultRows() const
 {
     QStringList rows;
-    if (m_siteResults.isEmpty())
-        return rows;
     const auto colour = [](SiteResult result) {
         switch (result) {
         case SiteResult::Succeeded:
@@ -333,9 +331,9 @@ QStringList TReportsFrm::siteResultRows() const
              << QStringLiteral(R"(    <td width="149" align="right"><small><font face="Arial">)") +
                     escaped(record.site) + QStringLiteral("</font></small></td>")
              << QStringLiteral(R"(    <td width="243"><small><font face="Arial" color=")") +
-                    colour(record.result) + QStringLiteral(R"("><strong>)") +
-                    siteResultText(record.result) + QStringLiteral("</strong></font><font face=\"Arial\">") +
-                    links + QStringLiteral("</font></small></td>")
+                    colour(record.result) + QStringLiteral(R"("><strong>)") + siteResultText(record.result) +
+                    QStringLiteral("</strong></font><font face=\"Arial\">") + links +
+                    QStringLiteral("</font></small></td>")
              << QStringLiteral("  </tr>");
     }
     return rows;
@@ -395,7 +393,8 @@ void TReportsFrm::WriteMainReport()
            QString::number(successCount));
     detail({countLabel, QStringLiteral("<small># of Failed Submissions</small></font></td>")}, four,
            QString::number(failureCount));
-    page << siteResultRows();
+    if (!m_siteResults.isEmpty())
+        page << spacer << siteResultRows();
 
     page << spacer;
     page << tr

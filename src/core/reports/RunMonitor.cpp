@@ -3,8 +3,7 @@
 namespace {
 
 /// Sets a shown value and tells the page, unless it is unchanged.
-template <class T, class Signal>
-void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
+template <class T, class Signal> void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
 {
     if (value == field)
         return;

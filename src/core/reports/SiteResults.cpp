@@ -47,7 +47,8 @@ QString RunFigures::text() const
         return QString::number(count) + QLatin1Char(' ') + siteResultText(result);
     };
     QString text = figure(succeeded, SiteResult::Succeeded) + QStringLiteral(", ") +
-                   figure(failed, SiteResult::Failed) + QStringLiteral(", ") + figure(skipped, SiteResult::Skipped);
+                   figure(failed, SiteResult::Failed) + QStringLiteral(", ") +
+                   figure(skipped, SiteResult::Skipped);
     if (notAttempted > 0)
         text += QStringLiteral(", ") + figure(notAttempted, SiteResult::NotAttempted);
     return text;

@@ -298,7 +298,8 @@ bool SubmissionRun::processEntry(int row)
                 }
                 // Each line shows when it was written, not when it is copied.
                 for (qsizetype i = 0; i < monitor.ftplist.lines().size(); ++i)
-                    m_services.reports->AddLogLine(monitor.ftplist.lines().at(i), monitor.ftplist.times().at(i));
+                    m_services.reports->AddLogLine(monitor.ftplist.lines().at(i),
+                                                   monitor.ftplist.times().at(i));
                 // Skipped before the first attempt, the site has not failed.
                 return uploaded || outcome.ftpAttempts == 0;
             });

@@ -12,7 +12,8 @@ namespace LogPrinter {
 /// its edge. Every page starts with the `heading` lines (the first in bold)
 /// above a rule and ends with "Page n of m". Ends the print job. False when
 /// the printer cannot be opened.
-bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font, const QStringList &heading = {});
+bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font,
+                const QStringList &heading = {});
 
 /// "Page n of m".
 QString pageNumberText(int page, int pages);

@@ -494,7 +494,9 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
             QTimer::singleShot(0, [&form] { form.FTP1.abort(); });
     });
     EXPECT_FALSE(m_upload->UploadToSite(form));
-    EXPECT_EQ(steps(), QStringList{QStringLiteral("Zipping File: ") + files() + QStringLiteral("TOOL.zip")});
+    EXPECT_EQ(steps(),
+              (QStringList{QStringLiteral("Remote Name: incoming/TOOL.zip"),
+                           QStringLiteral("Zipping File: ") + files() + QStringLiteral("TOOL.zip")}));
     EXPECT_TRUE(m_log.runLog.isEmpty());
     EXPECT_EQ(m_server.files(), QStringList());
     EXPECT_EQ(m_root.readBytes(QStringLiteral("files/TOOL.zip")), QByteArray("the zip of the last attempt"));

@@ -1,6 +1,8 @@
 #include "Command.h"
 #include "CoreSession.h"
 
+#include "platform/DataFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -13,27 +15,6 @@
 
 namespace {
 
-/// Makes `path` and its missing parents; 0, or the system's error number of
-/// the first step that failed.
-int makePath(const QByteArray &path)
-{
-    if (::mkdir(path.constData(), 0777) == 0)
-        return 0;
-    int error = errno;
-    if (error == EEXIST) {
-        struct stat info;
-        return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    }
-    if (error != ENOENT)
-        return error;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash <= 0)
-        return error;
-    if ((error = makePath(path.left(slash))) != 0)
-        return error;
-    return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST ? 0 : errno;
-}
-
 /// Why `directory` cannot serve as a directory of the tree, or empty when it
 /// can. The start-up skips a directory it cannot create without a word, so a
 /// missing one is made again here to learn the system's reason.
@@ -45,7 +26,7 @@ QString problemWith(const QString &directory)
     const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     struct stat info;
     if (::stat(native.constData(), &info) != 0) {
-        if (const int error = makePath(native))
+        if (const int error = DataFiles::makeFolder(path))
             return QStringLiteral("cannot create %1: %2").arg(shown, reason(error));
         return {};
     }

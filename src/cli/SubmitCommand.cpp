@@ -10,12 +10,11 @@
 #include "submission/LiveTransports.h"
 #include "submission/RunQuestions.h"
 #include "submission/RunReportLog.h"
+#include "submission/RunSummary.h"
 #include "submission/SubmissionRun.h"
 
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QTextStream>
 #include <QTimer>
 
@@ -98,45 +97,6 @@ private:
     QString m_report;
 };
 
-QString resultText(const SiteOutcome &o)
-{
-    if (o.skipped)
-        return QStringLiteral("skipped");
-    if (o.cancelled)
-        return o.ok ? QStringLiteral("cancelled") : QStringLiteral("failed, cancelled");
-    return o.ok ? QStringLiteral("succeeded") : QStringLiteral("failed");
-}
-
-QJsonObject summary(const SubmissionRun &run, const TReportsFrm &reports, const QString &application,
-                    SubmissionRun::Outcome outcome)
-{
-    QJsonArray sites;
-    for (const SiteOutcome &o : run.outcomes()) {
-        QJsonObject pages;
-        for (const QString &kind : o.transports)
-            pages.insert(kind, QDir::toNativeSeparators(reports.sitePagePath(o.site, kind)));
-        sites.append(QJsonObject{
-            {QStringLiteral("site"), o.site},
-            {QStringLiteral("submit"), o.submit},
-            {QStringLiteral("transports"), QJsonArray::fromStringList(o.transports)},
-            {QStringLiteral("result"), resultText(o)},
-            {QStringLiteral("ok"), o.ok},
-            {QStringLiteral("ftpAttempts"), o.ftpAttempts},
-            {QStringLiteral("log"), QJsonArray::fromStringList(o.log)},
-            {QStringLiteral("pages"), pages},
-        });
-    }
-    return QJsonObject{
-        {QStringLiteral("application"), application},
-        {QStringLiteral("dryRun"), run.dryRun()},
-        {QStringLiteral("cancelled"), outcome == SubmissionRun::Outcome::Cancelled},
-        {QStringLiteral("succeeded"), reports.successCount},
-        {QStringLiteral("failed"), reports.failureCount},
-        {QStringLiteral("report"), QDir::toNativeSeparators(reports.mainPagePath())},
-        {QStringLiteral("sites"), sites},
-    };
-}
-
 int submit(CommandContext &c)
 {
     const Arguments &a = c.arguments;
@@ -199,7 +159,7 @@ int submit(CommandContext &c)
         out << '[' << total << '/' << run.counts().total << "] " << o.site << " ("
             << (o.transports.isEmpty() ? QStringLiteral("no transport")
                                        : o.transports.join(QStringLiteral(", ")))
-            << "): " << resultText(o) << Qt::endl;
+            << "): " << RunSummary::resultText(o) << Qt::endl;
     });
 
     interrupted = 0;
@@ -228,7 +188,8 @@ int submit(CommandContext &c)
         return ExitUsage;
 
     if (json)
-        c.out << QJsonDocument(summary(run, reports, application, outcome)).toJson(QJsonDocument::Indented);
+        c.out << QJsonDocument(RunSummary::json(run, reports, application, outcome))
+                     .toJson(QJsonDocument::Indented);
     else
         c.out << "Report: " << QDir::toNativeSeparators(questions.report()) << Qt::endl;
     const bool allOk =

@@ -1,12 +1,15 @@
+#include "ScopedUmask.h"
 #include "TempDataRoot.h"
 #include "platform/DataFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 
 #include <sys/stat.h>
@@ -16,6 +19,12 @@ namespace {
 QStringList entriesOf(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0;
 }
 
 } // namespace
@@ -34,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, KilledSave, ::testing::Values(false, true),
 TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
 {
     const bool report = GetParam();
+    const ScopedUmask mask(022);
     TempDataRoot root;
     const QString target = root.file(QStringLiteral("Tool_SITES.dat"));
     const QByteArray first(256 * 1024, 'a');
@@ -56,10 +66,14 @@ TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
         const QByteArray bytes = file.readAll();
         ASSERT_TRUE(bytes == first || bytes == second) << "torn file of " << bytes.size() << " bytes";
         const QStringList entries = entriesOf(root.path());
+        // With the usual umask, the file and a temporary caught at any point
+        // of its save are private.
+        EXPECT_EQ(modeOf(target), 0600u);
         if (entries.size() == 2) {
             ++killedMidSave;
             ASSERT_EQ(entries, (QStringList{QStringLiteral(".Tool_SITES.dat.saving"),
                                             QStringLiteral("Tool_SITES.dat")}));
+            EXPECT_EQ(modeOf(root.file(entries.first())), 0600u);
         } else {
             ASSERT_EQ(entries, QStringList{QStringLiteral("Tool_SITES.dat")});
         }
@@ -72,19 +86,67 @@ TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
     EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("Tool_SITES.dat")});
 }
 
-TEST(DataFiles, SaveKeepsTheFilesPermissions)
+// The tree holds logins: a save leaves its file readable by its owner only,
+// whatever the umask, whatever the file allowed before and whatever a
+// temporary left by a killed save allowed.
+TEST(DataFiles, ASaveLeavesTheFilePrivate)
+{
+    const struct
+    {
+        const char *name;
+        mode_t umask;
+        unsigned existing;  // the target's mode before the save; 0: no target
+        unsigned temporary; // a leftover ".settings.dat.saving"; 0: none
+        void (*save)(const QString &, const QByteArray &);
+    } cases[] = {
+        {"new file, umask 022", 022, 0, 0, &DataFiles::write},
+        {"new file, umask 0", 0, 0, 0, &DataFiles::write},
+        {"new file, umask taking the owner's rights", 0277, 0, 0, &DataFiles::write},
+        {"existing 0644 file", 022, 0644, 0, &DataFiles::write},
+        {"existing 0666 profile", 0, 0666, 0, &DataFiles::writeProfile},
+        {"existing 0644 report page", 022, 0644, 0, &DataFiles::writeReport},
+        {"leftover temporary 0666", 0, 0644, 0666, &DataFiles::write},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataRoot root;
+        const QString target = root.file(QStringLiteral("settings.dat"));
+        const QString temporary = root.file(QStringLiteral(".settings.dat.saving"));
+        if (c.existing) {
+            root.writeBytes(QStringLiteral("settings.dat"), "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.existing), 0);
+        }
+        if (c.temporary) {
+            root.writeBytes(QStringLiteral(".settings.dat.saving"), "stale");
+            ASSERT_EQ(::chmod(QFile::encodeName(temporary).constData(), c.temporary), 0);
+        }
+        {
+            const ScopedUmask mask(c.umask);
+            c.save(target, "new");
+        }
+        EXPECT_EQ(modeOf(target), 0600u);
+        EXPECT_EQ(root.readBytes(QStringLiteral("settings.dat")), QByteArray("new"));
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+    }
+}
+
+TEST(DataFiles, FoldersAreMadePrivateWhateverTheUmask)
 {
     TempDataRoot root;
-    const QString target = root.file(QStringLiteral("settings.dat"));
-    DataFiles::write(target, "a");
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-    DataFiles::write(target, "b");
-    struct stat info;
-    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("b"));
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    {
+        const ScopedUmask mask(0277);
+        EXPECT_EQ(DataFiles::makeFolder(root.file(QStringLiteral("reports/Tool/2026-01-02"))), 0);
+    }
+    EXPECT_EQ(root.permissions(),
+              (QMap<QString, unsigned>{{QStringLiteral("reports/"), 0700u},
+                                       {QStringLiteral("reports/Tool/"), 0700u},
+                                       {QStringLiteral("reports/Tool/2026-01-02/"), 0700u}}));
+    // A folder that exists is left as it is.
+    EXPECT_EQ(DataFiles::makeFolder(root.path()), 0);
+    EXPECT_EQ(modeOf(root.path()), 0755u);
+    root.writeBytes(QStringLiteral("plain"), "x");
+    EXPECT_EQ(DataFiles::makeFolder(root.file(QStringLiteral("plain/sub"))), ENOTDIR);
 }
 
 TEST(DataFiles, ANameAtTheFileSystemsLimitSavesToo)

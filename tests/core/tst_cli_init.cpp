@@ -1,4 +1,6 @@
 #include "CliRunner.h"
+#include "RunDataTree.h"
+#include "ScopedUmask.h"
 #include "TempDataRoot.h"
 
 #include <QDir>
@@ -279,6 +281,44 @@ TEST_F(CliInitTest, InitFailsWithTheReasonWithoutWritePermission)
         tree.path(),
         QStringLiteral("sendora-cli init: cannot write to %1: Permission denied").arg(tree.path()));
     QFile::setPermissions(tree.path(), writable);
+}
+
+TEST_F(CliInitTest, TheTreeIsPrivateWhateverTheUmask)
+{
+    const ScopedUmask mask(022);
+    // A fresh tree: the root, its folders and every file made are the owner's alone.
+    const QString fresh = m_root.file(QStringLiteral("fresh/Sendora"));
+    ASSERT_EQ(run({QStringLiteral("--data-root"), fresh, QStringLiteral("init")}).exitCode, 0);
+    const QMap<QString, unsigned> made = m_root.permissions();
+    EXPECT_TRUE(made.contains(QStringLiteral("fresh/Sendora/images/snsr.jpg")));
+    EXPECT_TRUE(made.contains(QStringLiteral("fresh/Sendora/sites/updates/")));
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        EXPECT_EQ(it.value(), it.key().endsWith(QLatin1Char('/')) ? 0700u : 0600u) << it.key().toStdString();
+
+    // A tree that an older version left readable by others: its folders are
+    // made private at once, a file when it is next saved; a root that was
+    // there keeps its permissions.
+    RunDataTree tree;
+    tree.addFormSite(QStringLiteral("Alpha"), QStringLiteral("http://127.0.0.1:9/alpha"));
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.path()).constData(), 0755), 0);
+    const QMap<QString, unsigned> before = tree.permissions();
+    ASSERT_EQ(before.value(QStringLiteral("data/Tool_SITES.dat")), 0644u);
+    ASSERT_EQ(before.value(QStringLiteral("sites/")), 0755u);
+    ASSERT_EQ(run({QStringLiteral("--data-root"), tree.path(), QStringLiteral("init")}).exitCode, 0);
+    // Loading the application saves its site list.
+    ASSERT_EQ(run({QStringLiteral("--data-root"), tree.path(), QStringLiteral("sitelist"),
+                   QStringLiteral("--app"), QStringLiteral("Tool")})
+                  .exitCode,
+              0);
+    const QMap<QString, unsigned> after = tree.permissions();
+    for (const char *folder :
+         {"data/", "companies/", "cat/", "sites/", "sites/updates/", "files/", "reports/", "images/"})
+        EXPECT_EQ(after.value(QString::fromLatin1(folder)), 0700u) << folder;
+    EXPECT_EQ(after.value(QStringLiteral("data/Tool_SITES.dat")), 0600u);
+    EXPECT_EQ(after.value(QStringLiteral("companies/Acme.dat")), 0644u) << "not saved, not changed";
+    struct stat root;
+    ASSERT_EQ(::stat(QFile::encodeName(tree.path()).constData(), &root), 0);
+    EXPECT_EQ(root.st_mode & 07777, 0755u);
 }
 
 TEST_F(CliInitTest, AFileThatCannotBeReadFailsTheStartUp)

@@ -121,7 +121,7 @@ const QByteArray NewSiteSettings = "[SETTINGS]\r\n"
 TEST_F(EnginesTest, ListsLeaveOutNamesThatCannotNameFilesAndStaySorted)
 {
     write(QStringLiteral("sites/Sites.dat"),
-          "Zeta\r\nTucows\r\n..\\x\r\na/b\r\nc:d\r\n.\r\n..\r\n\r\nAlpha\nbad\x01name\r\n");
+          "Zeta\r\nTucows\r\n..\\x\r\na/b\r\nc:d\r\n.\r\n..\r\n\r\nAlpha\nbad\x01name\r\nPlus\xB1Minus\r\n");
     write(QStringLiteral("sites/User_Sites.dat"), "Mid\r\nzeta\r\n");
     reloadLists();
 
@@ -156,7 +156,7 @@ TEST_F(EnginesTest, AddSiteRefusesUnusableNamesWithoutAMessage)
         QStringLiteral("a:b"), QStringLiteral("   "),          QString(),
         QStringLiteral("a/b"), QStringLiteral("a\\b"),         QStringLiteral(" . "),
         QStringLiteral(".."),  QStringLiteral("tab\there"),    QStringView(u"nul\0x", 5).toString(),
-        QString(300, u'x'),    QStringLiteral("\u4e2d\u6587"),
+        QString(300, u'x'),    QStringLiteral("\u4e2d\u6587"), QStringLiteral("Plus\u00B1Minus"),
     };
     for (const QString &name : refused) {
         SCOPED_TRACE(name.toStdString());

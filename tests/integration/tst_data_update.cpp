@@ -213,7 +213,9 @@ TEST(ZipReaderNames, OnlyPlainNamesAreWritten)
     for (const Case &c :
          {Case{"Tucows.ini", "Tucows.ini"}, Case{"a/b/c.cat", "c.cat"}, Case{"a\\b\\win.ini", "win.ini"},
           Case{"../../etc/x", "x"}, Case{"dir/", ""}, Case{"..", ""}, Case{"a/.", ""}, Case{".profile", ""},
-          Case{"x/.bashrc", ""}, Case{"tab\tname", ""}, Case{"", ""}, Case{"line\nbreak", ""}}) {
+          Case{"x/.bashrc", ""}, Case{"tab\tname", ""}, Case{"", ""}, Case{"line\nbreak", ""},
+          // The site list's field separator: the site could never be listed.
+          Case{"Plus\u00B1Minus.ini", ""}, Case{"e/Plus\u00B1Minus HTTP_NEW.scp", ""}}) {
         SCOPED_TRACE(c.member);
         QString reason;
         EXPECT_EQ(ZipReader::targetName(q(c.member), &reason), q(c.target));

@@ -1,5 +1,6 @@
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
+#include "ScopedUmask.h"
 #include "TestMailServer.h"
 
 #include "engines/EngineBuilder.h"
@@ -14,6 +15,7 @@
 #include "submission/LiveTransports.h"
 #include "submission/RunQuestions.h"
 #include "submission/RunReportLog.h"
+#include "submission/RunSummary.h"
 #include "submission/SubmissionRun.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -323,6 +326,11 @@ TEST_F(SubmissionRunTest, ChecksBeforeTheStartRefuseWithTheirMessageAndPostNothi
         const char *message;
         RunQuestions::Refusal kind;
     } cases[] = {
+        // The application names a company that companies.dat no longer lists:
+        // its load left the company selector empty.
+        {"company no longer listed",
+         [](RunDataTree &t) { t.writeBytes(q("companies/companies.dat"), "Bolt\r\n"); },
+         "You have not selected a company name for the app to submit.", RunQuestions::Refusal::Plain},
         {"no 8-character name", [](RunDataTree &t) { t.writeApplication({q("8CHAR=")}); },
          "The 8 Character Filename for this app is blank.", RunQuestions::Refusal::Plain},
         {"no status", [](RunDataTree &t) { t.writeApplication({q("STATUS=")}); },
@@ -526,6 +534,91 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     EXPECT_EQ(saved[1].value(1), q("Update"));
     EXPECT_EQ(saved[2], (QStringList{q("Charlie"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
     EXPECT_EQ(saved[3], (QStringList{q("Delta"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+}
+
+TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAttempted)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    tree().addFormSite(q("Beta"), url("/beta"));
+    tree().addFormSite(q("Charlie"), url("/charlie"));
+    start();
+    // The user's Cancel reaches the window once Alpha is done, before Beta's turn.
+    QObject::connect(&run(), &SubmissionRun::siteFinished, &run(), [this](const SiteOutcome &o) {
+        if (o.site == q("Alpha"))
+            QMetaObject::invokeMethod(
+                &run(), [this] { run().cancelClick(); }, Qt::QueuedConnection);
+    });
+    QList<int> toPost;
+    QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
+                     [&] { toPost.append(run().sitesToPost()); });
+
+    const SubmissionRun::Outcome outcome = run().submitBtnClick();
+    EXPECT_EQ(outcome, SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(questions().cancelAsked, 1);
+    EXPECT_EQ(m_http.requestCount(), 1);
+    ASSERT_EQ(run().outcomes().size(), 2);
+    EXPECT_TRUE(run().outcomes()[0].ok);
+    const SiteOutcome &beta = run().outcomes()[1];
+    EXPECT_EQ(beta.site, q("Beta"));
+    EXPECT_FALSE(beta.attempted);
+    EXPECT_FALSE(beta.ok);
+    EXPECT_TRUE(beta.cancelled);
+    EXPECT_TRUE(beta.transports.isEmpty());
+    // Beta is neither a success nor a failure, and the counters did not move for it.
+    EXPECT_EQ(reports().successCount, 1);
+    EXPECT_EQ(reports().failureCount, 0);
+    EXPECT_EQ(toPost, (QList<int>{2, 2}));
+    // The command line's summary gives Beta a result of its own.
+    const QJsonObject summary = RunSummary::json(run(), reports(), q("Tool"), outcome);
+    EXPECT_TRUE(summary.value(q("cancelled")).toBool());
+    EXPECT_EQ(summary.value(q("succeeded")).toInt(), 1);
+    EXPECT_EQ(summary.value(q("failed")).toInt(), 0);
+    const QJsonArray sites = summary.value(q("sites")).toArray();
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].toObject().value(q("result")).toString(), q("succeeded"));
+    EXPECT_EQ(sites[1].toObject().value(q("site")).toString(), q("Beta"));
+    EXPECT_EQ(sites[1].toObject().value(q("result")).toString(), q("not attempted"));
+    EXPECT_FALSE(sites[1].toObject().value(q("ok")).toBool(true));
+    EXPECT_FALSE(QFileInfo::exists(reports().sitePagePath(q("Beta"), q("HTTP"))));
+    QFile mainPage(reports().mainPagePath());
+    ASSERT_TRUE(mainPage.open(QIODevice::ReadOnly));
+    const QByteArray main = mainPage.readAll();
+    EXPECT_TRUE(
+        main.contains("# of Successful Submissions</small></font></td>\r\n    <td width=\"243\"><small>"
+                      "<font face=\"Arial\">1<"))
+        << main.constData();
+    EXPECT_TRUE(main.contains("# of Failed Submissions</small></font></td>\r\n    <td width=\"243\"><small>"
+                              "<font face=\"Arial\">0<"));
+    EXPECT_EQ(questions().offered.size(), 1);
+    EXPECT_FALSE(run().Posting);
+    const QList<QStringList> saved = tree().savedSiteList();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0].value(1), q("Update"));
+    EXPECT_EQ(saved[1], (QStringList{q("Beta"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+    EXPECT_EQ(saved[2], (QStringList{q("Charlie"), q("New"), q("N/A"), q("N/A"), q("Unknown"), q("Y")}));
+}
+
+TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfterThatPage)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"), {q("USE_FTP_UPLOAD=1")});
+    tree().addFormSite(q("Beta"), url("/beta"));
+    start();
+    // The Cancel is pressed as the upload ends; the run takes it in only once
+    // it has written the FTP page, and then must not start Alpha's form.
+    transports().upload = [this](int) {
+        QMetaObject::invokeMethod(
+            &run(), [this] { run().requestCancel(); }, Qt::QueuedConnection);
+        return true;
+    };
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(m_http.requestCount(), 0);
+    ASSERT_EQ(run().outcomes().size(), 1);
+    EXPECT_TRUE(run().outcomes()[0].cancelled);
+    EXPECT_TRUE(run().outcomes()[0].ok);
+    EXPECT_EQ(run().outcomes()[0].transports, QStringList{q("FTP")});
+    EXPECT_EQ(reports().successCount, 1);
+    EXPECT_EQ(tree().savedSiteList().value(0).value(1), q("New"));
 }
 
 TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefusesArePassedOver)
@@ -773,6 +866,44 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     EXPECT_TRUE(transports().mails.isEmpty());
     EXPECT_EQ(m_http.requestCount(), 1);
     EXPECT_EQ(requestTarget(1), "/later");
+}
+
+TEST_F(SubmissionRunFtpTest, EverythingTheRunWritesIsPrivateWhateverTheUmask)
+{
+    const ScopedUmask mask(022);
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
+    tree().writeBytes(q("files/tool.exe"), QByteArray(1234, 'x'));
+    tree().writeApplication({q("PATH=") + tree().file(q("files/tool.exe")), q("FILENAME=tool.exe")});
+    tree().writeBytes(q("sites/Files FTP_NEW.scp"), "About %APPNAME%\r\n");
+    tree().addFormSite(q("Files"), url("/files"),
+                       {q("USE_FTP_UPLOAD=1"), q("FTP_SERVER=") + ftp.address(), q("LOGIN_NAME=ann"),
+                        q("LOGIN_PASSWORD=s3cret-word"), q("REMOTE_PATH=incoming/"), q("USE_ZIP_FILE=1"),
+                        q("FTP_FILENAME=%APPNAME%.txt"), q("ADDED_TEXT_BOTH=1")});
+    // The tree as an older version left it: readable by others.
+    const QMap<QString, unsigned> fixtureModes = tree().permissions();
+    const QMap<QString, QByteArray> fixture = tree().snapshot();
+    ASSERT_EQ(fixtureModes.value(q("data/Tool_SITES.dat")), 0644u);
+    start();
+
+    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    ASSERT_TRUE(run().outcomes().value(0).ok) << runLog().join(q("\n")).toStdString();
+    const QMap<QString, unsigned> modes = tree().permissions();
+    const QMap<QString, QByteArray> files = tree().snapshot();
+    // What the run made: the zip and the text file beside the archive, the
+    // report's folders and pages, and the site list it saved over the old one.
+    EXPECT_FALSE(QDir(tree().file(q("files"))).entryList({q("*.zip")}).isEmpty());
+    EXPECT_EQ(modes.value(q("data/Tool_SITES.dat")), 0600u);
+    EXPECT_GE(modes.keys().filter(q("reports/Tool/")).size(), 5);
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        if (it.key().endsWith(QLatin1Char('/'))) {
+            EXPECT_EQ(it.value(), 0700u);
+        } else if (it.value() != 0600u) { // only a fixture file the run never wrote
+            EXPECT_TRUE(fixtureModes.value(it.key()) == it.value() &&
+                        fixture.value(it.key()) == files.value(it.key()));
+        }
+    }
 }
 
 TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)

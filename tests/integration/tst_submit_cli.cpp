@@ -121,6 +121,10 @@ TEST_F(SubmitCliTest, RefusedStartsExitWithTwoAndTheirMessage)
          [](RunDataTree &t) { t.writeApplication({q("PLATFORM=")}); },
          {q("--yes")},
          "sendora-cli submit: You have not selected the platform for this application"},
+        {"company no longer listed",
+         [](RunDataTree &t) { t.writeBytes(q("companies/companies.dat"), "Bolt\r\n"); },
+         {q("--yes")},
+         "sendora-cli submit: You have not selected a company name for the app to submit."},
         {"no sites",
          [](RunDataTree &t) {
              t.writeBytes(q("data/Tool_SITES.dat"), "Alpha\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N\r\n");

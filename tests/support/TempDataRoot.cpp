@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 TempDataRoot::TempDataRoot()
     : m_path(m_dir.path())
 {
@@ -41,4 +43,22 @@ QMap<QString, QByteArray> TempDataRoot::snapshot() const
         files.insert(relative, readBytes(relative));
     }
     return files;
+}
+
+QMap<QString, unsigned> TempDataRoot::permissions() const
+{
+    QMap<QString, unsigned> modes;
+    QDirIterator it(m_path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        QString relative = QDir(m_path).relativeFilePath(path);
+        if (S_ISDIR(info.st_mode))
+            relative += QLatin1Char('/');
+        modes.insert(relative, unsigned(info.st_mode & 07777));
+    }
+    return modes;
 }

@@ -20,6 +20,9 @@ public:
     /// Every file of the tree (relative path) with its bytes, to show that an
     /// action wrote nothing.
     QMap<QString, QByteArray> snapshot() const;
+    /// The permission bits (07777) of every folder and file of the tree by
+    /// relative path, folders ending in "/"; the root itself is not listed.
+    QMap<QString, unsigned> permissions() const;
 
 private:
     QTemporaryDir m_dir;

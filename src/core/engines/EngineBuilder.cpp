@@ -58,11 +58,14 @@ TEngBuild::~TEngBuild() = default;
 
 bool TEngBuild::isUsableSiteName(const QString &name)
 {
+    // Besides the characters a file name cannot hold here or on Windows, the
+    // separator of the site list's fields: a name holding it would be read
+    // back from an application's site list as a shorter name.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == u'\\' || u == u'/' || u == u':')
+        if (u < 0x20 || u == 0x7F || u == u'\\' || u == u'/' || u == u':' || c == TextFiles::FieldSeparator)
             return false;
     }
     // The list files are 8-bit: a name they cannot hold would come back as

@@ -132,9 +132,10 @@ public:
     /// Writes a script: every line followed by CR LF.
     static void writeScriptText(const QString &path, const QString &text);
 
-    /// True when `name` can name a site's files: not empty, not "." or "..",
-    /// no slash, back slash, colon or control character, every character
-    /// storable in the list files, and short enough for the longest file name.
+    /// True when `name` can name a site's files and stand in a site list: not
+    /// empty, not "." or "..", no slash, back slash, colon, control character
+    /// or the site list's field separator ("±"), every character storable in
+    /// the list files, and short enough for the longest file name.
     static bool isUsableSiteName(const QString &name);
 
     /// Shows the error dialog with its first and second line. The window

@@ -188,13 +188,14 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
     const QString temporary = temporaryFor(destination);
     const QByteArray temporaryName = QFile::encodeName(temporary);
 
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          DataFiles::PrivateFileMode);
     if (fd < 0)
         throw error(target);
-    // An existing file keeps its permissions.
-    struct stat existing;
-    if (::stat(QFile::encodeName(destination).constData(), &existing) == 0)
-        ::fchmod(fd, existing.st_mode & 07777);
+    // Private before the first byte goes in, whatever the umask, and whatever
+    // a temporary left by a killed save or the file it replaces allowed. (A
+    // file system without permissions refuses this; the save goes on there.)
+    (void)::fchmod(fd, DataFiles::PrivateFileMode);
     const bool written = writeAll(fd, bytes) && (flush == Flush::Later || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed ||
@@ -306,6 +307,39 @@ void copy(const QString &source, const QString &target)
     if (!file.open(QIODevice::ReadOnly))
         throw FileError::cannotOpen(source);
     write(target, file.readAll());
+}
+
+int makeFolder(const QString &path)
+{
+    const QByteArray native = nativeName(QDir::cleanPath(path));
+    if (::mkdir(native.constData(), PrivateFolderMode) == 0)
+        return ::chmod(native.constData(), PrivateFolderMode) == 0 ? 0 : errno;
+    int error = errno;
+    if (error == EEXIST) {
+        struct stat info;
+        return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    }
+    if (error != ENOENT)
+        return error;
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash <= 0)
+        return error;
+    if ((error = makeFolder(QFile::decodeName(native.left(slash)))) != 0)
+        return error;
+    if (::mkdir(native.constData(), PrivateFolderMode) != 0)
+        return errno == EEXIST ? 0 : errno;
+    // The umask may have taken the owner's own rights.
+    return ::chmod(native.constData(), PrivateFolderMode) == 0 ? 0 : errno;
+}
+
+bool makePrivate(const QString &path)
+{
+    struct stat info;
+    const QByteArray native = nativeName(path);
+    if (::stat(native.constData(), &info) != 0)
+        return false;
+    const mode_t mode = S_ISDIR(info.st_mode) ? PrivateFolderMode : PrivateFileMode;
+    return (info.st_mode & 07777) == mode || ::chmod(native.constData(), mode) == 0;
 }
 
 void invalidateCache()

@@ -14,7 +14,17 @@
 /// under a fixed hidden name, forced to the disk, then renamed), so after a
 /// crash, a kill or a power cut a file is either the old or the new version,
 /// and a killed save leaves at most one temporary that the next save reuses.
+///
+/// The tree holds FTP logins and the publisher's settings, so it is private
+/// whatever the umask: every folder made here is its owner's alone (0700) and
+/// every file written here readable and writable by its owner only (0600); a
+/// file that was readable by others before becomes private when it is next
+/// saved.
 namespace DataFiles {
+
+/// The permissions of the tree's folders and files.
+constexpr unsigned PrivateFolderMode = 0700;
+constexpr unsigned PrivateFileMode = 0600;
 
 /// The path of the existing file that matches `path` without regard to letter
 /// case in its last component, or `path` itself when none exists.
@@ -45,6 +55,14 @@ void writeProfile(const QString &path, const QByteArray &bytes);
 /// Copies a file from outside the tree (its name taken as written; a Qt
 /// resource will do) into the tree, the target replaced atomically.
 void copy(const QString &source, const QString &target);
+
+/// Makes the folder `path` and its missing parents, each one made here private
+/// (an existing folder is left as it is). 0, or the system's error number of
+/// the first step that failed.
+int makeFolder(const QString &path);
+
+/// Makes an existing file or folder private (0600 or 0700); false when it could not.
+bool makePrivate(const QString &path);
 
 /// Forgets the cached directory listings (after files were changed by other
 /// means than this namespace, e.g. by a zip extraction into the tree).

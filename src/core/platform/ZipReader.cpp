@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "FileError.h"
+#include "TextFiles.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -100,6 +101,10 @@ QString ZipReader::targetName(const QString &memberName, QString *reason)
     else if (std::any_of(name.begin(), name.end(),
                          [](QChar c) { return c.category() == QChar::Other_Control; }))
         why = QStringLiteral("a control character in the name");
+    // A site name holding the site list's field separator cannot be listed;
+    // its engine files would lie in the tree unused.
+    else if (name.contains(TextFiles::FieldSeparator))
+        why = QStringLiteral("the site list separator \u00B1 in the name");
     if (reason)
         *reason = why;
     return why.isEmpty() ? name : QString();

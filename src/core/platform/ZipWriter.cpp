@@ -1,5 +1,7 @@
 #include "ZipWriter.h"
 
+#include "DataFiles.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,6 +70,9 @@ bool ZipWriter::create(const QString &target, const QStringList &files)
         QFile::remove(building);
         return false;
     }
+    // libzip gives a new archive the umask's permissions; the folder it is
+    // built in keeps it from others meanwhile.
+    DataFiles::makePrivate(building);
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(building);
         return fail(QStringLiteral("Cannot create file ") + target);
@@ -80,9 +85,12 @@ bool ZipWriter::copy(const QString &source, const QString &target, const QString
     m_errorMessage.clear();
     const QString building = buildingName(target);
     QFile::remove(building);
-    const bool built =
-        copyBytes(source, building) && (files.isEmpty() || addFiles(building, files, false)) &&
-        std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0;
+    bool built = copyBytes(source, building) && (files.isEmpty() || addFiles(building, files, false));
+    if (built) {
+        DataFiles::makePrivate(building);
+        built =
+            std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0;
+    }
     if (!built) {
         QFile::remove(building);
         if (m_errorMessage.isEmpty())
@@ -99,6 +107,7 @@ bool ZipWriter::copyBytes(const QString &source, const QString &target)
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("Cannot create file ") + target);
+    DataFiles::makePrivate(target);
     Pump pump{m_cancelled, {}};
     pump.sinceEvents.start();
     QByteArray buffer(1 << 20, Qt::Uninitialized);

@@ -12,9 +12,10 @@
 /// An archive is written whole beside its final name under a hidden name and
 /// then renamed over it, so the final name holds either the old archive or the
 /// new one, never a mixture, and a new archive holds exactly the members asked
-/// for. While it works the writer lets the application process pending
-/// events, so the window stays live; the cancel check, when set, is asked
-/// meanwhile and ends the writing, the old archive kept.
+/// for. The archive is its owner's alone (0600), whatever the umask. While it
+/// works the writer lets the application process pending events, so the window
+/// stays live; the cancel check, when set, is asked meanwhile and ends the
+/// writing, the old archive kept.
 class ZipWriter
 {
 public:

@@ -166,7 +166,7 @@ void TReportsFrm::BeginReport()
     m_runFolder = m_applicationFolder + QLatin1Char('/') + stamp;
     for (int n = 2; QFileInfo::exists(m_runFolder); ++n)
         m_runFolder = m_applicationFolder + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n);
-    QDir().mkpath(m_runFolder);
+    DataFiles::makeFolder(m_runFolder);
 
     m_mainPagePath = m_runFolder + QStringLiteral("/MainReport.htm");
     m_mainPageLink = FileLink(m_mainPagePath);

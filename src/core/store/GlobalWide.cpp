@@ -54,12 +54,17 @@ void TGWide::CreateDataDirectories()
         {&m_reportsDirectory, QStringLiteral("reports")},
         {&m_imagesDirectory, QStringLiteral("images")},
     };
-    QDir root;
+    // A root made here is private; one that exists may be the program's own
+    // folder or one the user named, and keeps its permissions.
+    DataFiles::makeFolder(m_dataRoot);
     for (const Entry &e : entries) {
         *e.path = m_dataRoot + e.relative + QLatin1Char('/');
         // A directory that cannot be created is not reported: a later read
         // finds nothing there and a later write fails with its own message.
-        root.mkpath(*e.path);
+        // The tree's own folders are private, also those an older version
+        // made readable by others.
+        if (DataFiles::makeFolder(*e.path) == 0)
+            DataFiles::makePrivate(*e.path);
     }
     ReportImages::install(m_imagesDirectory);
 }

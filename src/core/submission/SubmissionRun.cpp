@@ -62,6 +62,9 @@ private:
 
 SiteResult SiteOutcome::result() const
 {
+    // A site the Cancel reached before its first transfer received nothing.
+    if (!attempted)
+        return SiteResult::NotAttempted;
     // Skip wins: the user gave the site up, whatever it had reached.
     if (skipped)
         return SiteResult::Skipped;
@@ -100,6 +103,10 @@ QString SubmissionRun::categoryText()
 QString SubmissionRun::applicationProblem(const TGWide &global)
 {
     const ApplicationProfile &a = global.workspace().application;
+    // The application's company is the one its load selected: a company that
+    // is no longer listed leaves the selector empty, and posting then would
+    // send blank company data.
+    const QString &company = global.workspace().company.CONAME;
     const auto missingFile = [](const QString &path) { return !DataFiles::exists(path); };
     const auto missingOptional = [](const QString &path) {
         return !path.isEmpty() && !DataFiles::exists(path);
@@ -110,7 +117,7 @@ QString SubmissionRun::applicationProblem(const TGWide &global)
         const char *message;
     } checks[] = {
         {a.name.isEmpty(), "You have not selected an app to submit."},
-        {a.CONAME.isEmpty(), "You have not selected a company name for the app to submit."},
+        {company.isEmpty(), "You have not selected a company name for the app to submit."},
         {a.CHAR8.isEmpty(), "The 8 Character Filename for this app is blank."},
         {a.PLATFORM.isEmpty(), "You have not selected the platform for this application"},
         {a.DSTATUS.isEmpty(), "You have not selected the distribution for this application"},
@@ -270,6 +277,25 @@ bool SubmissionRun::processEntry(int row)
         posted = m_siteList.EngineAcceptsApplication(engines.engine());
     }
 
+    // A Cancel that came between two sites: the run ends before this entry,
+    // and a site that would have been posted received nothing, so it is
+    // neither a success nor a failure.
+    if (CancelRequested) {
+        if (posted) {
+            SiteOutcome outcome;
+            outcome.row = row;
+            outcome.site = entry.Site;
+            outcome.submit = entry.Submit;
+            outcome.ok = false;
+            outcome.cancelled = true;
+            outcome.attempted = false;
+            m_siteLogStart = monitor.log.lines().size();
+            finishSite(outcome);
+        }
+        EndRun();
+        return false;
+    }
+
     if (posted) {
         SkipRequested = false;
         saveSiteList();
@@ -376,6 +402,9 @@ void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonit
     if (!transfer())
         SiteOk = false;
     m_services.reports->EndSitePage(kind, outcome.site);
+    // Writing a long page takes a while: a Skip or Cancel that came meanwhile
+    // is taken in before the run looks at its flags again.
+    QCoreApplication::processEvents();
 }
 
 bool SubmissionRun::cancelCheck(SiteOutcome &outcome)

@@ -33,6 +33,9 @@ struct SiteOutcome
     bool skipped = false;
     /// The run was cancelled while the site was being processed.
     bool cancelled = false;
+    /// False when the Cancel came before the site's turn: nothing was sent
+    /// and the site counts neither as a success nor as a failure.
+    bool attempted = true;
     /// FTP attempts made.
     int ftpAttempts = 0;
     /// The run-log lines written while the site was processed.
@@ -177,7 +180,8 @@ signals:
     void siteSelectionRequested(int row);
     /// A site is about to be posted.
     void siteStarted(int row, const QString &site);
-    /// A posted site is done (also when cancelled in the middle).
+    /// A posted site is done (also when cancelled in the middle, or before
+    /// its first transfer).
     void siteFinished(const SiteOutcome &outcome);
 
 private:

@@ -61,6 +61,7 @@ int SiteCommand::finish(bool ok)
     m_log->EndSitePage(m_kind, entry.Site);
     engines().setSiteEntrySource(nullptr);
     ++(ok ? m_reports->successCount : m_reports->failureCount);
+    m_reports->AddSiteResult(entry.Site, ok ? SiteResult::Succeeded : SiteResult::Failed);
     m_reports->WriteMainReport();
     m_c.out << "Report: " << QDir::toNativeSeparators(m_reports->mainPagePath()) << Qt::endl;
     return ok ? ExitOk : ExitFailure;

@@ -85,7 +85,7 @@ public:
         return false;
     }
     bool confirmCancel() override { return true; }
-    void offerReport(const QString &mainPagePath) override { m_report = mainPagePath; }
+    void offerReport(const QString &mainPagePath, const RunFigures &) override { m_report = mainPagePath; }
     void passwordNotice(const PasswordNotice &notice) override { m_c.err << notice.message() << Qt::endl; }
 
     const QString &report() const { return m_report; }

@@ -291,6 +291,43 @@ TEST_F(EngineCheckerTest, MendedScriptsOfTheOpenSiteAreReadBackOrAskedAbout)
     }
 }
 
+TEST_F(EngineCheckerTest, SaveScriptAsksBeforeItCouldLoseAScriptTheEditorDoesNotHold)
+{
+    write(QStringLiteral("sites/A HTTP_UPDATE.scp"), "name=%APPNAME%\r\n");
+    write(QStringLiteral("sites/A HTTP_NEW.scp"), "");
+    const QString full = script(QStringLiteral("A"), "HTTP_UPDATE");
+    const QString empty = script(QStringLiteral("A"), "HTTP_NEW");
+    const QString missing = script(QStringLiteral("A"), "FTP_NEW");
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QString loadedFrom;
+        QString text;
+        const char *asks; // the start of the question, or nullptr for none
+    };
+    const Case cases[] = {
+        {"its own file, mended", full, full, QStringLiteral("name=%APPVERSION%"), nullptr},
+        {"its own file, emptied", full, full, QString(), "The editor is empty."},
+        {"blanks only count as empty", full, full, QStringLiteral(" \n\t"), "The editor is empty."},
+        {"nothing loaded, empty (the cleared editor)", full, QString(), QString(), "The editor is empty."},
+        {"another file's text", full, empty, QStringLiteral("x"), "The editor does not hold the script of "},
+        {"nothing loaded, a text", full, QString(), QStringLiteral("x"), "The editor does not hold "},
+        {"empty over an empty file", empty, empty, QString(), nullptr},
+        {"empty over a missing file", missing, missing, QString(), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString question = EngineChecker::SaveQuestion(c.path, c.loadedFrom, c.text);
+        if (!c.asks) {
+            EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(question.startsWith(QLatin1String(c.asks))) << question.toStdString();
+        EXPECT_TRUE(question.contains(c.path)) << "the question names the file";
+    }
+}
+
 TEST_F(EngineCheckerTest, LeavingAnUnsavedEngineOffersToSaveIt)
 {
     listSites("A\r\n");

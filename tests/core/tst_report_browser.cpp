@@ -77,8 +77,7 @@ TEST_F(ReportBrowserTest, ListsRealFoldersOnlyApplicationsByNameRunsNewestFirst)
 
     const ReportBrowser::GoResult opened = browser.go(q("2024-01-10-09-00-00-000"));
     EXPECT_EQ(opened.kind, ReportBrowser::GoResult::OpenPage);
-    EXPECT_EQ(opened.link,
-              TReportsFrm::FileLink(m_reports + q("Alpha/2024-01-10-09-00-00-000/MainReport.htm")));
+    EXPECT_EQ(opened.page, m_reports + q("Alpha/2024-01-10-09-00-00-000/MainReport.htm"));
 
     browser.up();
     EXPECT_EQ(browser.level(), 1);

@@ -45,6 +45,7 @@ protected:
     {
         m_global.CreateDataDirectories();
         m_writer.setClock([this] { return m_now; });
+        monitor().setClock([this] { return m_now; });
         m_workspace.application.name = q("A&B <Tools>");
     }
 
@@ -127,6 +128,7 @@ protected:
         m_writer.EndSitePage(q("EMAIL"), q("Tucows"));
         monitor().AddRunLogLine(q("Sent \"New\" e-mail to Tucows"));
         m_writer.successCount += 1;
+        m_writer.AddSiteResult(q("Tucows"), SiteResult::Succeeded);
 
         at(14, 6, 0);
         m_writer.WriteMainReport();
@@ -531,6 +533,135 @@ TEST_F(ReportsTest, PicturesAreInstalledWhenMissingAndTheUsersOwnAreKept)
     QDir(images).removeRecursively();
     m_root.writeBytes(q("Sendora #1/images"), "not a folder");
     EXPECT_NO_THROW(ReportImages::install(images));
+}
+
+TEST_F(ReportsTest, TheMainPageListsEverySiteWithItsResultAndItsPages)
+{
+    m_writer.BeginReport();
+    const auto page = [this](const QString &site, const QString &kind) {
+        m_writer.CurrentSite = site;
+        m_writer.BeginSitePage(kind);
+        m_writer.EndSitePage(kind, site);
+    };
+    page(q("Alpha"), q("FTP"));
+    page(q("Alpha"), q("HTTP"));
+    m_writer.AddSiteResult(q("Alpha"), SiteResult::Succeeded);
+    page(q("Beta & Co"), q("HTTP"));
+    m_writer.AddSiteResult(q("Beta & Co"), SiteResult::Failed);
+    page(q("Gamma"), q("FTP"));
+    m_writer.AddSiteResult(q("Gamma"), SiteResult::Skipped);
+    m_writer.AddSiteResult(q("Delta"), SiteResult::NotAttempted);
+    m_writer.successCount = 1;
+    m_writer.failureCount = 2;
+    m_writer.WriteMainReport();
+
+    const RunFigures figures = m_writer.figures();
+    EXPECT_EQ(figures, (RunFigures{1, 1, 1, 1}));
+    EXPECT_EQ(figures.text(), q("1 succeeded, 1 failed, 1 skipped, 1 not attempted"));
+
+    const QStringList main = lines(m_writer.mainPagePath());
+    const auto at = [&main](const QString &text) {
+        return std::find_if(main.begin(), main.end(), [&](const QString &l) { return l.contains(text); }) -
+               main.begin();
+    };
+    // Beyond the design's counts, before the log's link.
+    const qsizetype heading = at(q("<strong>Site Results:</strong>"));
+    EXPECT_LT(at(q("# of Failed Submissions")), heading);
+    EXPECT_LT(heading, at(q("<strong>Submission Log</strong>")));
+
+    const struct
+    {
+        const char *site;
+        const char *shownSite;
+        const char *result;
+        QStringList pages;
+    } rows[] = {
+        {"Alpha", "Alpha", "succeeded", {q("Alpha _FTP.htm"), q("Alpha _HTTP.htm")}},
+        {"Beta & Co", "Beta &amp; Co", "failed", {q("Beta & Co _HTTP.htm")}},
+        {"Gamma", "Gamma", "skipped", {q("Gamma _FTP.htm")}},
+        {"Delta", "Delta", "not attempted", {}},
+    };
+    const QRegularExpression href(q(R"re(<a href="([^"]*)"><font color="#0000FF">(\w+)</font></a>)re"));
+    qsizetype row = heading + 2;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.site);
+        ASSERT_EQ(main.at(row + 1), q(R"(    <td width="154"></td>)"));
+        EXPECT_EQ(main.at(row + 2), q(R"(    <td width="149" align="right"><small><font face="Arial">)") +
+                                        q(r.shownSite) + q("</font></small></td>"));
+        const QString cell = main.at(row + 3);
+        EXPECT_TRUE(cell.contains(q("<strong>") + q(r.result) + q("</strong>"))) << cell.toStdString();
+        QStringList linked;
+        for (auto it = href.globalMatch(cell); it.hasNext();) {
+            const QRegularExpressionMatch link = it.next();
+            const QString file = QUrl(link.captured(1).replace(q("&amp;"), q("&"))).toLocalFile();
+            EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+            EXPECT_TRUE(file.endsWith(q(" _") + link.captured(2) + q(".htm")));
+            linked.append(QFileInfo(file).fileName());
+        }
+        EXPECT_EQ(linked, r.pages);
+        row += 5;
+    }
+    EXPECT_EQ(main.at(row), q("  <tr>"));
+    EXPECT_EQ(main.at(row + 3), q(R"(    <td width="243"></td>)")) << "the spacer row follows";
+}
+
+TEST(RunFigures, SayHowManySitesEndedInEachResult)
+{
+    const struct
+    {
+        QList<SiteResult> results;
+        const char *text;
+    } cases[] = {
+        {{}, "0 succeeded, 0 failed, 0 skipped"},
+        {{SiteResult::Succeeded, SiteResult::Failed, SiteResult::Succeeded, SiteResult::Skipped,
+          SiteResult::Succeeded},
+         "3 succeeded, 1 failed, 1 skipped"},
+        {{SiteResult::Failed, SiteResult::NotAttempted, SiteResult::NotAttempted},
+         "0 succeeded, 1 failed, 0 skipped, 2 not attempted"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(RunFigures::of(c.results).text(), q(c.text));
+    }
+}
+
+TEST_F(ReportsTest, EveryLineShowsTheMomentItWasWrittenAndLongLinesWrap)
+{
+    at(14, 5, 7);
+    m_writer.BeginReport();
+    at(14, 5, 9);
+    monitor().AddRunLogLine(q("first"));
+    monitor().AddFtpTraceLine(q("SERVER: 220 ready"));
+    at(14, 5, 42);
+    monitor().AddFtpTraceLine(q("SERVER: 226 done"));
+    monitor().AddRunLogLine(q("second"));
+
+    // The run copies the transcript after the attempts, with the lines' own moments.
+    at(14, 6, 0);
+    m_writer.CurrentSite = q("Tucows");
+    m_writer.BeginSitePage(q("FTP"));
+    for (qsizetype i = 0; i < monitor().ftplist.lines().size(); ++i)
+        m_writer.AddLogLine(monitor().ftplist.lines().at(i), monitor().ftplist.times().at(i));
+    m_writer.EndSitePage(q("FTP"), q("Tucows"));
+    at(14, 7, 0);
+    m_writer.WriteMainReport();
+
+    const QStringList ftp = lines(m_writer.sitePagePath(q("Tucows"), q("FTP")));
+    EXPECT_EQ(ftp.mid(27, 2),
+              QStringList(
+                  {q(R"(<p><small><font face="Arial">[2:05:09 PM] - SERVER: 220 ready</font></small></p>)"),
+                   q(R"(<p><small><font face="Arial">[2:05:42 PM] - SERVER: 226 done</font></small></p>)")}));
+    const QStringList log = lines(m_writer.logPagePath());
+    EXPECT_EQ(log.mid(27, 2),
+              QStringList({q(R"(<p><small><font face="Arial">[2:05:09 PM] - first</font></small></p>)"),
+                           q(R"(<p><small><font face="Arial">[2:05:42 PM] - second</font></small></p>)")}));
+    // A line without blanks (post data) wraps at the window's edge on every page.
+    for (const QString &page :
+         {m_writer.mainPagePath(), m_writer.logPagePath(), m_writer.sitePagePath(q("Tucows"), q("FTP"))}) {
+        const QString body = lines(page).at(4);
+        EXPECT_TRUE(body.startsWith(q("<body ")) && body.contains(q(R"(style="overflow-wrap: anywhere")")))
+            << body.toStdString();
+    }
 }
 
 TEST(RunMonitor, LinesAreAppendedInOrderAndAnnounced)

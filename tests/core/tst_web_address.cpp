@@ -32,3 +32,34 @@ TEST(WebAddress, AddressesBecomeTheUrlsTheBrowserIsGiven)
     EXPECT_FALSE(WebAddress::toUrl(QString()).isValid());
     EXPECT_FALSE(WebAddress::toUrl(QStringLiteral("   ")).isValid());
 }
+
+TEST(WebAddress, LocalPagesAreEncodedOnceFromTheirPaths)
+{
+    // The report folders are named after the application as typed.
+    struct Case
+    {
+        const char *path;
+        const char *url;
+    };
+    const Case cases[] = {
+        {"/home/me/reports/Disk Mole/2026-12-15-20-01-02-45/MainReport.htm",
+         "file:///home/me/reports/Disk%20Mole/2026-12-15-20-01-02-45/MainReport.htm"},
+        {"/home/me/reports/C# Tool/MainReport.htm", "file:///home/me/reports/C%23%20Tool/MainReport.htm"},
+        {"/home/me/reports/100% Free/MainReport.htm", "file:///home/me/reports/100%25%20Free/MainReport.htm"},
+        {"/home/me/reports/Caf\xC3\xA9 \xC4\x88"
+         "evalo/MainReport.htm",
+         "file:///home/me/reports/Caf%C3%A9%20%C4%88evalo/MainReport.htm"},
+        {"/home/me/reports/Disk%20Mole/MainReport.htm",
+         "file:///home/me/reports/Disk%2520Mole/MainReport.htm"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path);
+        const QUrl url = WebAddress::fromLocalPath(path);
+        EXPECT_TRUE(url.isValid());
+        EXPECT_EQ(url.toString(QUrl::FullyEncoded).toStdString(), c.url);
+        // What the desktop opens is the file itself.
+        EXPECT_EQ(url.toLocalFile(), path);
+    }
+    EXPECT_FALSE(WebAddress::fromLocalPath(QString()).isValid());
+}

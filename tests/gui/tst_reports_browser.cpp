@@ -33,6 +33,8 @@ private slots:
     void noReportsOpensNoDialog();
     void browseOpenAndDelete();
     void deletingTheLastApplicationCloses();
+    void goOpensThePageFromItsPath_data();
+    void goOpensThePageFromItsPath();
     void printLog_data();
     void printLog();
 
@@ -151,8 +153,49 @@ void TestReportsBrowser::browseOpenAndDelete()
     QVERIFY(checked);
     const DialogScript::Question opened = DialogScript::asked().last();
     QCOMPARE(opened.kind, DialogScript::Question::WebAddress);
-    QCOMPARE(opened.text, TReportsFrm::FileLink(m_root->file(
-                              QStringLiteral("reports/Alpha/2024-01-02-10-00-00-000/MainReport.htm"))));
+    QCOMPARE(opened.url.toLocalFile(),
+             m_root->file(QStringLiteral("reports/Alpha/2024-01-02-10-00-00-000/MainReport.htm")));
+}
+
+void TestReportsBrowser::goOpensThePageFromItsPath_data()
+{
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("blank") << QStringLiteral("Disk Mole") << QStringLiteral("/Disk%20Mole/");
+    QTest::newRow("hash and percent") << QStringLiteral("C# 100%") << QStringLiteral("/C%23%20100%25/");
+    QTest::newRow("letters beyond ASCII")
+        << QStringLiteral("Caf\u00E9 \u0108evalo") << QStringLiteral("/Caf%C3%A9%20%C4%88evalo/");
+}
+
+void TestReportsBrowser::goOpensThePageFromItsPath()
+{
+    QFETCH(QString, application);
+    QFETCH(QString, encoded);
+    const QString page = QStringLiteral("reports/%1/2026-12-15-20-01-02-45/MainReport.htm").arg(application);
+    m_root->writeBytes(page, "<html></html>");
+    createMainWindow();
+    QVERIFY(m_global->StartUp());
+    DialogScript::begin();
+    bool timedOut = false;
+    onNextModal<TReportsListFrm>(
+        [&](TReportsListFrm *form) {
+            QTest::mouseClick(form->GoBtn(), Qt::LeftButton); // the application
+            QTest::mouseClick(form->GoBtn(), Qt::LeftButton); // its one run
+            if (form->isVisible())
+                form->reject();
+        },
+        &timedOut);
+    m_window->ViewReportClick();
+    QVERIFY(!timedOut);
+    QCOMPARE(DialogScript::asked().size(), 1);
+    const DialogScript::Question opened = DialogScript::asked().first();
+    QCOMPARE(opened.kind, DialogScript::Question::WebAddress);
+    // The desktop is handed the page's address encoded once: it names the file.
+    const QString address = opened.url.toString(QUrl::FullyEncoded);
+    QVERIFY2(address.startsWith(QStringLiteral("file:///")) && address.contains(encoded),
+             qPrintable(address));
+    QCOMPARE(opened.url.toLocalFile(), m_root->file(page));
+    QVERIFY(QFileInfo::exists(opened.url.toLocalFile()));
 }
 
 void TestReportsBrowser::deletingTheLastApplicationCloses()
@@ -190,6 +233,9 @@ void TestReportsBrowser::printLog()
     QFETCH(bool, confirmed);
     createMainWindow();
     QVERIFY(m_global->StartUp());
+    m_workspace->application.name = QStringLiteral("Disk Mole");
+    m_workspace->application.VERSION = QStringLiteral("2.5");
+    m_window->reportsFrm().BeginReport();
     for (const QString &line : lines)
         m_workspace->runMonitor.AddRunLogLine(line);
     QTemporaryDir out;
@@ -214,14 +260,29 @@ void TestReportsBrowser::printLog()
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished(20000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    QStringList printed;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            printed.append(line.trimmed().remove(QLatin1Char('\f')));
-    }
-    QCOMPARE(printed, lines);
+    // pdftotext ends every page with a form feed.
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
     // 150 lines do not fit on one page: the job goes on to the next.
-    QVERIFY2(text.count(QLatin1Char('\f')) >= 2, qPrintable(QString::number(text.count(QLatin1Char('\f')))));
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const QStringList heading = m_window->reportsFrm().printHeading();
+    QCOMPARE(heading.first(), QStringLiteral("Disk Mole 2.5 - Submission Log"));
+    QVERIFY(heading.at(1).startsWith(QStringLiteral("Run of ") + m_window->reportsFrm().runDate()));
+    QVERIFY(heading.at(1).endsWith(QStringLiteral("Sendora " SENDORA_VERSION)));
+    QStringList printedLog;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        QStringList printed;
+        for (const QString &line : pages.at(i).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                printed.append(line.trimmed());
+        }
+        // Every page: the heading, its part of the log, and its number.
+        QCOMPARE(printed.mid(0, 2), heading);
+        QCOMPARE(printed.last(), QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size()));
+        printedLog += printed.mid(2, printed.size() - 3);
+    }
+    QCOMPARE(printedLog, lines);
 }
 
 QTEST_MAIN(TestReportsBrowser)

@@ -76,6 +76,9 @@ private slots:
     void engineCheckerListsMendsAndMassChanges();
     void mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked();
     void checkerReportsFileErrorsAndStaysUsable();
+    void checkerAsksBeforeSavingOverAScriptItDoesNotHold();
+    void saveSiteOffersTheSlashARemotePathLacks_data();
+    void saveSiteOffersTheSlashARemotePathLacks();
     void contributionIsRequestedFromButtonAndMenu();
     void contributionSavesTheEngineFirstAndMailsItWithoutThePassword();
 
@@ -765,12 +768,17 @@ void TestSiteBuilder::mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked()
     onNextModal<TEngineCheckForm>([&](TEngineCheckForm *checker) {
         DialogScript::answerMessage(Answer::Ok);
         checker->BeginCheckingBtn()->click(); // nothing fails
+        // Typed over a file the editor was not loaded from: asked, and Yes.
+        DialogScript::answerMessage(Answer::Yes);
         checker->FileNameEdit()->setText(path);
         checker->ScriptMemo()->setPlainText(QStringLiteral("name=%APPNAME%"));
         checker->SaveScriptBtn()->click();
         checker->ExitBtn()->click();
     });
     emit m_window->engineCheckerRequested();
+    QCOMPARE(DialogScript::asked().size(), 2);
+    QVERIFY(
+        DialogScript::asked()[1].text.startsWith(QStringLiteral("The editor does not hold the script of ")));
     QCOMPARE(control<QPlainTextEdit>("EB_NewSubmissionMemo")->toPlainText(),
              QStringLiteral("name=%APPNAME%\nv=%APPVERSION%"));
 
@@ -828,6 +836,112 @@ void TestSiteBuilder::checkerReportsFileErrorsAndStaysUsable()
     QCOMPARE(DialogScript::asked()[2].text, QStringLiteral("Cannot open file ") + gamma);
     QCOMPARE(fileBox, gamma);
     QVERIFY(editor.isEmpty());
+}
+
+void TestSiteBuilder::checkerAsksBeforeSavingOverAScriptItDoesNotHold()
+{
+    m_root->writeBytes(QStringLiteral("sites/Alpha EMAIL_UPDATE.scp"), "%COMPNAM%\r\n");
+    m_root->writeBytes(QStringLiteral("sites/Gamma FTP_NEW.scp"), "%NOPE%\r\n");
+    const QString alpha = m_root->file(QStringLiteral("sites/Alpha EMAIL_UPDATE.scp"));
+    const QString gamma = m_root->file(QStringLiteral("sites/Gamma FTP_NEW.scp"));
+
+    bool timedOut = false;
+    QByteArray alphaAfterNo;
+    QString boxAfterCleanCheck = QStringLiteral("<not checked>");
+    onNextModal<TEngineCheckForm>(
+        [&](TEngineCheckForm *checker) {
+            checker->BeginCheckingBtn()->click(); // Alpha's script is loaded
+            QCOMPARE(checker->FileNameEdit()->text(), alpha);
+
+            // Emptied and saved: asked first; No keeps the file, Yes empties it.
+            checker->ScriptMemo()->selectAll();
+            QTest::keyClick(checker->ScriptMemo(), Qt::Key_Delete);
+            DialogScript::answerMessage(Answer::No);
+            checker->SaveScriptBtn()->click();
+            alphaAfterNo = m_root->readBytes(QStringLiteral("sites/Alpha EMAIL_UPDATE.scp"));
+            DialogScript::answerMessage(Answer::Yes);
+            checker->SaveScriptBtn()->click();
+
+            // Gamma mended in its own editor: saved without a question.
+            checker->ErrorList()->setCurrentItem(checker->ErrorList()->topLevelItem(1));
+            checker->LoadSelectedBtn()->click();
+            checker->ScriptMemo()->setPlainText(QStringLiteral("%APPNAME%"));
+            checker->SaveScriptBtn()->click();
+
+            // A clean check empties the editor and the file name with it:
+            // Save Script then has nothing to write over.
+            DialogScript::answerMessage(Answer::Ok); // "No Errors found! :)"
+            checker->BeginCheckingBtn()->click();
+            boxAfterCleanCheck = checker->FileNameEdit()->text();
+            checker->SaveScriptBtn()->click();
+            checker->ExitBtn()->click();
+        },
+        &timedOut);
+    emit m_window->engineCheckerRequested();
+    QVERIFY(!timedOut);
+
+    QCOMPARE(alphaAfterNo, QByteArray("%COMPNAM%\r\n"));
+    QVERIFY(m_root->readBytes(QStringLiteral("sites/Alpha EMAIL_UPDATE.scp")).trimmed().isEmpty());
+    QCOMPARE(m_root->readBytes(QStringLiteral("sites/Gamma FTP_NEW.scp")), QByteArray("%APPNAME%\r\n"));
+    QCOMPARE(boxAfterCleanCheck, QString());
+    QCOMPARE(DialogScript::asked().size(), 3);
+    for (const int i : {0, 1}) {
+        QCOMPARE(DialogScript::asked()[i].messageKind, Dialogs::MessageKind::Confirmation);
+        QCOMPARE(DialogScript::asked()[i].text,
+                 QStringLiteral("The editor is empty. Save the empty script over %1? Its text will be lost.")
+                     .arg(alpha));
+    }
+    QCOMPARE(DialogScript::asked()[2].text, QStringLiteral("No Errors found! :)"));
+}
+
+void TestSiteBuilder::saveSiteOffersTheSlashARemotePathLacks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ftp");
+    QTest::addColumn<int>("answer"); // -1: no question expected
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("Yes adds it") << QStringLiteral("/incoming") << true << int(Answer::Yes)
+                                 << QStringLiteral("/incoming/");
+    QTest::newRow("No keeps the path")
+        << QStringLiteral("/incoming") << true << int(Answer::No) << QStringLiteral("/incoming");
+    QTest::newRow("Cancel saves nothing")
+        << QStringLiteral("/incoming") << true << int(Answer::Cancel) << QString();
+    QTest::newRow("a directory path")
+        << QStringLiteral("/incoming/") << true << -1 << QStringLiteral("/incoming/");
+    QTest::newRow("an empty path") << QString() << true << -1 << QString();
+    QTest::newRow("no FTP upload") << QStringLiteral("/incoming") << false << -1
+                                   << QStringLiteral("/incoming");
+}
+
+void TestSiteBuilder::saveSiteOffersTheSlashARemotePathLacks()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ftp);
+    QFETCH(int, answer);
+    QFETCH(QString, saved);
+    chooseSite(QStringLiteral("Alpha"));
+    if (ftp)
+        control<QCheckBox>("EB_UseFTPUploadChk")->click();
+    control<QLineEdit>("EB_RemotePathEdit")->setText(typed);
+    if (answer >= 0)
+        DialogScript::answerMessage(Answer(answer));
+    control<QPushButton>("EB_UpdateSiteBtn")->click();
+
+    QCOMPARE(DialogScript::asked().size(), answer >= 0 ? 1 : 0);
+    if (answer >= 0) {
+        QCOMPARE(DialogScript::asked().first().buttons, Dialogs::Buttons::YesNoCancel);
+        QVERIFY(DialogScript::asked().first().text.startsWith(
+            QStringLiteral("The remote path \"/incoming\" does not end in \"/\"")));
+    }
+    const QString ini = QString::fromLatin1(m_root->readBytes(QStringLiteral("sites/Alpha.ini")));
+    if (answer == int(Answer::Cancel)) {
+        QVERIFY(!ini.contains(QStringLiteral("REMOTE_PATH=/incoming")));
+        QVERIFY(!engines().EngineSaved());
+        return;
+    }
+    QVERIFY2(ini.contains(QStringLiteral("REMOTE_PATH=") + saved + QStringLiteral("\r\n")), qPrintable(ini));
+    QCOMPARE(control<QLineEdit>("EB_RemotePathEdit")->text(), saved.isEmpty() ? typed : saved);
+    QVERIFY(engines().EngineSaved());
 }
 
 void TestSiteBuilder::contributionIsRequestedFromButtonAndMenu()

@@ -133,18 +133,24 @@ void TestSubmitRun::aRunPostsEverySiteAndOffersTheReport()
     QCOMPARE(shownTotal, QStringLiteral("2"));
     QCOMPARE(m_http->requestCount(), 2);
     QCOMPARE(processed, (QList<int>{1, 2}));
-    QCOMPARE(askedTexts(),
-             (QStringList{QStringLiteral("Submission Verification:"), SubmissionRun::reportQuestion(),
-                          TReportsFrm::FileLink(m_window->reportsFrm().mainPagePath())}));
+    QCOMPARE(askedTexts(), (QStringList{QStringLiteral("Submission Verification:"),
+                                        QStringLiteral("Submission Process Done. View Report?\n\n"
+                                                       "2 succeeded, 0 failed, 0 skipped."),
+                                        m_window->reportsFrm().mainPagePath()}));
+    // Yes opens the main page from its path.
     QCOMPARE(DialogScript::asked().last().kind, Question::WebAddress);
+    QCOMPARE(DialogScript::asked().last().url, QUrl::fromLocalFile(m_window->reportsFrm().mainPagePath()));
     QCOMPARE(tree().savedSiteList().value(1).value(1), QStringLiteral("Update"));
-    // After the run: idle, unlocked, counters back at 0, the log kept.
+    // After the run: idle, unlocked, the counters and the log kept.
     QCOMPARE(page()->currentsite()->text(), QString());
     QCOMPARE(page()->httpstatus()->text(), QStringLiteral("Idle"));
     QVERIFY(!page()->httpled()->shining());
     QVERIFY(page()->submitBtn()->isEnabled());
     QVERIFY(!page()->skip()->isEnabled());
     QCOMPARE(page()->SitesToPostdgt()->intValue(), 0);
+    QCOMPARE(page()->SitesProcesseddgt()->intValue(), 2);
+    QCOMPARE(page()->PostStatus()->value(), 2);
+    QCOMPARE(page()->PostStatus()->maximum(), 2);
     QCOMPARE(m_workspace->runMonitor.log.lines(),
              (QStringList{QStringLiteral("Completed HTTP Post to: Alpha"),
                           QStringLiteral("Completed HTTP Post to: Beta")}));
@@ -206,9 +212,11 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
     QCOMPARE(seen.progress, 1);
     QVERIFY(seen.stayedOnSubmit);
     QVERIFY(seen.stayedOpen);
-    QCOMPARE(askedTexts().mid(1, 3),
-             (QStringList{QStringLiteral("Tab Change Not Allowed While Posting!"),
-                          SubmissionRun::cancelQuestion(), SubmissionRun::reportQuestion()}));
+    QCOMPARE(
+        askedTexts().mid(1, 3),
+        (QStringList{QStringLiteral("Tab Change Not Allowed While Posting!"), SubmissionRun::cancelQuestion(),
+                     QStringLiteral("Submission Process Done. View Report?\n\n"
+                                    "1 succeeded, 1 failed, 0 skipped, 1 not attempted.")}));
     QCOMPARE(m_http->requestCount(), 2); // Gamma was never posted
     QVERIFY(page()->submitBtn()->isEnabled());
     QVERIFY(m_window->menuBar()->actions().value(0)->isEnabled());
@@ -232,6 +240,8 @@ void TestSubmitRun::skipGivesUpTheSiteAndTheRunGoesOn()
     const QStringList &log = m_workspace->runMonitor.log.lines();
     QVERIFY2(log.contains(QStringLiteral("SKIPPED -> Alpha")), qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(log.last(), QStringLiteral("Completed HTTP Post to: Beta"));
+    QCOMPARE(askedTexts().last(),
+             QStringLiteral("Submission Process Done. View Report?\n\n1 succeeded, 0 failed, 1 skipped."));
     QCOMPARE(tree().savedSiteList().value(0).value(1), QStringLiteral("New"));
     QCOMPARE(tree().savedSiteList().value(1).value(1), QStringLiteral("Update"));
 }

@@ -118,6 +118,17 @@ protected:
     MemoryFlagStore m_flags;
     TGWide m_global{m_workspace, m_flags, m_root.path()};
     RecordingLog m_log;
+    /// The page's lines after those that name the message before it goes out
+    /// (its recipient, subject and attachments).
+    QStringList events() const
+    {
+        QStringList lines = m_log.page;
+        while (!lines.isEmpty() && (lines.first().startsWith(QStringLiteral("To: ")) ||
+                                    lines.first().startsWith(QStringLiteral("Subject: ")) ||
+                                    lines.first().startsWith(QStringLiteral("Attachment: "))))
+            lines.removeFirst();
+        return lines;
+    }
     MailSetup m_setup;
     TestMailServer m_server;
     QStringList m_status;
@@ -292,7 +303,14 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
         EXPECT_EQ(message.value(q("defects")).toArray(), QJsonArray());
         EXPECT_EQ(message.value(q("bare_line_feeds")).toInt(), 0);
         EXPECT_EQ(m_log.runLog, QStringList{q(c.runLog)});
-        EXPECT_EQ(m_log.page, sentPage);
+        EXPECT_EQ(events(), sentPage);
+        // Before it goes out, the page names the message: recipient, subject, attachments.
+        ASSERT_EQ(m_log.page.size(), sentPage.size() + 2 + c.attachments.size());
+        EXPECT_TRUE(m_log.page.at(0).startsWith(q("To: ")) && m_log.page.at(0).contains(QLatin1Char('@')));
+        EXPECT_TRUE(m_log.page.at(1).startsWith(q("Subject: ")));
+        for (qsizetype i = 0; i < c.attachments.size(); ++i)
+            EXPECT_TRUE(m_log.page.at(2 + i).startsWith(q("Attachment: ") + c.attachments.at(i) + q(" (")))
+                << m_log.page.at(2 + i).toStdString();
     }
 
     // The attachments arrive byte for byte; the script file holds the
@@ -421,7 +439,7 @@ TEST_F(SubmissionMailTest, FailuresWriteTheirLines)
         c.change();
         EXPECT_FALSE(send(true));
         EXPECT_EQ(m_log.runLog, c.runLog);
-        EXPECT_EQ(m_log.page, c.page);
+        EXPECT_EQ(events(), c.page);
     }
     EXPECT_EQ(m_server.messageCount(), 0);
 
@@ -433,10 +451,10 @@ TEST_F(SubmissionMailTest, FailuresWriteTheirLines)
     m_log = RecordingLog();
     EXPECT_FALSE(send(true));
     EXPECT_EQ(m_log.runLog, (QStringList{q("SMTP Error"), q("Tucows EMail ERROR!!!")}));
-    ASSERT_EQ(m_log.page.size(), 2);
+    ASSERT_EQ(events().size(), 2);
     EXPECT_TRUE(
-        m_log.page.at(1).startsWith(q("ERROR -> Failed to connect to 127.0.0.1 port %1").arg(m_setup.Port)))
-        << m_log.page.at(1).toStdString();
+        events().at(1).startsWith(q("ERROR -> Failed to connect to 127.0.0.1 port %1").arg(m_setup.Port)))
+        << events().at(1).toStdString();
 }
 
 TEST_F(SubmissionMailTest, SkipBeforeSendingSendsNothing)
@@ -457,9 +475,9 @@ TEST_F(SubmissionMailTest, SkipDuringTheDataAndATimeOutFailTheMessage)
         QObject::connect(&form.msSMTP1, &SmtpClient::sending, &form,
                          [&form] { QTimer::singleShot(300, &form, [&form] { form.msSMTP1.cancel(); }); });
     }));
-    EXPECT_EQ(m_log.page, (QStringList{q("Opening SMTP Connection"), q("Preparing Message"),
-                                       q("Sending Message"), q("MailSend Operation Canceled!"),
-                                       q("ERROR -> Operation has been canceled"), q("Connection Closed")}));
+    EXPECT_EQ(events(), (QStringList{q("Opening SMTP Connection"), q("Preparing Message"),
+                                     q("Sending Message"), q("MailSend Operation Canceled!"),
+                                     q("ERROR -> Operation has been canceled"), q("Connection Closed")}));
     EXPECT_EQ(m_log.runLog, (QStringList{q("SMTP Error"), q("Tucows EMail ERROR!!!")}));
     EXPECT_EQ(m_status.last(), q("Mail Send Error"));
     EXPECT_EQ(slow.messageCount(), 0);
@@ -473,7 +491,7 @@ TEST_F(SubmissionMailTest, SkipDuringTheDataAndATimeOutFailTheMessage)
     // The time-out of the settings (SMTPTimeOut) reaches the client.
     m_setup.TimeOut = 1;
     EXPECT_FALSE(send(true, false));
-    EXPECT_EQ(m_log.page,
+    EXPECT_EQ(events(),
               (QStringList{q("Opening SMTP Connection"), q("ERROR -> No answer from the server for 1 s")}));
     EXPECT_EQ(m_log.runLog, (QStringList{q("SMTP Error"), q("Tucows EMail ERROR!!!")}));
 }

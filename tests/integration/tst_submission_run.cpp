@@ -24,10 +24,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -71,7 +73,11 @@ public:
         ++cancelAsked;
         return cancelYes;
     }
-    void offerReport(const QString &path) override { offered.append(path); }
+    void offerReport(const QString &path, const RunFigures &runFigures) override
+    {
+        offered.append(path);
+        endFigures.append(runFigures);
+    }
     void passwordNotice(const PasswordNotice &) override {}
 
     std::function<void()> fillMail;
@@ -84,6 +90,7 @@ public:
     int cancelAsked = 0;
     bool cancelYes = true;
     QStringList offered;
+    QList<RunFigures> endFigures;
 };
 
 /// The HTTP phase is the program's own; the FTP attempts and the mails are
@@ -284,7 +291,16 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         EXPECT_TRUE(QFileInfo::exists(reports().mainPagePath()));
         EXPECT_TRUE(QFileInfo::exists(reports().sitePagePath(q("Beta"), q("HTTP"))));
         EXPECT_FALSE(run().Posting);
+        EXPECT_EQ(questions().endFigures, QList<RunFigures>{(RunFigures{3, 0, 0, 0})});
+        // The counters keep the run's final figures, also when the site list
+        // is counted again; only the counts follow it.
         EXPECT_EQ(run().sitesToPost(), 0);
+        EXPECT_EQ(run().sitesProcessed(), 3);
+        EXPECT_EQ(run().progressPosition(), 3);
+        run().VerifyRun();
+        EXPECT_EQ(run().counts().total, q(c.postAfter) == q("Y") ? 3 : 0);
+        EXPECT_EQ(run().sitesProcessed(), 3);
+        EXPECT_EQ(run().progressPosition(), 3);
 
         // The next run of the same list: with the flags left on, everything
         // again. The wrapped description left the application changed.
@@ -473,6 +489,7 @@ TEST_F(SubmissionRunTest, SkipDuringAnFtpUploadEndsTheAttemptsFailsTheSiteAndGoe
     EXPECT_EQ(run().outcomes()[0].log.last(), q("SKIPPED -> Alpha"));
     EXPECT_TRUE(run().outcomes()[1].ok);
     EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(questions().endFigures, QList<RunFigures>{(RunFigures{1, 0, 1, 0})});
 }
 
 TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterEntriesAlone)
@@ -495,10 +512,21 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     EXPECT_EQ(reports().failureCount, 1);
     EXPECT_TRUE(runLog().contains(q("ERROR:  [Operation has been canceled]")))
         << runLog().join(q("\n")).toStdString();
-    // The counters fell by one per processed site; the cancelled one did not move them.
+    // The counters fell by one per processed site; the cancelled one did not
+    // move them, and they stay where the run ended.
     EXPECT_EQ(toPost, (QList<int>{3, 2, 2}));
     EXPECT_FALSE(run().Posting);
+    EXPECT_EQ(run().sitesToPost(), 2);
+    EXPECT_EQ(run().sitesProcessed(), 2);
+    EXPECT_EQ(run().progressPosition(), 2);
     EXPECT_EQ(questions().offered.size(), 1);
+    // Every site of the run has its result; the one Cancel never reached too.
+    QStringList results;
+    for (const TReportsFrm::SiteRecord &record : reports().siteResults())
+        results.append(record.site + q(": ") + siteResultText(record.result));
+    EXPECT_EQ(results, (QStringList{q("Alpha: succeeded"), q("Beta: succeeded"), q("Charlie: failed"),
+                                    q("Delta: not attempted")}));
+    EXPECT_EQ(questions().endFigures, QList<RunFigures>{(RunFigures{2, 1, 0, 1})});
     EXPECT_TRUE(QFileInfo::exists(reports().mainPagePath()));
     const QList<QStringList> saved = tree().savedSiteList();
     ASSERT_EQ(saved.size(), 4);
@@ -770,6 +798,10 @@ TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
     ASSERT_TRUE(ftp.started()) << ftp.problem().toStdString();
     addFtpSites(ftp, "s3cret-word");
     start();
+    // The transcript's clock moves a second per line.
+    m_env->workspace.runMonitor.setClock([ticks = std::make_shared<int>(0)] {
+        return QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0)).addSecs((*ticks)++);
+    });
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
@@ -782,7 +814,17 @@ TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
     // The transcript of the upload is on the site's FTP page.
     QFile page(reports().sitePagePath(q("Files"), q("FTP")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(page.readAll().contains("tool.zip"));
+    const QString shown = QString::fromLatin1(page.readAll());
+    EXPECT_TRUE(shown.contains(q("tool.zip")));
+    // Copied after the attempts, each line shows the moment it was written.
+    const QRegularExpression stamped(q(R"(<p><small><font face="Arial">\[9:00:(\d\d) AM\] - )"));
+    QList<int> seconds;
+    for (auto it = stamped.globalMatch(shown); it.hasNext();)
+        seconds.append(it.next().captured(1).toInt());
+    EXPECT_GT(seconds.size(), 5) << shown.toStdString();
+    EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end()));
+    EXPECT_GT(seconds.last(), seconds.first());
+    EXPECT_TRUE(shown.contains(q("] - Remote Name: incoming/tool.zip<")));
 }
 
 TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithoutFormOrMail)
@@ -900,7 +942,7 @@ protected:
         tree().writeBytes(q("sites/Alpha EMAIL_NEW.scp"), "Program: %APPNAME% %APPVERSION%\r\n");
         tree().addFormSite(q("Alpha"), http.url(q("/alpha")),
                            {q("USE_EMAIL=1"), q("EMAIL_TONAME=") + q(recipient),
-                            q("EMAIL_SUBJECT=New: %APPNAME%"),
+                            q("EMAIL_SUBJECT=New: %APPNAME%"), q("EMAIL_ATTACH_APPLICATION=1"),
                             q("EMAIL_SEND_COPY=") + q(sendCopy ? "1" : "0")});
         tree().addFormSite(q("Beta"), http.url(q("/beta")));
         start();
@@ -981,7 +1023,12 @@ TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCoun
                 << QJsonDocument(message).toJson().constData();
             QFile page(reports().sitePagePath(q("Alpha"), q("EMAIL")));
             ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(page.readAll().contains("Mail Sent"));
+            const QByteArray shown = page.readAll();
+            EXPECT_TRUE(shown.contains("Mail Sent"));
+            // The page names the message: recipient, subject, attachments.
+            for (const char *line : {"] - To: new@alpha.test<", "] - Subject: New: Tool<",
+                                     "] - Attachment: tool.zip (10 bytes)<"})
+                EXPECT_TRUE(shown.contains(line)) << line << "\n" << shown.constData();
         } else {
             EXPECT_TRUE(runLog().contains(q("ERROR -> Address Rejected By Server")))
                 << runLog().join(q("\n")).toStdString();

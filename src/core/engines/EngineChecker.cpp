@@ -5,6 +5,8 @@
 #include "platform/FileError.h"
 #include "platform/TextFiles.h"
 
+#include <QFileInfo>
+
 QString ScriptFault::row() const
 {
     return TextFiles::joinFields({site, error, path});
@@ -120,6 +122,18 @@ QString EngineChecker::LoadScript(const QString &path)
     if (!DataFiles::exists(path))
         throw FileError::cannotOpen(path);
     return TEngBuild::readScriptText(path);
+}
+
+QString EngineChecker::SaveQuestion(const QString &path, const QString &loadedFrom, const QString &text)
+{
+    const bool fileHoldsText = DataFiles::exists(path) && QFileInfo(DataFiles::resolve(path)).size() > 0;
+    if (text.trimmed().isEmpty() && fileHoldsText)
+        return QStringLiteral("The editor is empty. Save the empty script over %1? Its text will be lost.")
+            .arg(path);
+    if (loadedFrom.isEmpty() || DataFiles::resolve(loadedFrom) != DataFiles::resolve(path))
+        return QStringLiteral("The editor does not hold the script of %1. Save its text over that file?")
+            .arg(path);
+    return {};
 }
 
 void EngineChecker::SaveScript(const QString &path, const QString &text)

@@ -86,6 +86,12 @@ public:
     /// The engine checker's Load Selected Script: the file's text. Throws
     /// FileError "Cannot open file %s" also when the file no longer exists.
     static QString LoadScript(const QString &path);
+    /// What Save Script asks before it writes `text` to `path`, or empty when
+    /// it may write at once. `loadedFrom` is the file the editor's text was
+    /// loaded from (empty when it holds no file's text). Asked: an empty text
+    /// (blanks only) over a file that is not empty, and a text that was not
+    /// loaded from `path`; either would replace a script the user has not seen.
+    static QString SaveQuestion(const QString &path, const QString &loadedFrom, const QString &text);
     /// The engine checker's Save Script: writes the text to the file (every
     /// line ended by CR LF) and reports it to the engine builder. Throws
     /// FileError "Cannot create file %s".

@@ -1,5 +1,6 @@
 #include "WebAddress.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace WebAddress {
@@ -25,6 +26,13 @@ QUrl toUrl(const QString &address)
     if (text.startsWith(QLatin1Char('/')))
         return QUrl::fromLocalFile(text);
     return QUrl::fromUserInput(text);
+}
+
+QUrl fromLocalPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace WebAddress

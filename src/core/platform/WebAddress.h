@@ -14,4 +14,10 @@ namespace WebAddress {
 /// The URL to open for `address`; an invalid QUrl for an empty address.
 QUrl toUrl(const QString &address);
 
+/// The URL of a local file given by its path (made absolute), encoded once:
+/// a blank, "#", "%" or a letter beyond ASCII is part of the name. The
+/// program's own pages (the reports) are opened from their paths this way,
+/// never from a link that was encoded already.
+QUrl fromLocalPath(const QString &path);
+
 } // namespace WebAddress

@@ -2,9 +2,17 @@
 
 #include "platform/VisibleText.h"
 
-LineList::LineList(QObject *parent) : QAbstractListModel(parent) {}
+LineList::LineList(QObject *parent) : QAbstractListModel(parent), m_clock(&QDateTime::currentDateTime) {}
 
-LineList::LineList(Content content, QObject *parent) : QAbstractListModel(parent), m_content(content) {}
+void LineList::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = clock ? std::move(clock) : std::function<QDateTime()>(&QDateTime::currentDateTime);
+}
+
+LineList::LineList(Content content, QObject *parent)
+    : QAbstractListModel(parent), m_content(content), m_clock(&QDateTime::currentDateTime)
+{
+}
 
 void LineList::append(const QString &line)
 {
@@ -12,6 +20,7 @@ void LineList::append(const QString &line)
     beginInsertRows(QModelIndex(), row, row);
     m_lines.append(m_content == Content::Document ? VisibleText::ofDocumentLine(line)
                                                   : VisibleText::of(line));
+    m_times.append(m_clock());
     endInsertRows();
     emit appended(row);
 }
@@ -22,6 +31,7 @@ void LineList::clear()
         return;
     beginResetModel();
     m_lines.clear();
+    m_times.clear();
     endResetModel();
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 /// An ordered list of text lines, as the Submit page shows the run log, the
 /// FTP transcript and the response of the last post. It is a list model so
 /// that a list view shows it directly; `appended` tells the view to scroll to
-/// the new line.
+/// the new line. Every line keeps the moment it was added, which the report
+/// pages show beside it.
 ///
 /// Its lines carry text from outside (servers' replies, answers): control
 /// characters are made visible as they are appended (VisibleText), so no
@@ -28,9 +33,14 @@ public:
     explicit LineList(Content content, QObject *parent = nullptr);
 
     const QStringList &lines() const { return m_lines; }
+    /// When each line was added, in the order of lines().
+    const QList<QDateTime> &times() const { return m_times; }
     bool isEmpty() const { return m_lines.isEmpty(); }
 
-    /// Appends one line and emits `appended`.
+    /// The clock the lines' moments come from (tests fix it).
+    void setClock(std::function<QDateTime()> clock);
+
+    /// Appends one line, stamped with the clock's moment, and emits `appended`.
     void append(const QString &line);
     void clear();
 
@@ -44,4 +54,6 @@ signals:
 private:
     Content m_content = Content::Log;
     QStringList m_lines;
+    QList<QDateTime> m_times;
+    std::function<QDateTime()> m_clock;
 };

@@ -1,7 +1,5 @@
 #include "ReportBrowser.h"
 
-#include "ReportsForm.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -126,7 +124,7 @@ ReportBrowser::GoResult ReportBrowser::go(const QString &entry)
     if (m_level == 2) {
         const QString page = m_reportsDirectory + m_selectedApplication + QLatin1Char('/') + entry +
                              QLatin1Char('/') + MainPage;
-        return {GoResult::OpenPage, TReportsFrm::FileLink(page)};
+        return {GoResult::OpenPage, page};
     }
     if (!countsAsFolder(m_reportsDirectory, entry)) {
         listLevel1();

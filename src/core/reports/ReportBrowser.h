@@ -35,14 +35,14 @@ public:
         {
             /// Nothing listed under that name: nothing happens.
             None,
-            /// Level 2: open `link` (the run's main page) and close the dialog.
+            /// Level 2: open `page` (the path of the run's main page) and close the dialog.
             OpenPage,
             /// Level 1 with runs: now at level 2.
             Entered,
             /// Level 1 without runs: "No Reports Found", still at level 1.
             NoReports,
         } kind = None;
-        QString link = {};
+        QString page = {};
     };
     /// GO (or a double click) on the listed entry `entry`.
     GoResult go(const QString &entry);

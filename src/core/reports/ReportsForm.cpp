@@ -7,6 +7,7 @@
 #include "platform/DataFiles.h"
 #include "platform/RegionalFormats.h"
 #include "platform/VisibleText.h"
+#include "platform/WebAddress.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -62,6 +63,10 @@ QString escaped(QStringView text, bool keepTabs = false)
     }
     return out;
 }
+
+// Set on the body of every page: a long line with no blank in it (post data,
+// an address) wraps at the window's edge instead of widening the page.
+const QString WrapStyle = QStringLiteral(R"( style="overflow-wrap: anywhere")");
 
 QString quoted(const QString &text)
 {
@@ -130,7 +135,7 @@ QString TReportsFrm::RunStamp(const QDateTime &moment)
 
 QString TReportsFrm::FileLink(const QString &path)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return WebAddress::fromLocalPath(path).toString(QUrl::FullyEncoded);
 }
 
 QString TReportsFrm::footerText()
@@ -177,6 +182,34 @@ void TReportsFrm::BeginReport()
     m_logPagePath = m_runFolder + QStringLiteral("/LogReport.htm");
     m_logPageLink = FileLink(m_logPagePath);
     m_finalSubsList.clear();
+    m_siteResults.clear();
+    m_runApplication = applicationName();
+    m_runVersion = m_global.workspace().application.VERSION;
+}
+
+void TReportsFrm::AddSiteResult(const QString &site, SiteResult result)
+{
+    m_siteResults.append({site, result});
+}
+
+RunFigures TReportsFrm::figures() const
+{
+    RunFigures figures;
+    for (const SiteRecord &record : m_siteResults)
+        figures.add(record.result);
+    return figures;
+}
+
+QStringList TReportsFrm::printHeading() const
+{
+    if (m_runDate.isEmpty())
+        return {};
+    QString application = m_runApplication;
+    if (!m_runVersion.isEmpty())
+        application += QLatin1Char(' ') + m_runVersion;
+    return {application + QStringLiteral(" - Submission Log"),
+            QStringLiteral("Run of ") + m_runDate + QStringLiteral(", started ") + m_timeStarted +
+                QStringLiteral(" - Sendora " SENDORA_VERSION)};
 }
 
 QStringList TReportsFrm::pageHeader(const QString &title, const QString &heading) const
@@ -187,7 +220,7 @@ QStringList TReportsFrm::pageHeader(const QString &title, const QString &heading
         QStringLiteral("<head>"),
         QStringLiteral("<title>") + escaped(title) + QStringLiteral(" </title>"),
         QStringLiteral("</head>"),
-        QStringLiteral(R"(<body leftmargin="0" bgcolor="#FFFFFF">)"),
+        QStringLiteral(R"(<body leftmargin="0" bgcolor="#FFFFFF")") + WrapStyle + QLatin1Char('>'),
         QStringLiteral("<p><img src=") + m_logoReference +
             QStringLiteral(R"( alt=".jpg" WIDTH="180" HEIGHT="60"></p>)"),
         QStringLiteral(R"(<table border="0" cellpadding="2" width="581" cellspacing="0">)"),
@@ -239,7 +272,12 @@ void TReportsFrm::BeginSitePage(const QString &kind)
 
 void TReportsFrm::AddLogLine(const QString &text)
 {
-    m_xferMemo.append(logLine(text, RegionalFormats::longTime(now().time())));
+    AddLogLine(text, now());
+}
+
+void TReportsFrm::AddLogLine(const QString &text, const QDateTime &written)
+{
+    m_xferMemo.append(logLine(text, RegionalFormats::longTime(written.time())));
 }
 
 void TReportsFrm::EndSitePage(const QString &kind, const QString &site)
@@ -251,19 +289,63 @@ void TReportsFrm::EndSitePage(const QString &kind, const QString &site)
     const QString path = sitePagePath(site, kind);
     savePage(path, m_xferMemo);
     // A page saved over one whose name differs in letter case keeps that name.
-    m_finalSubsList.append({site + QLatin1Char(' ') + kind.toUpper(), FileLink(DataFiles::resolve(path))});
+    m_finalSubsList.append(
+        {site + QLatin1Char(' ') + kind.toUpper(), FileLink(DataFiles::resolve(path)), site, kind.toUpper()});
 }
 
 void TReportsFrm::WriteLogReport()
 {
     const QString application = applicationName();
     QStringList page = pageHeader(application + QStringLiteral(" Log File"), application);
-    // Every line carries the time at which this page is written.
-    const QString time = RegionalFormats::longTime(now().time());
-    for (const QString &line : m_global.workspace().runMonitor.log.lines())
-        page.append(logLine(line, time));
+    // Every line carries the time at which it was added to the run log.
+    const LineList &log = m_global.workspace().runMonitor.log;
+    for (qsizetype i = 0; i < log.lines().size(); ++i)
+        page.append(logLine(log.lines().at(i), RegionalFormats::longTime(log.times().at(i).time())));
     page << footerParagraph() << QStringLiteral("</body>") << QStringLiteral("</html>");
     savePage(m_logPagePath, page);
+}
+
+// Every site of the run with its result in words and in colour, and links to
+// the pages written for it, under the heading "Site Results:".
+QStringList TReportsFrm::siteResultRows() const
+{
+    QStringList rows;
+    const auto colour = [](SiteResult result) {
+        switch (result) {
+        case SiteResult::Succeeded:
+            return QStringLiteral("#006400");
+        case SiteResult::Failed:
+            return QStringLiteral("#B00000");
+        case SiteResult::Skipped:
+            return QStringLiteral("#8A5A00");
+        case SiteResult::NotAttempted:
+            break;
+        }
+        return QStringLiteral("#505050");
+    };
+    rows << QStringLiteral("  <tr>")
+         << QStringLiteral(
+                R"(    <td width="546" colspan="3" bgcolor="#000080"><p align="right"><font face="Arial" )"
+                R"(color="#FFFFFF"><strong>Site Results:</strong></font></td>)")
+         << QStringLiteral("  </tr>");
+    for (const SiteRecord &record : m_siteResults) {
+        QString links;
+        for (const SiteResponse &entry : m_finalSubsList) {
+            if (entry.site == record.site)
+                links += QStringLiteral(R"( <a href=")") + escaped(entry.link) +
+                         QStringLiteral(R"("><font color="#0000FF">)") + escaped(entry.kind) +
+                         QStringLiteral("</font></a>");
+        }
+        rows << QStringLiteral("  <tr>") << QStringLiteral(R"(    <td width="154"></td>)")
+             << QStringLiteral(R"(    <td width="149" align="right"><small><font face="Arial">)") +
+                    escaped(record.site) + QStringLiteral("</font></small></td>")
+             << QStringLiteral(R"(    <td width="243"><small><font face="Arial" color=")") +
+                    colour(record.result) + QStringLiteral(R"("><strong>)") + siteResultText(record.result) +
+                    QStringLiteral("</strong></font><font face=\"Arial\">") + links +
+                    QStringLiteral("</font></small></td>")
+             << QStringLiteral("  </tr>");
+    }
+    return rows;
 }
 
 void TReportsFrm::WriteMainReport()
@@ -288,7 +370,7 @@ void TReportsFrm::WriteMainReport()
         QStringLiteral("<title>Submission Report</title>"),
         QStringLiteral("</head>"),
         QStringLiteral(R"(<body topmargin="0" leftmargin="0" background=)") + m_backgroundReference +
-            QStringLiteral(">"),
+            WrapStyle + QStringLiteral(">"),
         QStringLiteral("<blockquote>"),
         QStringLiteral("  <p><br>"),
         QStringLiteral("<img src=") + m_logoReference +
@@ -320,6 +402,8 @@ void TReportsFrm::WriteMainReport()
            QString::number(successCount));
     detail({countLabel, QStringLiteral("<small># of Failed Submissions</small></font></td>")}, four,
            QString::number(failureCount));
+    if (!m_siteResults.isEmpty())
+        page << spacer << siteResultRows();
 
     page << spacer;
     page << tr

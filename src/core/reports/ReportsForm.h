@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SiteResults.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -28,6 +30,8 @@ class TGWide;
 /// beyond ASCII as character references, so a page is plain ASCII that shows
 /// the text as typed whatever charset the browser assumes. Links and picture
 /// references are file:// addresses of the absolute path, percent-encoded.
+/// Every transcript and log line shows the moment it was written, and a long
+/// line (post data, a long name) wraps within the window.
 class TReportsFrm
 {
 public:
@@ -47,6 +51,9 @@ public:
     void BeginSitePage(const QString &kind);
     /// Adds one time-stamped transcript line to the open site page.
     void AddLogLine(const QString &text);
+    /// The same for a line written earlier (the FTP transcript, copied after
+    /// the attempts): it shows the moment it was written.
+    void AddLogLine(const QString &text, const QDateTime &written);
     /// Closes the open page and saves it as the page of `site` and `kind`;
     /// an "HTTP" page ends with the response document of the post.
     void EndSitePage(const QString &kind, const QString &site);
@@ -57,6 +64,18 @@ public:
     /// Sites of this run that succeeded and failed; the run adds to them.
     qint32 successCount = 0;
     qint32 failureCount = 0;
+
+    /// The result of one site of the run. The main page lists every site
+    /// given here, in this order, with its result and links to its pages.
+    void AddSiteResult(const QString &site, SiteResult result);
+    struct SiteRecord
+    {
+        QString site;
+        SiteResult result;
+    };
+    const QList<SiteRecord> &siteResults() const { return m_siteResults; }
+    /// How many of the sites given ended in each result.
+    RunFigures figures() const;
 
     /// Writes the log page, then the main page (at the end of a run, also a cancelled one).
     void WriteMainReport();
@@ -75,6 +94,8 @@ public:
     {
         QString label;
         QString link;
+        QString site = {};
+        QString kind = {};
     };
     const QList<SiteResponse> &FinalSubsList() const { return m_finalSubsList; }
     /// The lines of the open site page.
@@ -97,9 +118,15 @@ public:
     /// The one line that closes every page.
     static QString footerText();
 
+    /// What "Print Log" prints at the top of every page: the application and
+    /// its version as the run began, then the run's date and start time and
+    /// the program that printed it. Empty before the first run.
+    QStringList printHeading() const;
+
 private:
     QStringList pageHeader(const QString &title, const QString &heading) const;
     QString logLine(const QString &text, const QString &time) const;
+    QStringList siteResultRows() const;
     QString footerParagraph() const;
     QString applicationName() const;
     QDateTime now() const { return m_clock(); }
@@ -120,4 +147,7 @@ private:
     QString m_timeCompleted;
     QStringList m_xferMemo;
     QList<SiteResponse> m_finalSubsList;
+    QList<SiteRecord> m_siteResults;
+    QString m_runApplication;
+    QString m_runVersion;
 };

@@ -3,8 +3,7 @@
 namespace {
 
 /// Sets a shown value and tells the page, unless it is unchanged.
-template <class T, class Signal>
-void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
+template <class T, class Signal> void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
 {
     if (value == field)
         return;
@@ -15,6 +14,12 @@ void change(RunMonitor *monitor, T &field, const T &value, Signal changed)
 } // namespace
 
 RunMonitor::RunMonitor(QObject *parent) : QObject(parent) {}
+
+void RunMonitor::setClock(const std::function<QDateTime()> &clock)
+{
+    for (LineList *list : {&log, &ftplist, &xfer})
+        list->setClock(clock);
+}
 
 void RunMonitor::AddRunLogLine(const QString &text)
 {

@@ -25,6 +25,9 @@ public:
     /// The response document of the current HTTP post, one entry per line (`xfer`).
     LineList xfer{LineList::Content::Document};
 
+    /// The clock that stamps the lines of the three lists (tests fix it).
+    void setClock(const std::function<QDateTime()> &clock);
+
     /// Appends a line to the run log; the page scrolls to it.
     void AddRunLogLine(const QString &text);
     /// Appends a line to the FTP transcript; the page scrolls to it.

@@ -28,6 +28,17 @@ void SaveSite(TGWide &global)
     builder.setEngineSaved(true);
 }
 
+QString RemotePathQuestion(const SiteEngine &engine)
+{
+    const QString &path = engine.REMOTE_PATH;
+    if (!engine.USE_FTP_UPLOAD || path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return {};
+    return QStringLiteral("The remote path \"%1\" does not end in \"/\": an upload is stored as \"%1\" "
+                          "followed directly by the file name (\"%1file.zip\"), not inside a folder "
+                          "of that name.\n\nAdd \"/\" to the end of the remote path?")
+        .arg(path);
+}
+
 void DeleteSite(TGWide &global)
 {
     TEngBuild &builder = *global.engineBuilder();

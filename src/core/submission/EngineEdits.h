@@ -7,6 +7,7 @@
 #include <functional>
 
 class TGWide;
+struct SiteEngine;
 
 /// The engine changes after which every application's site list must follow
 /// the engines: each does its engine builder step and then builds the current
@@ -24,6 +25,13 @@ bool AddSite(TGWide &global, const QString &name);
 /// "Save Site" (and the save that closing and a run offer): SaveSite, the site
 /// list built again, EngineSaved set. Nothing without a selected site.
 void SaveSite(TGWide &global);
+
+/// Before "Save Site": the question to ask when the engine uploads by FTP and
+/// its remote path is not empty and does not end in "/". An upload goes to the
+/// remote path followed directly by the file name, so such a path puts the
+/// file beside the folder it names ("/incoming" gives "/incomingtool.zip").
+/// Empty when there is nothing to ask.
+QString RemotePathQuestion(const SiteEngine &engine);
 
 /// "Delete Site" after the user's Yes: DeleteSite (which selects the first
 /// site left), then the site list built again. Nothing without a selected site.

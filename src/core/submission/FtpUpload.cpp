@@ -146,6 +146,15 @@ FtpUpload::Target FtpUpload::target() const
     return target;
 }
 
+QString FtpUpload::remoteNameLine(const Target &target)
+{
+    QString line = QStringLiteral("Remote Name: ") + target.remotePath + target.archiveName;
+    if (!target.remotePath.isEmpty() && !target.remotePath.endsWith(QLatin1Char('/')))
+        line += QStringLiteral(" (the remote path \"") + target.remotePath +
+                QStringLiteral("\" does not end in \"/\": the file name follows it directly)");
+    return line;
+}
+
 bool FtpUpload::UploadToSite(TftpForm1 &form)
 {
     const SiteEngine &engine = m_engines.engine();
@@ -161,6 +170,7 @@ bool FtpUpload::UploadToSite(TftpForm1 &form)
     form.setStatus(QStringLiteral("logging on to ") + site);
     const Target target = this->target();
     ftp.setRemoteFile(QString());
+    form.AddFtpTraceLine(remoteNameLine(target));
 
     FtpFailed = false;
     ftp.setHost(engine.FTP_SERVER);
@@ -215,6 +225,7 @@ void FtpUpload::WriteDryRun()
     m_log.AddLogLine(QStringLiteral("[Dry run: no connection was made and no file was written]"));
     m_log.AddLogLine(QStringLiteral("FTP Server: ") + engine.FTP_SERVER);
     m_log.AddLogLine(QStringLiteral("User: ") + target.user);
+    m_log.AddLogLine(remoteNameLine(target));
     const QString remote = target.remotePath + target.archiveName;
     if (!target.zip) {
         m_log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +

@@ -109,6 +109,10 @@ private:
         QString archiveName;
     };
     Target target() const;
+    /// The transcript line that names where the archive goes on the server:
+    /// "Remote Name: " and the full remote name, with a note when the remote
+    /// path does not end in "/" (the name then runs on from the path).
+    static QString remoteNameLine(const Target &target);
     /// Expands the text file's content and name; true when a file would be
     /// written (content not empty, a plain file name).
     bool expandTextFile();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SiteList.h"
+#include "reports/SiteResults.h"
 
 #include <QString>
 
@@ -50,8 +51,9 @@ public:
     /// "Sure you want to cancel all posts?": true for Yes.
     virtual bool confirmCancel() = 0;
     /// At the end of a run: offers the main page of the report
-    /// ("Submission Process Done. View Report?") and opens it on Yes.
-    virtual void offerReport(const QString &mainPagePath) = 0;
+    /// ("Submission Process Done. View Report?", with the run's figures) and
+    /// opens it on Yes.
+    virtual void offerReport(const QString &mainPagePath, const RunFigures &figures) = 0;
     /// A trouble with the proxy password that the user should know of.
     virtual void passwordNotice(const PasswordNotice &notice) = 0;
 };

@@ -23,6 +23,13 @@ namespace {
 /// The character that tells a script meant to go as an attached file (º).
 const QChar ScriptMark(0xBA);
 
+/// "Attachment: " with the name the recipient sees and the size in bytes.
+QString attachmentLine(const MailMessage::Attachment &attachment, const QString &note = {})
+{
+    return QStringLiteral("Attachment: ") + attachment.name + QStringLiteral(" (") +
+           QString::number(attachment.data.size()) + QStringLiteral(" bytes") + note + QLatin1Char(')');
+}
+
 } // namespace
 
 MailFormat MailFormat::read(const QString &iniFile)
@@ -262,8 +269,7 @@ bool TSMTPForm::writeDryRun()
     MailMessage shown = msMessage1;
     shown.clearAttachments();
     for (const MailMessage::Attachment &attachment : msMessage1.attachments()) {
-        addLogLine(QStringLiteral("Attachment: ") + attachment.name + QStringLiteral(" (") +
-                   QString::number(attachment.data.size()) + QStringLiteral(" bytes, left out below)"));
+        addLogLine(attachmentLine(attachment, QStringLiteral(", left out below")));
         shown.addAttachment(attachment.name, QByteArray());
     }
     for (const QString &line : AnsiText::splitLines(AnsiText::decode(shown.compose())))
@@ -271,8 +277,17 @@ bool TSMTPForm::writeDryRun()
     return true;
 }
 
+void TSMTPForm::describeMessage()
+{
+    addLogLine(QStringLiteral("To: ") + msMessage1.recipient());
+    addLogLine(QStringLiteral("Subject: ") + msMessage1.subject());
+    for (const MailMessage::Attachment &attachment : msMessage1.attachments())
+        addLogLine(attachmentLine(attachment));
+}
+
 bool TSMTPForm::send(const QString &site, bool copy, const QString &contact)
 {
+    describeMessage();
     emit mailSendingChanged(true);
     const bool sent = msSMTP1.send(msMessage1);
     emit mailSendingChanged(false);

@@ -89,6 +89,9 @@ signals:
 private:
     bool send(const QString &site, bool copy, const QString &contact);
     bool writeDryRun();
+    /// The site's page names the message before it goes out: the recipient,
+    /// the subject and each attachment's name and size (never a password).
+    void describeMessage();
     void setStatus(const QString &text);
     void addLogLine(const QString &text);
 

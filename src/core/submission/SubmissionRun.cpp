@@ -60,6 +60,17 @@ private:
 
 } // namespace
 
+SiteResult SiteOutcome::result() const
+{
+    // A site the Cancel reached before its first transfer received nothing.
+    if (!attempted)
+        return SiteResult::NotAttempted;
+    // Skip wins: the user gave the site up, whatever it had reached.
+    if (skipped)
+        return SiteResult::Skipped;
+    return ok ? SiteResult::Succeeded : SiteResult::Failed;
+}
+
 SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent)
     : QObject(parent), m_siteList(siteList), m_today([] { return QDate::currentDate(); })
 {
@@ -76,6 +87,11 @@ void SubmissionRun::setOnlySites(const QStringList &sites)
     m_onlySites.clear();
     for (const QString &site : sites)
         m_onlySites.insert(site.toLower());
+}
+
+QString SubmissionRun::reportQuestion(const RunFigures &figures)
+{
+    return reportQuestion() + QStringLiteral("\n\n") + figures.text() + QLatin1Char('.');
 }
 
 QString SubmissionRun::categoryText()
@@ -184,6 +200,12 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     if (!offerSaves() || !VerifyRun(true))
         return Outcome::Refused;
 
+    m_runRows.clear();
+    for (int row = 0; row < m_siteList.count(); ++row) {
+        if (counted(row))
+            m_runRows.append(row);
+    }
+
     emit busyChanged(true);
     LockRunControls();
     RunEntrySource entrySource(*this, m_siteList);
@@ -224,6 +246,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     monitor.setStatusesIdle();
     monitor.lightsOff();
     saveSiteList();
+    reportSiteResults();
     m_services.reports->WriteMainReport();
     ended = true;
     emit busyChanged(false);
@@ -299,8 +322,10 @@ bool SubmissionRun::processEntry(int row)
                     ++outcome.ftpAttempts;
                     uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
                 }
-                for (const QString &line : monitor.ftplist.lines())
-                    m_services.reports->AddLogLine(line);
+                // Each line shows when it was written, not when it is copied.
+                for (qsizetype i = 0; i < monitor.ftplist.lines().size(); ++i)
+                    m_services.reports->AddLogLine(monitor.ftplist.lines().at(i),
+                                                   monitor.ftplist.times().at(i));
                 // Skipped before the first attempt, the site has not failed.
                 return uploaded || outcome.ftpAttempts == 0;
             });
@@ -410,8 +435,9 @@ void SubmissionRun::EndRun()
     monitor.setCurrentSite(QString());
     monitor.setStatusesIdle();
     monitor.lightsOff();
+    reportSiteResults();
     m_services.reports->WriteMainReport();
-    m_progressPosition = 0;
+    // The counters keep where the run ended (the design set the bar back to 0).
     UnlockRunControls();
     emit busyChanged(false);
     OfferReport();
@@ -419,7 +445,27 @@ void SubmissionRun::EndRun()
 
 void SubmissionRun::OfferReport()
 {
-    m_services.questions->offerReport(m_services.reports->mainPagePath());
+    m_services.questions->offerReport(m_services.reports->mainPagePath(), m_services.reports->figures());
+}
+
+QList<QPair<QString, SiteResult>> SubmissionRun::siteResults() const
+{
+    QList<QPair<QString, SiteResult>> results;
+    for (const int row : m_runRows) {
+        const auto outcome = std::find_if(m_outcomes.begin(), m_outcomes.end(),
+                                          [row](const SiteOutcome &o) { return o.row == row; });
+        if (outcome != m_outcomes.end())
+            results.append({outcome->site, outcome->result()});
+        else if (m_siteList.isRow(row))
+            results.append({m_siteList.at(row).Site, SiteResult::NotAttempted});
+    }
+    return results;
+}
+
+void SubmissionRun::reportSiteResults()
+{
+    for (const auto &[site, result] : siteResults())
+        m_services.reports->AddSiteResult(site, result);
 }
 
 void SubmissionRun::saveSiteList()
@@ -445,16 +491,10 @@ void SubmissionRun::LockRunControls()
 void SubmissionRun::UnlockRunControls()
 {
     Posting = false;
-    setCountersIdle();
+    // The counters keep the run's final figures until the next run starts
+    // (the design set them back to 0 here).
+    m_holdingRunFigures = true;
     emit postingChanged(false);
-}
-
-void SubmissionRun::setCountersIdle()
-{
-    m_sitesToPost = 0;
-    m_sitesProcessed = 0;
-    m_progressPosition = 0;
-    emit countersChanged();
 }
 
 void SubmissionRun::skipClick()
@@ -525,6 +565,11 @@ bool SubmissionRun::VerifyRun(bool forStart)
         const Workspace &workspace = m_services.global->workspace();
         if (!m_services.questions->confirmRun({workspace.application.name, workspace.company.CONAME, counts}))
             return false;
+        m_holdingRunFigures = false;
+    }
+    if (m_holdingRunFigures) {
+        emit countersChanged();
+        return true;
     }
     m_sitesToPost = counts.total;
     m_sitesProcessed = 0;

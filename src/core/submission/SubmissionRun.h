@@ -2,6 +2,7 @@
 
 #include "SiteList.h"
 #include "reports/RunMonitor.h"
+#include "reports/SiteResults.h"
 
 #include <QDate>
 #include <QList>
@@ -39,6 +40,9 @@ struct SiteOutcome
     int ftpAttempts = 0;
     /// The run-log lines written while the site was processed.
     QStringList log;
+
+    /// What the report and the run's closing question call this outcome.
+    SiteResult result() const;
 };
 
 /// The submission run of the current application, driven by the window's
@@ -101,6 +105,10 @@ public:
     Outcome submitBtnClick();
     /// The sites of the last run, in run order.
     const QList<SiteOutcome> &outcomes() const { return m_outcomes; }
+    /// The result of every site of the last run (the entries it set out to
+    /// post), in site list order: a site the run never attempted (Cancel
+    /// ended the run first, or it was passed over) is "not attempted".
+    QList<QPair<QString, SiteResult>> siteResults() const;
 
     /// Skip: no further transport for the current site; the transfer in
     /// progress is aborted.
@@ -129,7 +137,9 @@ public:
     /// will be posted (post flag "Y" and accepted by the site) into the seven
     /// pre-run counts, sets the sites-to-post counter, the "Total To Post:"
     /// figure and the progress maximum to the total, the processed counter
-    /// and the progress position to 0, and emits countersChanged.
+    /// and the progress position to 0, and emits countersChanged. After a
+    /// run the three counters keep the run's final figures until the next run
+    /// starts; only the counts (and the "Total To Post::" figure) follow.
     void VerifyRun();
     /// VerifyRun for start, too: the category check, the refusal of a run
     /// without sites and the Submission Verification dialog. False stops the start.
@@ -153,6 +163,9 @@ public:
     static QString categoryText();
     static QString cancelQuestion() { return QStringLiteral("Sure you want to cancel all posts?"); }
     static QString reportQuestion() { return QStringLiteral("Submission Process Done. View Report?"); }
+    /// The question with the run's figures under it:
+    /// "Submission Process Done. View Report?\n\n3 succeeded, 1 failed, 1 skipped".
+    static QString reportQuestion(const RunFigures &figures);
     static QString skippedPrefix() { return QStringLiteral("SKIPPED -> "); }
     /// The description and the notes are wrapped to this width before a run.
     static constexpr int WrapWidth = 72;
@@ -189,7 +202,8 @@ private:
     void EndRun();
     void OfferReport();
     void saveSiteList();
-    void setCountersIdle();
+    /// The results of the run's sites handed to the report writer, before its main page.
+    void reportSiteResults();
     void addRunLogLine(const QString &text);
 
     SiteList &m_siteList;
@@ -199,6 +213,10 @@ private:
     bool m_dryRun = false;
     std::function<QDate()> m_today;
     QList<SiteOutcome> m_outcomes;
+    /// The entries the run set out to post (counted at its start), in order.
+    QList<int> m_runRows;
+    /// The counters show the figures of the last run, not the next one's.
+    bool m_holdingRunFigures = false;
     qsizetype m_siteLogStart = 0;
     PostCounts m_counts;
     int m_sitesToPost = 0;

@@ -182,10 +182,10 @@ void TEngineCheckForm::BeginCheckingClick()
 {
     setBusy(true);
     m_errorList->clear();
-    m_memo->clear();
+    clearEditor();
     EngineChecker::Scan scan;
     const bool ran = Dialogs::Guarded([&] { scan = m_checker->CheckAll(); });
-    m_memo->clear();
+    clearEditor();
     for (const ScriptFault &fault : std::as_const(scan.faults)) {
         auto *item = new QTreeWidgetItem(m_errorList);
         item->setText(0, fault.site);
@@ -210,11 +210,15 @@ void TEngineCheckForm::LoadSelectedScriptClick()
     if (m_errorList->topLevelItemCount() == 0 || !item)
         return;
     const QString path = item->text(2);
+    clearEditor();
+    // A file that cannot be read leaves its name in the box and the editor
+    // empty; the editor then holds no file's text, and saving it asks first.
     m_fileName->setText(path);
-    m_memo->clear();
     QString text;
-    if (Dialogs::Guarded([&] { text = EngineChecker::LoadScript(path); }))
+    if (Dialogs::Guarded([&] { text = EngineChecker::LoadScript(path); })) {
         m_memo->setPlainText(text);
+        m_loadedFrom = path;
+    }
 }
 
 void TEngineCheckForm::SaveScriptClick()
@@ -222,7 +226,20 @@ void TEngineCheckForm::SaveScriptClick()
     const QString path = m_fileName->text();
     if (path.isEmpty())
         return;
-    Dialogs::Guarded([&] { m_checker->SaveScript(path, m_memo->toPlainText()); });
+    const QString text = m_memo->toPlainText();
+    const QString question = EngineChecker::SaveQuestion(path, m_loadedFrom, text);
+    if (!question.isEmpty() && Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
+                                                       Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+        return;
+    if (Dialogs::Guarded([&] { m_checker->SaveScript(path, text); }))
+        m_loadedFrom = path;
+}
+
+void TEngineCheckForm::clearEditor()
+{
+    m_memo->clear();
+    m_fileName->clear();
+    m_loadedFrom.clear();
 }
 
 void TEngineCheckForm::MassChangeClick()
@@ -232,7 +249,7 @@ void TEngineCheckForm::MassChangeClick()
     if (!form.replaceWanted())
         return;
     setBusy(true);
-    m_memo->clear();
+    clearEditor();
     EngineChecker::MassChangeResult result;
     const bool ran =
         Dialogs::Guarded([&] { result = m_checker->MassChange(form.findText(), form.replacement()); });

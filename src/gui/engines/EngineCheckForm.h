@@ -57,10 +57,14 @@ private:
     void setBusy(bool busy);
     void showProgress(int done, int total);
     void reportFileErrors(const QStringList &messages);
+    /// Empties the editor; the file name box follows, as it names what the editor holds.
+    void clearEditor();
 
     TEngBuild &m_engines;
     std::unique_ptr<EngineChecker> m_checker;
     bool m_busy = false;
+    /// The file the editor's text was loaded from or saved to; empty when none.
+    QString m_loadedFrom;
     QTreeWidget *m_errorList;
     QLineEdit *m_fileName;
     QPlainTextEdit *m_memo;

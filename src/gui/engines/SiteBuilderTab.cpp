@@ -850,6 +850,22 @@ void TSiteBuilderTab::EB_UpdateSiteBtnClick()
 {
     if (!editable())
         return;
+    // A remote path that does not end in "/" is offered its "/" first; the
+    // engine keeps what the user chooses, as engines may rely on it.
+    if (const QString question = EngineEdits::RemotePathQuestion(engine()); !question.isEmpty()) {
+        switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
+                                        Dialogs::Buttons::YesNoCancel)) {
+        case Dialogs::Answer::Yes: {
+            QLineEdit *remotePath = findChild<QLineEdit *>(QStringLiteral("EB_RemotePathEdit"));
+            remotePath->setText(remotePath->text() + QLatin1Char('/'));
+            break;
+        }
+        case Dialogs::Answer::No:
+            break;
+        default:
+            return;
+        }
+    }
     Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); });
 }
 

@@ -74,7 +74,7 @@ void TReportsListFrm::GoBtnClick()
     case ReportBrowser::GoResult::None:
         return;
     case ReportBrowser::GoResult::OpenPage:
-        Dialogs::OpenWebAddress(result.link);
+        Dialogs::OpenLocalPage(result.page);
         accept();
         return;
     case ReportBrowser::GoResult::Entered:

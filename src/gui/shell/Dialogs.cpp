@@ -407,15 +407,32 @@ bool WaitCursorShown()
     return waitCursorShown;
 }
 
-void OpenWebAddress(const QString &address)
+namespace {
+
+/// Hands `url` to the desktop; under a script the question records the
+/// address as asked and the URL as it would be handed over.
+void openUrl(const QString &asked, const QUrl &url)
 {
     if (script().active) {
-        ask({DialogScript::Question::WebAddress, address});
+        DialogScript::Question question{DialogScript::Question::WebAddress, asked};
+        question.url = url;
+        ask(question);
         return;
     }
-    const QUrl url = WebAddress::toUrl(address);
     if (url.isValid())
         QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void OpenWebAddress(const QString &address)
+{
+    openUrl(address, WebAddress::toUrl(address));
+}
+
+void OpenLocalPage(const QString &path)
+{
+    openUrl(path, WebAddress::fromLocalPath(path));
 }
 
 QString errorText(std::exception_ptr error)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <exception>
 #include <functional>
@@ -93,6 +94,9 @@ bool WaitCursorShown();
 
 /// Hands a web address or file link to the user's browser; reports nothing.
 void OpenWebAddress(const QString &address);
+/// Opens a local file (a report page) in the user's browser from its path;
+/// reports nothing (a missing file is the browser's to report).
+void OpenLocalPage(const QString &path);
 
 /// The program's general error handler: runs `action`, and shows any error
 /// that escapes it (a FileError's message, another exception's text) in an
@@ -136,6 +140,7 @@ struct Question
     QString defaultExtension = {}; // the file dialog's, without a leading dot
     QString folder = {};           // the folder the file dialog opens in
     QString suggested = {};        // the save dialog's file name
+    QUrl url = {};                 // the address that would be handed to the desktop
 };
 
 /// Starts scripting (clearing earlier replies and records, and the folder of

@@ -526,7 +526,7 @@ void TMainFrm::printClick()
     QPrinter printer;
     if (!Dialogs::ShowPrintDialog(this, printer))
         return;
-    if (!LogPrinter::printLines(printer, lines, m_submitTab->log()->font()))
+    if (!LogPrinter::printLines(printer, lines, m_submitTab->log()->font(), reportsFrm().printHeading()))
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
                                 QStringLiteral("The printer could not be opened."));
 }

@@ -51,11 +51,11 @@ bool WindowRunQuestions::confirmCancel()
                                    Buttons::YesNo) == Answer::Yes;
 }
 
-void WindowRunQuestions::offerReport(const QString &mainPagePath)
+void WindowRunQuestions::offerReport(const QString &mainPagePath, const RunFigures &figures)
 {
-    if (Dialogs::ShowMessageBox(MessageKind::Confirmation, SubmissionRun::reportQuestion(), Buttons::YesNo) ==
-        Answer::Yes)
-        Dialogs::OpenWebAddress(TReportsFrm::FileLink(mainPagePath));
+    if (Dialogs::ShowMessageBox(MessageKind::Confirmation, SubmissionRun::reportQuestion(figures),
+                                Buttons::YesNo) == Answer::Yes)
+        Dialogs::OpenLocalPage(mainPagePath);
 }
 
 void WindowRunQuestions::passwordNotice(const PasswordNotice &notice)

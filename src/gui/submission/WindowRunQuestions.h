@@ -20,7 +20,7 @@ public:
     Reply askSave(const QString &question) override;
     bool confirmRun(const VerificationFigures &figures) override;
     bool confirmCancel() override;
-    void offerReport(const QString &mainPagePath) override;
+    void offerReport(const QString &mainPagePath, const RunFigures &figures) override;
     void passwordNotice(const PasswordNotice &notice) override;
 
 private:

@@ -176,6 +176,7 @@ class ProbeSchedule : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
 
     HealthJob job(const QString &site, const QString &server, int waitMs)
     {

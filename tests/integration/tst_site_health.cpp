@@ -53,6 +53,7 @@ class FormAddressProbe : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
 };
 
 TEST_F(FormAddressProbe, JudgesTheAnswerAndTheCertificateWithoutPosting)

@@ -33,6 +33,8 @@ import ssl
 import threading
 import time
 
+from http_test_server import read_request
+
 FORM_DRIFTED = b"""<!DOCTYPE html><html><head><title>Submit</title></head><body>
 <form method="post" action="/submit">
 <input type="text" name="name">
@@ -52,25 +54,13 @@ NO_FORM = b"<!DOCTYPE html><html><body><p>Welcome to our download site</p></body
 PAGE = b"<html><body><p>ok</p></body></html>\n"
 
 
-def read_request(conn):
-    data = b""
-    while b"\r\n\r\n" not in data:
-        chunk = conn.recv(65536)
-        if not chunk:
-            return None, b""
-        data += chunk
-    head, _, rest = data.partition(b"\r\n\r\n")
-    length = 0
-    for line in head.split(b"\r\n")[1:]:
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            length = int(value.strip())
-    while len(rest) < length:
-        chunk = conn.recv(65536)
-        if not chunk:
-            break
-        rest += chunk
-    return head, rest
+def read_parts(conn):
+    """The request's head and body; (None, b"") when it ends before its head."""
+    request = read_request(conn)
+    if b"\r\n\r\n" not in request:
+        return None, b""
+    head, _, body = request.partition(b"\r\n\r\n")
+    return head, body
 
 
 def answer(method, path):
@@ -121,7 +111,7 @@ def main():
                 return
             if context:
                 conn = context.wrap_socket(conn, server_side=True)
-            head, body = read_request(conn)
+            head, body = read_parts(conn)
             if head is None:
                 return
             request_line = head.split(b"\r\n")[0].decode("latin-1")

@@ -273,8 +273,12 @@ _sendora_cli()
         mapfile -t COMPREPLY < <(compgen -W "$candidates" -- "$cur")
     fi
     # A command that takes a file as its operand (pad-import FILE).
-    if [[ $cur != -* ]] && _sendora_cli_help "$program" "$command" | head -1 |
-        grep -Eq "^Usage: .* $command FILE( |$)"; then
+    # The usage line is taken from the whole help text, not through "head":
+    # a pipe closed early can fail the help's writer (pipefail).
+    local usage
+    usage="$(_sendora_cli_help "$program" "$command")"
+    usage="${usage%%$'\n'*}"
+    if [[ $cur != -* ]] && grep -Eq "^Usage: .* $command FILE( |$)" <<<"$usage"; then
         compopt -o filenames 2>/dev/null
         local file
         while IFS= read -r file; do COMPREPLY+=("$file"); done < <(compgen -f -- "$cur")

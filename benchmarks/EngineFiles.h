@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/SiteEngine.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
@@ -55,7 +55,7 @@ struct Program
         workspace.company.CONAME = QStringLiteral("Acme Software");
         workspace.company.CEMAIL = QStringLiteral("ann@acme.example");
     }
-    TEngBuild &engines() { return *global->engineBuilder(); }
+    EngineLibrary &engines() { return *global->engineBuilder(); }
 
     QTemporaryDir dir;
     MemoryFlagStore flags;
@@ -65,7 +65,7 @@ struct Program
 
 // One engine saved by the program, its eight files copied for `sites` sites
 // listed in the maker's list; returns the paths of every copied file.
-inline QStringList makeSites(TEngBuild &engines, int sites)
+inline QStringList makeSites(EngineLibrary &engines, int sites)
 {
     engines.SelectSite(QStringLiteral("Model"));
     SiteEngine &e = engines.engine();
@@ -80,11 +80,11 @@ inline QStringList makeSites(TEngBuild &engines, int sites)
         engines.settingsFile(QStringLiteral("Model")),
         engines.categoryFile(QStringLiteral("Model"), 1),
         engines.categoryFile(QStringLiteral("Model"), 2),
-        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::HttpNew),
-        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::HttpUpdate),
-        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::FtpNew),
-        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::EmailNew),
-        engines.scriptFile(QStringLiteral("Model"), TEngBuild::Script::EmailUpdate),
+        engines.scriptFile(QStringLiteral("Model"), EngineLibrary::Script::HttpNew),
+        engines.scriptFile(QStringLiteral("Model"), EngineLibrary::Script::HttpUpdate),
+        engines.scriptFile(QStringLiteral("Model"), EngineLibrary::Script::FtpNew),
+        engines.scriptFile(QStringLiteral("Model"), EngineLibrary::Script::EmailNew),
+        engines.scriptFile(QStringLiteral("Model"), EngineLibrary::Script::EmailUpdate),
     };
     QStringList names;
     QStringList copies;

@@ -1,5 +1,5 @@
 #include "EngineFiles.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/ScriptVariables.h"
 #include "engines/SiteEngine.h"
 #include "engines/SiteEntrySource.h"
@@ -21,7 +21,7 @@ namespace {
 void BM_ExpandScript(benchmark::State &state)
 {
     Program program;
-    TEngBuild &engines = program.engines();
+    EngineLibrary &engines = program.engines();
     engines.SelectSite(QStringLiteral("Bench"));
     SiteEngine &engine = engines.engine();
     engine.BYTE_FORMAT = SiteEngine::Megabytes;
@@ -58,7 +58,7 @@ BENCHMARK(BM_ExpandScript)->Unit(benchmark::kMicrosecond);
 void BM_SelectEverySite(benchmark::State &state)
 {
     Program program;
-    TEngBuild &engines = program.engines();
+    EngineLibrary &engines = program.engines();
     const int sites = int(state.range(0));
     makeSites(engines, sites);
     for (auto _ : state) {

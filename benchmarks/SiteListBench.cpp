@@ -1,6 +1,6 @@
 #include "EngineFiles.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
 #include "store/GlobalWide.h"
@@ -59,7 +59,7 @@ BENCHMARK(BM_BuildSiteList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_ReadSettingsBytes(benchmark::State &state)
 {
     EngineTree tree(int(state.range(0)));
-    const TEngBuild &engines = *tree.global->engineBuilder();
+    const EngineLibrary &engines = *tree.global->engineBuilder();
     for (auto _ : state) {
         qsizetype total = 0;
         for (const QString &site : engines.allSites()) {

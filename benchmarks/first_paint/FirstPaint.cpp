@@ -13,9 +13,9 @@
 #include "platform/FlagStore.h"
 #include "platform/IniFile.h"
 #include "shell/Application.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "shell/ProgramStart.h"
-#include "shell/SplashFrm.h"
+#include "shell/SplashScreen.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
 #include "store/GlobalWide.h"
@@ -138,7 +138,7 @@ int runChild(int argc, char *argv[], const QString &mode, const QString &dataRoo
     }
     // As src/app/main.cpp starts the program.
     ProgramStart::beforeApplication();
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     ProgramStart start;
     if (!start.run(dataRoot))
         return 1;
@@ -264,7 +264,7 @@ int main(int argc, char *argv[])
     std::printf("Sendora main window, start to first paint:    %8.1f ms  (%.1f x bare)\n", windowMs,
                 windowMs / bareMs);
     std::printf("  of which beyond the bare window:            %8.1f ms\n", windowMs - bareMs);
-    const int splashMs = TSplashFrm::ShowingMs;
+    const int splashMs = SplashScreen::ShowingMs;
     std::printf("  splash %d ms + site list build %.1f ms:      %8.1f ms\n", splashMs, buildMs,
                 splashMs + buildMs);
     std::printf("  left beyond splash and build:               %8.1f ms\n",

@@ -10,7 +10,7 @@
 #include "RunDataTree.h"
 #include "TestMailServer.h"
 
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "submission/SubmitPage.h"
@@ -169,7 +169,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     if (argc != 2) {
         std::fputs("usage: sendora_screenshots OUT_DIR\n", stderr);
         return 2;

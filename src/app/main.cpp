@@ -2,7 +2,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/SingleInstance.h"
 
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 
 #include <QCommandLineParser>
 
@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     }
 
     ProgramStart::beforeApplication();
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     CommandLine commandLine;
     commandLine.parser.process(app);
 

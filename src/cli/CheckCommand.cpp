@@ -1,7 +1,7 @@
 #include "Command.h"
 #include "CoreSession.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/EngineChecker.h"
 #include "platform/VisibleText.h"
 
@@ -16,7 +16,7 @@ int check(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    TEngBuild &engines = *core.global.engineBuilder();
+    EngineLibrary &engines = *core.global.engineBuilder();
     QStringList sites = engines.allSites();
     if (c.arguments.isSet(Site)) {
         const QString site = core.listedSite(c, Site);

@@ -2,7 +2,7 @@
 
 #include "Command.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
 

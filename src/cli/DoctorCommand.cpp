@@ -1,7 +1,7 @@
 #include "Command.h"
 #include "CoreSession.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "health/HealthPlan.h"
 #include "health/SiteHealthCheck.h"
 #include "platform/CredentialStore.h"
@@ -43,7 +43,7 @@ int doctor(CommandContext &c)
         return ExitFailure;
     Workspace &workspace = core.workspace;
     TGWide &global = core.global;
-    TEngBuild &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineBuilder();
     KeychainCredentialStore credentials;
     SettingsStore settingsStore(global.settingsFile(), credentials);
 

@@ -1,7 +1,7 @@
 #include "Command.h"
 #include "CoreSession.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/SiteEntrySource.h"
 #include "platform/AnsiText.h"
 #include "store/ApplicationStore.h"
@@ -63,7 +63,7 @@ int expand(CommandContext &c)
     const QString app = core.listedApplication(c, App);
     if (app.isEmpty())
         return ExitFailure;
-    TEngBuild &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineBuilder();
     const QString site = core.listedSite(c, Site);
     if (site.isEmpty())
         return ExitFailure;

@@ -1,10 +1,10 @@
 #include "Command.h"
 #include "SiteCommand.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
 #include "reports/RunMonitor.h"
-#include "submission/SubmissionMail.h"
+#include "submission/SubmissionMailer.h"
 
 #include <QTextStream>
 
@@ -21,7 +21,7 @@ int mail(CommandContext &c)
     if (const int failed = command.open())
         return failed;
     Workspace &workspace = command.workspace;
-    TEngBuild &engines = command.engines();
+    EngineLibrary &engines = command.engines();
     const QString site = command.entry.Site;
     const SiteEngine &engine = engines.engine();
     // What the run checks before it mails a site.
@@ -55,7 +55,7 @@ int mail(CommandContext &c)
 
     RunReportLog &log = command.beginPage(QStringLiteral("EMAIL"), mailed.Submit);
     const auto sendOne = [&](bool copy) {
-        TSMTPForm form(engines, log, workspace, setup, command.global.filesDirectory());
+        SubmissionMailer form(engines, log, workspace, setup, command.global.filesDirectory());
         RunReportLog::follow(form, monitor);
         const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
         if (!sent && !form.msSMTP1.errorMessage().isEmpty())

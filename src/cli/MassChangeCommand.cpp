@@ -1,7 +1,7 @@
 #include "Command.h"
 #include "CoreSession.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/EngineChecker.h"
 #include "engines/ScriptVariables.h"
 

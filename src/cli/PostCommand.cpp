@@ -1,10 +1,10 @@
 #include "Command.h"
 #include "SiteCommand.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
 #include "reports/RunMonitor.h"
-#include "submission/HttpPost.h"
+#include "submission/FormPoster.h"
 
 #include <QTextStream>
 
@@ -36,7 +36,7 @@ int post(CommandContext &c)
     command.print(monitor.log);
     RunReportLog &log = command.beginPage(QStringLiteral("HTTP"),
                                           isNew ? SiteListEntry::newText() : SiteListEntry::updateText());
-    THTTPFrm form(command.engines(), log);
+    FormPoster form(command.engines(), log);
     RunReportLog::follow(form, monitor);
     if (const PasswordNotice notice =
             form.ConfigureHttpClient(command.workspace.settings, command.settingsStore))

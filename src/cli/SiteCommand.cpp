@@ -2,7 +2,7 @@
 
 #include "Command.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "reports/RunMonitor.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ int SiteCommand::open()
     return ExitOk;
 }
 
-TEngBuild &SiteCommand::engines() const
+EngineLibrary &SiteCommand::engines() const
 {
     return *global.engineBuilder();
 }
@@ -45,7 +45,7 @@ void SiteCommand::print(LineList &lines)
 RunReportLog &SiteCommand::beginPage(const QString &kind, const QString &submit)
 {
     m_kind = kind;
-    m_reports = std::make_unique<TReportsFrm>(global);
+    m_reports = std::make_unique<ReportWriter>(global);
     m_reports->BeginReport();
     m_reports->CurrentSite = entry.Site;
     m_source =

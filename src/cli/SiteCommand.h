@@ -4,7 +4,7 @@
 
 #include "engines/SiteEntrySource.h"
 #include "platform/CredentialStore.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "store/SettingsStore.h"
 #include "submission/RunReportLog.h"
 
@@ -12,7 +12,7 @@
 
 struct CommandContext;
 class LineList;
-class TEngBuild;
+class EngineLibrary;
 
 /// What the single-site transport commands (post, upload, mail) share: the
 /// --app and --site options, a session with the application loaded as the
@@ -32,7 +32,7 @@ public:
     /// settings: ExitOk, or the exit code after the command's error.
     int open();
 
-    TEngBuild &engines() const;
+    EngineLibrary &engines() const;
     /// Prints every line of `lines` as it is added.
     void print(LineList &lines);
 
@@ -55,7 +55,7 @@ public:
 private:
     CommandContext &m_c;
     QString m_kind;
-    std::unique_ptr<TReportsFrm> m_reports;
+    std::unique_ptr<ReportWriter> m_reports;
     std::unique_ptr<FixedSiteEntry> m_source;
     std::unique_ptr<RunReportLog> m_log;
 };

@@ -1,7 +1,7 @@
 #include "Command.h"
 #include "CoreSession.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/VisibleText.h"
 
 #include <QTextStream>

@@ -4,7 +4,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
 #include "platform/VisibleText.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
@@ -143,7 +143,7 @@ int submit(CommandContext &c)
     QObject::connect(&monitor.log, &LineList::appended, &monitor,
                      [&](int row) { out << monitor.log.lines().at(row) << Qt::endl; });
 
-    TReportsFrm reports(global);
+    ReportWriter reports(global);
     reports.dryRun = dryRun;
     CliQuestions questions(c, out, a.isSet(Yes), dryRun);
     RunReportLog log(reports, monitor);

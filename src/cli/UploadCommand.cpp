@@ -1,7 +1,7 @@
 #include "Command.h"
 #include "SiteCommand.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "reports/RunMonitor.h"
 #include "submission/FtpUpload.h"
 
@@ -31,7 +31,7 @@ int upload(CommandContext &c)
     FtpUpload ftp(command.engines(), workspace.application, command.global.filesDirectory(), log);
     bool uploaded = false;
     {
-        TftpForm1 form(monitor);
+        FtpAttempt form(monitor);
         RunReportLog::follow(form, monitor);
         form.ApplySettings(workspace.settings);
         uploaded = ftp.UploadToSite(form);

@@ -1,5 +1,5 @@
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/FileError.h"
 #include "platform/FlagStore.h"
 #include "shell/CloseQuery.h"

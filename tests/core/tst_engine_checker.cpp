@@ -1,5 +1,5 @@
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/EngineChecker.h"
 #include "platform/DataFiles.h"
 #include "platform/FlagStore.h"
@@ -50,7 +50,7 @@ protected:
     Workspace m_workspace;
     MemoryFlagStore m_flags;
     TGWide m_global;
-    TEngBuild *m_engines = nullptr;
+    EngineLibrary *m_engines = nullptr;
 };
 
 } // namespace
@@ -230,8 +230,8 @@ TEST_F(EngineCheckerTest, MendedScriptsOfTheOpenSiteAreReadBackOrAskedAbout)
     write(QStringLiteral("sites/A HTTP_NEW.scp"), "old %COMPNAME%\r\n");
     write(QStringLiteral("sites/A EMAIL_NEW.scp"), "mail %COMPNAME%\r\n");
     int engineShown = 0;
-    m_engines->addEngineListener([&](TEngBuild::EngineChange change) {
-        engineShown += change == TEngBuild::EngineChange::ScriptsReadBack ? 1 : 0;
+    m_engines->addEngineListener([&](EngineLibrary::EngineChange change) {
+        engineShown += change == EngineLibrary::EngineChange::ScriptsReadBack ? 1 : 0;
     });
     m_engines->SelectSite(QStringLiteral("A"));
     EngineChecker checker(*m_engines);

@@ -1,5 +1,5 @@
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/FieldTranslations.h"
 #include "engines/SiteEngine.h"
 #include "platform/DataFiles.h"
@@ -56,7 +56,7 @@ protected:
     Workspace m_workspace;
     MemoryFlagStore m_flags;
     TGWide m_global;
-    TEngBuild *m_engines = nullptr;
+    EngineLibrary *m_engines = nullptr;
     QStringList m_dialogs;
 };
 
@@ -500,13 +500,13 @@ TEST_F(EnginesTest, ReadSiteSettingsReadsAnotherSiteWithoutSelectingIt)
 
 TEST_F(EnginesTest, DefaultScriptsLiveInTheDataDirectory)
 {
-    EXPECT_FALSE(m_engines->ReadDefaultScript(TEngBuild::DefaultScript::Ftp).has_value());
-    m_engines->WriteDefaultScript(TEngBuild::DefaultScript::EmailNew,
+    EXPECT_FALSE(m_engines->ReadDefaultScript(EngineLibrary::DefaultScript::Ftp).has_value());
+    m_engines->WriteDefaultScript(EngineLibrary::DefaultScript::EmailNew,
                                   QStringLiteral("Hello %CONTNAME%\nBye"));
     EXPECT_EQ(read(QStringLiteral("data/EMAIL_DEF_SCRIPT_NEW.SCP")),
               QByteArray("Hello %CONTNAME%\r\nBye\r\n"));
     write(QStringLiteral("data/ftp_def_script.scp"), "x\r\n");
-    EXPECT_EQ(m_engines->ReadDefaultScript(TEngBuild::DefaultScript::Ftp), QStringLiteral("x"));
+    EXPECT_EQ(m_engines->ReadDefaultScript(EngineLibrary::DefaultScript::Ftp), QStringLiteral("x"));
 }
 
 TEST(CategoryLine, DividesAtTheFirstPair)
@@ -531,7 +531,7 @@ TEST(CategoryLine, DividesAtTheFirstPair)
 TEST_F(EnginesTest, TheLongestAcceptedNameCanHaveAllItsFiles)
 {
     QString longest;
-    for (int n = 1; TEngBuild::isUsableSiteName(QString(n, u'n')); ++n)
+    for (int n = 1; EngineLibrary::isUsableSiteName(QString(n, u'n')); ++n)
         longest = QString(n, u'n');
     ASSERT_GT(longest.size(), 200);
     ASSERT_TRUE(m_engines->AddSite(longest));

@@ -1,5 +1,5 @@
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/FieldTranslations.h"
 #include "engines/ScriptExpander.h"
 #include "engines/ScriptVariables.h"
@@ -506,7 +506,7 @@ TEST(ExpandThroughEngineBuilder, ReadsTheWorkspaceTheEngineAndTheTranslationsAsE
     MemoryFlagStore flags;
     TGWide global(workspace, flags, root.path());
     ASSERT_TRUE(global.StartUp());
-    TEngBuild &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineBuilder();
     engines.SelectSite(QStringLiteral("Tucows"));
     FixedSiteEntry entry({s("Tucows"), s("New"), s("Utilities"), QString()});
     engines.setSiteEntrySource(&entry);

@@ -1,5 +1,5 @@
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "shell/EmptyState.h"
 #include "store/GlobalWide.h"
@@ -276,7 +276,7 @@ TEST_F(GlobalWideTest, EmptyStateNamesWhatIsMissingFirst)
     const QString noEngines = QStringLiteral(
         "No site engines yet: File \u2192 Update Data Files, or create one in the Site Builder");
     const auto lines = [this] {
-        const TEngBuild *engines = m_global->engineBuilder();
+        const EngineLibrary *engines = m_global->engineBuilder();
         return QStringList{EmptyState::line(Page::AppInfo, *m_workspace, engines),
                            EmptyState::line(Page::Sites, *m_workspace, engines),
                            EmptyState::line(Page::SiteBuilder, *m_workspace, engines)};
@@ -330,13 +330,13 @@ TEST_F(GlobalWideTest, ReloadEnginesReadsTheChangedFilesInPlace)
     m_root.writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
     m_root.writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
     ASSERT_TRUE(start());
-    TEngBuild &engines = *m_global->engineBuilder();
+    EngineLibrary &engines = *m_global->engineBuilder();
     engines.SelectSite(QStringLiteral("Alpha"));
     engines.engine().USE_HTTP_POST = true; // an unsaved edit
     engines.setEngineSaved(false);
     int selections = 0;
     engines.addEngineListener(
-        [&](TEngBuild::EngineChange change) { selections += change == TEngBuild::EngineChange::Selected; });
+        [&](EngineLibrary::EngineChange change) { selections += change == EngineLibrary::EngineChange::Selected; });
 
     // An update brings Gamma and a new Alpha.
     m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Gamma\r\nAlpha\r\nBeta\r\n");

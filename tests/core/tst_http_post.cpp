@@ -44,7 +44,7 @@ TEST_F(HttpPostTest, ScriptProblemsFailTheSiteBeforeAnythingIsSent)
         m_log = RecordingLog();
         engine().HTTP_NEW = q(c.newScript);
         QStringList status;
-        const QMetaObject::Connection watch = QObject::connect(&form(), &THTTPFrm::httpStatusChanged,
+        const QMetaObject::Connection watch = QObject::connect(&form(), &FormPoster::httpStatusChanged,
                                                                [&](const QString &text) { status << text; });
         EXPECT_FALSE(post(q("http://127.0.0.1:9/form"), c.isNew));
         QObject::disconnect(watch);

@@ -2,7 +2,7 @@
 #include "QtPrinters.h"
 #include "TempDataRoot.h"
 #include "reports/ReportBrowser.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "platform/FileError.h"
 #include "platform/FlagStore.h"
 #include "reports/ReportImages.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
@@ -139,7 +139,7 @@ protected:
     Workspace m_workspace;
     MemoryFlagStore m_flags;
     TGWide m_global;
-    TReportsFrm m_writer;
+    ReportWriter m_writer;
     QDateTime m_now{QDate(1999, 3, 4), QTime(14, 5, 7, 45)};
 };
 
@@ -161,7 +161,7 @@ TEST(RunStamp, PartsAfterTheYearBelowTenGetOneLeadingZero)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stamp);
-        EXPECT_EQ(TReportsFrm::RunStamp(c.moment), q(c.stamp));
+        EXPECT_EQ(ReportWriter::RunStamp(c.moment), q(c.stamp));
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(ReportsTest, AWholeRunWritesThePagesLineForLine)
               QStringList({q("LogReport.htm"), q("MainReport.htm"), q("Tucows _EMAIL.htm"),
                            q("Tucows _FTP.htm"), q("Tucows _HTTP.htm")}));
     QStringList labels;
-    for (const TReportsFrm::SiteResponse &entry : m_writer.FinalSubsList())
+    for (const ReportWriter::SiteResponse &entry : m_writer.FinalSubsList())
         labels.append(entry.label);
     EXPECT_EQ(labels, QStringList({q("Tucows FTP"), q("Tucows HTTP"), q("Tucows EMAIL")}));
 
@@ -217,7 +217,7 @@ struct EdgeCase
 class ReportEdgeCase : public ReportsTest, public ::testing::WithParamInterface<EdgeCase>
 {
 public:
-    TReportsFrm &writer() { return m_writer; }
+    ReportWriter &writer() { return m_writer; }
     void moveTo(const QDate &date, int hour, int minute, int second, int msec = 0)
     {
         m_now = QDateTime(date, QTime(hour, minute, second, msec));
@@ -699,7 +699,7 @@ QString dumpDom(const QString &page)
                               q("--no-first-run"), q("--disable-background-networking"),
                               q("--disable-component-update"), q("--disable-sync"),
                               q("--user-data-dir=") + profile.path(), q("--virtual-time-budget=2000"),
-                              q("--dump-dom"), TReportsFrm::FileLink(page)});
+                              q("--dump-dom"), ReportWriter::FileLink(page)});
     if (!chromium.waitForFinished(60000)) {
         chromium.kill();
         chromium.waitForFinished();

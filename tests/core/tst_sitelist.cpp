@@ -1,5 +1,5 @@
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/SiteEngine.h"
 #include "platform/AnsiText.h"
 #include "platform/DataFiles.h"
@@ -700,7 +700,7 @@ TEST_F(SiteListTest, AddedSavedAndDeletedEnginesRebuildTheList)
     EXPECT_FALSE(EngineEdits::AddSite(global(), QStringLiteral("   ")));
 
     // Saving an engine shows its new switches; unsaved list changes are replaced.
-    TEngBuild &builder = *m_global->engineBuilder();
+    EngineLibrary &builder = *m_global->engineBuilder();
     builder.engine().USE_CAT1 = true;
     builder.engine().USE_FTP_UPLOAD = true;
     builder.setEngineSaved(false);

@@ -1,7 +1,7 @@
 #include "MainWindowHarness.h"
 
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "store/AppInfoTab.h"
 
 #include "store/GlobalWide.h"
@@ -58,7 +58,7 @@ private slots:
     void locationRowsLineUpWithTheAttachments();
 
 private:
-    TAppInfoTab *tab() const { return m_window->appInfoTab(); }
+    AppInfoTab *tab() const { return m_window->appInfoTab(); }
     template <class T> T *control(const char *name) const
     {
         T *widget = tab()->findChild<T *>(QString::fromLatin1(name));

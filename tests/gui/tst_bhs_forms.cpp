@@ -2,8 +2,8 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
 
-#include "services/BHSForm.h"
-#include "services/BHSNewAccountForm.h"
+#include "services/BhsDialog.h"
+#include "services/BhsNewAccountDialog.h"
 #include "shell/Dialogs.h"
 #include "store/AppInfoTab.h"
 #include "store/GlobalWide.h"
@@ -94,8 +94,8 @@ void TestBhsForms::buttonWithoutNameOrWithAnId()
     m_workspace->company.BHSID = id;
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     bool opened = false;
-    onNextModal<TBHSFrm>(
-        [&](TBHSFrm *form) {
+    onNextModal<BhsDialog>(
+        [&](BhsDialog *form) {
             opened = true;
             form->done(QDialog::Rejected);
         },
@@ -130,8 +130,8 @@ void TestBhsForms::browseAndUseSelected()
         DialogScript::answerMessage(Dialogs::Answer::Yes); // use it anyway?
     DialogScript::answerMessage(Dialogs::Answer::Ok);      // Your BHS ID# is
     bool timedOut = false;
-    onNextModal<TBHSFrm>(
-        [&](TBHSFrm *form) {
+    onNextModal<BhsDialog>(
+        [&](BhsDialog *form) {
             const auto closeLeftOpen = qScopeGuard([form] {
                 if (form->isVisible())
                     form->done(QDialog::Rejected);
@@ -166,9 +166,9 @@ void TestBhsForms::newAccountIsRequestedWithTheFormEncoded()
     DialogScript::answerMessage(Dialogs::Answer::Ok);  // Your BHS ID# is
     bool timedOut = false;
     QString address2Shown;
-    onNextModal<TBHSFrm>(
-        [&](TBHSFrm *form) {
-            onNextModal<TBHSNewAccountFrm>([&](TBHSNewAccountFrm *request) {
+    onNextModal<BhsDialog>(
+        [&](BhsDialog *form) {
+            onNextModal<BhsNewAccountDialog>([&](BhsNewAccountDialog *request) {
                 const auto closeLeftOpen = qScopeGuard([request] {
                     if (request->isVisible())
                         request->done(QDialog::Rejected);
@@ -211,7 +211,7 @@ void TestBhsForms::noConnectionClosesTheDialog()
     DialogScript::answerMessage(Dialogs::Answer::Yes); // connected?
     DialogScript::answerMessage(Dialogs::Answer::Ok);  // Could not connect to BHS!
     bool timedOut = false;
-    onNextModal<TBHSFrm>([&](TBHSFrm *form) { QTest::mouseClick(form->BrowseBtn(), Qt::LeftButton); },
+    onNextModal<BhsDialog>([&](BhsDialog *form) { QTest::mouseClick(form->BrowseBtn(), Qt::LeftButton); },
                          &timedOut);
     m_window->BHSIDBtnClick();
     QVERIFY(!timedOut);

@@ -1,7 +1,7 @@
 #include "TempDataRoot.h"
 
 #include "platform/FlagStore.h"
-#include "services/ContributeForm.h"
+#include "services/ContributeDialog.h"
 #include "services/EngineContribution.h"
 #include "shell/Dialogs.h"
 #include "store/CompanyProfile.h"
@@ -28,9 +28,9 @@ private slots:
     void submitSendsTheEngine();
 
 private:
-    std::unique_ptr<TContributeFrm> form(const QString &error = {})
+    std::unique_ptr<ContributeDialog> form(const QString &error = {})
     {
-        auto f = std::make_unique<TContributeFrm>(
+        auto f = std::make_unique<ContributeDialog>(
             *m_contribution, QStringLiteral("My Site"), m_company, QStringLiteral("engines@maker.example"),
             QStringLiteral("simtel-pw"), [this, error](const EngineContribution::Mail &mail) {
                 m_mails.append(mail);

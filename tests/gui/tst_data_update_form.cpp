@@ -4,9 +4,9 @@
 #include "TestUpdateKey.h"
 #include "TestZip.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/SiteBuilderTab.h"
-#include "services/DataUpdateForm.h"
+#include "services/DataUpdateDialog.h"
 #include "shell/Dialogs.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
@@ -110,8 +110,8 @@ void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace()
     DialogScript::answerMessage(Dialogs::Answer::Ok); // Data File Update Complete
     DialogScript::answerMessage(Dialogs::Answer::Ok); // the engines are loaded
     bool timedOut = false;
-    onNextModal<Tgeteng>(
-        [&](Tgeteng *form) {
+    onNextModal<DataUpdateDialog>(
+        [&](DataUpdateDialog *form) {
             const auto closeLeftOpen = qScopeGuard([form] {
                 if (form->isVisible())
                     form->done(QDialog::Rejected);
@@ -161,8 +161,8 @@ void TestDataUpdateForm::failedDownloadKeepsTheDialogAndTheData()
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     bool timedOut = false;
     bool stayedOpen = false;
-    onNextModal<Tgeteng>(
-        [&](Tgeteng *form) {
+    onNextModal<DataUpdateDialog>(
+        [&](DataUpdateDialog *form) {
             QTest::mouseClick(form->Button1(), Qt::LeftButton);
             stayedOpen = form->isVisible();
             QTest::mouseClick(form->CancelBtn(), Qt::LeftButton);
@@ -185,8 +185,8 @@ void TestDataUpdateForm::cancelEndsTheDownload()
     start(QStringLiteral("/stall"));
     bool timedOut = false;
     QString status;
-    onNextModal<Tgeteng>(
-        [&](Tgeteng *form) {
+    onNextModal<DataUpdateDialog>(
+        [&](DataUpdateDialog *form) {
             // Cancel is clicked while the client waits for the stalled answer.
             QTimer::singleShot(300, form, [form] {
                 QVERIFY(form->isVisible());

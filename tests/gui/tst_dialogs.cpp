@@ -3,8 +3,8 @@
 
 #include "shell/AppInfo.h"
 #include "shell/Dialogs.h"
-#include "shell/ErrorFrm.h"
-#include "shell/SiteEntryForm.h"
+#include "shell/ErrorDialog.h"
+#include "shell/SiteEntryDialog.h"
 
 #include "platform/FileError.h"
 
@@ -80,8 +80,8 @@ void TestDialogs::errorDialogShowsItsThreeLines()
     QString title, line1, line2, instructionText;
     bool onTop = false, okIsDefault = false, rightAligned = false;
     QColor line1Colour;
-    onNextModal<TErrorForm>(
-        [&](TErrorForm *form) {
+    onNextModal<ErrorDialog>(
+        [&](ErrorDialog *form) {
             title = form->windowTitle();
             onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             line1 = form->findChild<QLabel *>(QStringLiteral("LblLine1"))->text();
@@ -114,7 +114,7 @@ void TestDialogs::errorDialogShowsItsThreeLines()
 
 void TestDialogs::errorDialogSecondLineWrapsToThreeLines()
 {
-    TErrorForm form;
+    ErrorDialog form;
     const QString longText = QStringLiteral("word ").repeated(200);
     form.setLines(QStringLiteral("Line one"), longText, {});
     form.show();
@@ -158,8 +158,8 @@ void TestDialogs::nameEntryResult()
 
     bool timedOut = false;
     QString title, fieldBefore;
-    onNextModal<TSiteEntryFrm>(
-        [&](TSiteEntryFrm *form) {
+    onNextModal<SiteEntryDialog>(
+        [&](SiteEntryDialog *form) {
             title = form->windowTitle();
             auto *edit = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
             fieldBefore = edit->text();

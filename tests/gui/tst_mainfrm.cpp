@@ -1,17 +1,17 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
-#include "engines/EngineCheckForm.h"
+#include "engines/EngineCheckDialog.h"
 
 #include "engines/SiteBuilderTab.h"
 #include "reports/LineList.h"
 #include "reports/RunMonitor.h"
-#include "shell/AboutForm.h"
+#include "shell/AboutDialog.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "shell/EmptyStateLabel.h"
-#include "shell/MainFrm.h"
-#include "shell/SplashFrm.h"
+#include "shell/MainWindow.h"
+#include "shell/SplashScreen.h"
 #include "shell/WindowPlacement.h"
 #include "store/AppInfoTab.h"
 #include "submission/SitesTab.h"
@@ -280,8 +280,8 @@ void TestMainFrm::aboutBox()
     QString title, name, version;
     bool nameBold = false, smallD = false;
     QColor nameColour;
-    onNextModal<TAboutBox>(
-        [&](TAboutBox *box) {
+    onNextModal<AboutDialog>(
+        [&](AboutDialog *box) {
             title = box->windowTitle();
             auto *nameLabel = box->findChild<QLabel *>(QStringLiteral("ProductName"));
             name = nameLabel->text();
@@ -308,16 +308,16 @@ void TestMainFrm::aboutBox()
     // The engine checker opens once the box has gone, and closes with its Exit.
     bool checkerShown = false, checkerTimedOut = false;
     if (checkerRequested) {
-        onNextModal<TEngineCheckForm>(
-            [&](TEngineCheckForm *checker) {
+        onNextModal<EngineCheckDialog>(
+            [&](EngineCheckDialog *checker) {
                 checkerShown = checker->windowTitle() == QLatin1String("Engine Checker");
                 checker->ExitBtn()->click();
             },
             &checkerTimedOut);
     }
     bool boxGoneWhenRequested = false;
-    QSignalSpy requested(m_window.get(), &TMainFrm::engineCheckerRequested);
-    connect(m_window.get(), &TMainFrm::engineCheckerRequested, this,
+    QSignalSpy requested(m_window.get(), &MainWindow::engineCheckerRequested);
+    connect(m_window.get(), &MainWindow::engineCheckerRequested, this,
             [&] { boxGoneWhenRequested = !QApplication::activeModalWidget(); });
     m_window->aboutAction()->trigger();
 
@@ -368,8 +368,8 @@ void TestMainFrm::engineCheckerFromTheToolsMenu()
 {
     bool timedOut = false;
     QStringList headers;
-    onNextModal<TEngineCheckForm>(
-        [&](TEngineCheckForm *checker) {
+    onNextModal<EngineCheckDialog>(
+        [&](EngineCheckDialog *checker) {
             QTreeWidgetItem *header = checker->ErrorList()->headerItem();
             for (int c = 0; c < checker->ErrorList()->columnCount(); ++c)
                 headers.append(header->text(c));
@@ -432,12 +432,12 @@ void TestMainFrm::splashShowsForItsTime()
 {
     QElapsedTimer clock;
     clock.start();
-    TSplashFrm splash;
+    SplashScreen splash;
     QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(splash.showing());
     splash.show();
     QTRY_VERIFY_WITH_TIMEOUT(!splash.showing(), 5000);
-    QVERIFY(clock.elapsed() >= TSplashFrm::ShowingMs);
+    QVERIFY(clock.elapsed() >= SplashScreen::ShowingMs);
 }
 
 namespace {
@@ -457,7 +457,7 @@ protected:
 
 void TestMainFrm::errorsInEventHandlersAreShownAndTheProgramGoesOn()
 {
-    QVERIFY(qobject_cast<TApplication *>(QCoreApplication::instance()));
+    QVERIFY(qobject_cast<Application *>(QCoreApplication::instance()));
     DialogScript::Scope script;
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     ThrowingWidget widget;
@@ -490,7 +490,7 @@ void TestMainFrm::submitPageReportButtons()
 // keeps errors from crossing the event loop.
 int main(int argc, char *argv[])
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     TestMainFrm test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

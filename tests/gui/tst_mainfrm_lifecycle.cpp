@@ -2,11 +2,11 @@
 
 #include "engines/SiteBuilderTab.h"
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "store/AppInfoTab.h"
 #include "submission/SitesTab.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -350,14 +350,14 @@ void TestMainFrmLifecycle::ctrlSSavesWhatThePageInFrontEdits()
 void TestMainFrmLifecycle::sizeAndPlaceAreKeptForTheNextStart()
 {
     openWindow();
-    QVERIFY(m_flags->windowState(TMainFrm::PlacementKey).isEmpty());
+    QVERIFY(m_flags->windowState(MainWindow::PlacementKey).isEmpty());
     m_window->setGeometry(QRect(QPoint(40, 30), QSize(900, 650)));
     const QRect left = m_window->geometry();
     QVERIFY(m_window->close());
-    QVERIFY(!m_flags->windowState(TMainFrm::PlacementKey).isEmpty());
+    QVERIFY(!m_flags->windowState(MainWindow::PlacementKey).isEmpty());
 
     // The next window of this user opens as the last was left.
-    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    m_window = std::make_unique<MainWindow>(*m_workspace, *m_global);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(m_window->geometry(), left);
@@ -366,7 +366,7 @@ void TestMainFrmLifecycle::sizeAndPlaceAreKeptForTheNextStart()
     m_window->showMaximized();
     QTRY_VERIFY(m_window->isMaximized());
     QVERIFY(m_window->close());
-    m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+    m_window = std::make_unique<MainWindow>(*m_workspace, *m_global);
     m_window->show();
     QTRY_VERIFY(m_window->isMaximized());
 }

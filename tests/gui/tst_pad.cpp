@@ -1,9 +1,9 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
 
-#include "pad/PadReportForm.h"
+#include "pad/PadReportDialog.h"
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 
 #include "pad/PadReader.h"
 #include "store/AppInfoTab.h"
@@ -43,7 +43,7 @@ struct Shown
 /// Reads the next report dialog when it shows and closes it with its OK button.
 void readNextReport(Shown &shown)
 {
-    onNextModal<TPadReportForm>([&shown](TPadReportForm *form) {
+    onNextModal<PadReportDialog>([&shown](PadReportDialog *form) {
         shown.seen = true;
         shown.title = form->windowTitle();
         shown.summary = form->summaryLabel()->text();

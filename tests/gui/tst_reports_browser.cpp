@@ -1,8 +1,8 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
 
-#include "reports/ReportsForm.h"
-#include "reports/ReportsListForm.h"
+#include "reports/ReportWriter.h"
+#include "reports/ReportsListDialog.h"
 #include "reports/RunMonitor.h"
 #include "shell/Dialogs.h"
 #include "store/GlobalWide.h"
@@ -45,7 +45,7 @@ private:
                                .arg(QLatin1String(application), QLatin1String(stamp)),
                            "<html></html>");
     }
-    QStringList listed(TReportsListFrm *form) const
+    QStringList listed(ReportsListDialog *form) const
     {
         QStringList names;
         for (int i = 0; i < form->RepListBox()->count(); ++i)
@@ -77,8 +77,8 @@ void TestReportsBrowser::noReportsOpensNoDialog()
     DialogScript::begin();
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     bool opened = false;
-    onNextModal<TReportsListFrm>(
-        [&](TReportsListFrm *form) {
+    onNextModal<ReportsListDialog>(
+        [&](ReportsListDialog *form) {
             opened = true;
             form->reject();
         },
@@ -106,8 +106,8 @@ void TestReportsBrowser::browseOpenAndDelete()
 
     bool checked = false;
     bool timedOut = false;
-    onNextModal<TReportsListFrm>(
-        [&](TReportsListFrm *form) {
+    onNextModal<ReportsListDialog>(
+        [&](ReportsListDialog *form) {
             // A failed check returns early: the dialog must not stay open.
             const auto closeLeftOpen = qScopeGuard([form] {
                 if (form->isVisible())
@@ -177,8 +177,8 @@ void TestReportsBrowser::goOpensThePageFromItsPath()
     QVERIFY(m_global->StartUp());
     DialogScript::begin();
     bool timedOut = false;
-    onNextModal<TReportsListFrm>(
-        [&](TReportsListFrm *form) {
+    onNextModal<ReportsListDialog>(
+        [&](ReportsListDialog *form) {
             QTest::mouseClick(form->GoBtn(), Qt::LeftButton); // the application
             QTest::mouseClick(form->GoBtn(), Qt::LeftButton); // its one run
             if (form->isVisible())
@@ -207,8 +207,8 @@ void TestReportsBrowser::deletingTheLastApplicationCloses()
     DialogScript::begin();
     DialogScript::answerMessage(Dialogs::Answer::Yes);
     bool timedOut = false;
-    onNextModal<TReportsListFrm>(
-        [&](TReportsListFrm *form) { QTest::mouseClick(form->DeleteBtn(), Qt::LeftButton); }, &timedOut);
+    onNextModal<ReportsListDialog>(
+        [&](ReportsListDialog *form) { QTest::mouseClick(form->DeleteBtn(), Qt::LeftButton); }, &timedOut);
     m_window->ViewReportClick();
     QVERIFY(!timedOut);
     QCOMPARE(DialogScript::asked().first().text, QStringLiteral("Delete all reports for selected site?"));

@@ -2,9 +2,9 @@
 #include "TempDataRoot.h"
 
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "store/HintSwitch.h"
-#include "store/SettingsFrm.h"
+#include "store/SettingsDialog.h"
 
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
@@ -67,7 +67,7 @@ struct MainWindowWithMemoryKeyRing
     MemoryFlagStore flags;
     Workspace workspace;
     TGWide global;
-    TMainFrm window;
+    MainWindow window;
     MemoryCredentialStore *store = nullptr;
 };
 
@@ -141,7 +141,7 @@ void TestSettings::cleanup()
 
 void TestSettings::dialogShowsTheDefaultsAndLimits()
 {
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -216,7 +216,7 @@ void TestSettings::valuesOutsideTheLimitsStayUntilConfirmed()
     m_store->LoadSettings(m_settings);
 
     {
-        TSettingsForm form(m_settings, *m_store);
+        SettingsDialog form(m_settings, *m_store);
         QCOMPARE(form.MaxRetrySpin()->value(), 50);
         QCOMPARE(form.HTTPTimeOutSpin()->value(), 10);
         form.show();
@@ -227,7 +227,7 @@ void TestSettings::valuesOutsideTheLimitsStayUntilConfirmed()
     QCOMPARE(m_settings.HTTPTimeOut, 5);
     QCOMPARE(fileBytes(), original);
 
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QTest::mouseClick(form.OkBtn(), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -240,7 +240,7 @@ void TestSettings::confirmingStoresTheDialog()
 {
     m_settings.LastAppLoaded = QStringLiteral("Widget Pro");
     m_settings.UseGridLines = true;
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -277,7 +277,7 @@ void TestSettings::confirmingStoresTheDialog()
 
     // Opened again, the dialog shows what was stored.
     ProgramSettings fresh;
-    TSettingsForm again(fresh, *m_store);
+    SettingsDialog again(fresh, *m_store);
     QCOMPARE(again.HTTPproxyPasswordEdit()->text(), QStringLiteral("pa55 word"));
     QCOMPARE(again.portedit()->text(), QStringLiteral("3128"));
     QCOMPARE(again.HTTPTimeOutSpin()->value(), 30);
@@ -285,7 +285,7 @@ void TestSettings::confirmingStoresTheDialog()
 
 void TestSettings::ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault()
 {
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // Each beside the other settings of its transport.
@@ -306,7 +306,7 @@ void TestSettings::ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault()
              fileBytes().constData());
 
     ProgramSettings fresh;
-    TSettingsForm again(fresh, *m_store);
+    SettingsDialog again(fresh, *m_store);
     QCOMPARE(again.FTPTimeOutSpin()->value(), 15);
     QCOMPARE(again.SMTPTimeOutSpin()->value(), 120);
     again.FTPTimeOutSpin()->setValue(60);
@@ -318,7 +318,7 @@ void TestSettings::ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault()
 
 void TestSettings::tlsBoxStoresTheFtpTlsKey()
 {
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.TlsChk()->text(), QStringLiteral("FTP over TLS"));
@@ -331,13 +331,13 @@ void TestSettings::tlsBoxStoresTheFtpTlsKey()
     QVERIFY(fileBytes().endsWith("FTPPassiveMode=0\r\nFTPTLS=1\r\n"));
 
     ProgramSettings fresh;
-    TSettingsForm again(fresh, *m_store);
+    SettingsDialog again(fresh, *m_store);
     QVERIFY(again.TlsChk()->isChecked());
 }
 
 void TestSettings::cancelWritesNothing()
 {
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QTest::keyClicks(form.smtpedit(), QStringLiteral("smtp.example.com"));
     QTest::keyClicks(form.HTTPproxyPasswordEdit(), QStringLiteral("secret"));
@@ -357,7 +357,7 @@ void TestSettings::cancelWritesNothing()
 void TestSettings::proxyPasswordThatCannotBeStoredIsKeptForTheRun()
 {
     m_credentials->setAvailable(false);
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QTest::keyClicks(form.HTTPproxyUserNameEdit(), QStringLiteral("jo"));
     QTest::keyClicks(form.HTTPproxyPasswordEdit(), QStringLiteral("secret"));
@@ -373,7 +373,7 @@ void TestSettings::proxyPasswordThatCannotBeStoredIsKeptForTheRun()
 
     // Reopened in the same run, the dialog still has it; the user was told
     // once and is not told again.
-    TSettingsForm again(m_settings, *m_store);
+    SettingsDialog again(m_settings, *m_store);
     QCOMPARE(again.HTTPproxyPasswordEdit()->text(), QStringLiteral("secret"));
     QCOMPARE(DialogScript::asked().size(), 1);
 }
@@ -383,7 +383,7 @@ void TestSettings::writeErrorIsShownAndKeepsTheDialogOpen()
     m_root->writeBytes(QStringLiteral("blocked"), "not a directory");
     const QString path = m_root->file(QStringLiteral("blocked/settings.dat"));
     SettingsStore blocked(path, *m_credentials);
-    TSettingsForm form(m_settings, blocked);
+    SettingsDialog form(m_settings, blocked);
     form.show();
     QTest::keyClicks(form.smtpedit(), QStringLiteral("smtp.example.com"));
     QTest::keyClicks(form.HTTPproxyPasswordEdit(), QStringLiteral("secret"));
@@ -411,7 +411,7 @@ void TestSettings::showHintsSwitchesTooltipsAtOnce()
     QCOMPARE(probe.tooltipEvents, 1);
     QTRY_VERIFY(QToolTip::isVisible());
 
-    TSettingsForm form(m_settings, *m_store);
+    SettingsDialog form(m_settings, *m_store);
     form.show();
     QVERIFY(form.ShowHintsChk()->isChecked());
     form.ShowHintsChk()->click();
@@ -427,7 +427,7 @@ void TestSettings::showHintsSwitchesTooltipsAtOnce()
     QVERIFY(!QToolTip::isVisible());
     QVERIFY(fileBytes().contains("ShowHints=0\r\n"));
 
-    TSettingsForm again(m_settings, *m_store);
+    SettingsDialog again(m_settings, *m_store);
     QVERIFY(!again.ShowHintsChk()->isChecked());
     again.show();
     again.ShowHintsChk()->click();
@@ -445,7 +445,7 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
                        "PROXYUSERNAME=jo\r\nPROXYPASSWORD=from file\r\n");
     MainWindowWithMemoryKeyRing main(m_root->path());
     Workspace &workspace = main.workspace;
-    TMainFrm &window = main.window;
+    MainWindow &window = main.window;
     MemoryCredentialStore *store = main.store;
 
     // Nothing is loaded before the window is first shown.
@@ -464,8 +464,8 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
     QVERIFY(window.settingsAction()->isEnabled());
     bool timedOut = false;
     bool sawPassword = false;
-    onNextModal<TSettingsForm>(
-        [&sawPassword](TSettingsForm *form) {
+    onNextModal<SettingsDialog>(
+        [&sawPassword](SettingsDialog *form) {
             sawPassword = form->HTTPproxyPasswordEdit()->text() == QStringLiteral("from file");
             form->smtpedit()->setText(QStringLiteral("mail.lan"));
             form->OkBtn()->click();
@@ -479,7 +479,7 @@ void TestSettings::fileMenuOpensTheDialogAndMainWindowLoadsSettings()
     QCOMPARE(workspace.settings.SMTP, QStringLiteral("mail.lan"));
     QVERIFY(fileBytes().contains("SMTP=mail.lan\r\n"));
     // The dialog was freed after use.
-    QVERIFY(window.findChildren<TSettingsForm *>().isEmpty());
+    QVERIFY(window.findChildren<SettingsDialog *>().isEmpty());
 
     workspace.settings.LastAppLoaded = QStringLiteral("Gadget");
     const int calls = store->calls();
@@ -493,7 +493,7 @@ void TestSettings::keyRingTroubleIsToldOncePerRun()
     m_root->writeBytes(QStringLiteral("settings.dat"),
                        "[SETTINGS]\r\nPROXY=proxy.lan\r\nPROXYUSERNAME=jo\r\n");
     MainWindowWithMemoryKeyRing main(m_root->path());
-    TMainFrm &window = main.window;
+    MainWindow &window = main.window;
     MemoryCredentialStore *store = main.store;
     store->setAvailable(false);
     window.show();
@@ -505,7 +505,7 @@ void TestSettings::keyRingTroubleIsToldOncePerRun()
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     for (int open = 0; open < 2; ++open) {
         bool timedOut = false;
-        onNextModal<TSettingsForm>([](TSettingsForm *form) { form->CancelBtn()->click(); }, &timedOut);
+        onNextModal<SettingsDialog>([](SettingsDialog *form) { form->CancelBtn()->click(); }, &timedOut);
         window.settingsAction()->trigger();
         QVERIFY(!timedOut);
     }
@@ -517,7 +517,7 @@ void TestSettings::keyRingTroubleIsToldOncePerRun()
 void TestSettings::mailServerLoginIsStoredWithItsPasswordInTheKeyRing()
 {
     {
-        TSettingsForm form(m_settings, *m_store);
+        SettingsDialog form(m_settings, *m_store);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // A fresh installation: port 25, STARTTLS if offered, no login; the
@@ -550,7 +550,7 @@ void TestSettings::mailServerLoginIsStoredWithItsPasswordInTheKeyRing()
     MemoryCredentialStore &credentials = *m_credentials;
     SettingsStore fresh(m_root->file(QStringLiteral("settings.dat")), credentials);
     ProgramSettings settings;
-    TSettingsForm again(settings, fresh);
+    SettingsDialog again(settings, fresh);
     QCOMPARE(again.SmtpPortSpin()->value(), 465);
     QCOMPARE(again.SmtpSecurityCombo()->currentIndex(), 3);
     QCOMPARE(again.SmtpUserNameEdit()->text(), QStringLiteral("jo"));

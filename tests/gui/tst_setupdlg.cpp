@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 
 #include "submission/MailSetup.h"
-#include "submission/SetupDlg.h"
+#include "submission/SetupDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,15 +18,15 @@ private slots:
 
 void TestSetupDlg::okWritesTheThreeFieldsBackAndCancelKeepsThem()
 {
-    TSetupDlg dialog;
+    SetupDialog dialog;
     MailSetup setup;
     setup.EMailAddress = QStringLiteral("jo@example.com");
     setup.Name = QStringLiteral("Jo");
     setup.Port = 587;
 
     bool timedOut = false;
-    onNextModal<TSetupDlg>(
-        [](TSetupDlg *shown) {
+    onNextModal<SetupDialog>(
+        [](SetupDialog *shown) {
             QCOMPARE(shown->windowTitle(), QStringLiteral("Email Setup"));
             QVERIFY(shown->ServerEdit()->text().isEmpty());
             QCOMPARE(shown->AddressEdit()->text(), QStringLiteral("jo@example.com"));
@@ -42,8 +42,8 @@ void TestSetupDlg::okWritesTheThreeFieldsBackAndCancelKeepsThem()
     QCOMPARE(setup.Port, 587);
 
     // The same dialog again: Cancel leaves the setup as it was.
-    onNextModal<TSetupDlg>(
-        [](TSetupDlg *shown) {
+    onNextModal<SetupDialog>(
+        [](SetupDialog *shown) {
             QCOMPARE(shown->ServerEdit()->text(), QStringLiteral("mail.example.com"));
             shown->ServerEdit()->clear();
             QTest::mouseClick(shown->CancelBtn(), Qt::LeftButton);

@@ -3,7 +3,7 @@
 
 #include "platform/FlagStore.h"
 #include "platform/IniFile.h"
-#include "services/SimtelForm.h"
+#include "services/SimtelPasswordDialog.h"
 #include "services/SimtelPassword.h"
 #include "shell/Dialogs.h"
 #include "store/GlobalWide.h"
@@ -44,9 +44,9 @@ private:
         e.P = QString::fromUtf8(post);
         return e;
     }
-    Tsimtellpassfrm *form()
+    SimtelPasswordDialog *form()
     {
-        m_form = std::make_unique<Tsimtellpassfrm>(
+        m_form = std::make_unique<SimtelPasswordDialog>(
             *m_simtel, m_workspace->settings, m_global->settingsFile(),
             QStringLiteral("upload@simtel.example"),
             [this](const SimtelPassword::RequestMail &mail, const QString &smtp) {
@@ -81,7 +81,7 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<TGWide> m_global;
     std::unique_ptr<SimtelPassword> m_simtel;
-    std::unique_ptr<Tsimtellpassfrm> m_form;
+    std::unique_ptr<SimtelPasswordDialog> m_form;
     QList<SimtelPassword::RequestMail> m_mails;
     QStringList m_servers;
     QString m_sendError;
@@ -127,7 +127,7 @@ void TestSimtelForm::cleanup()
 
 void TestSimtelForm::opensWithTheMailSettingsAndGrowsForThePassword()
 {
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     QCOMPARE(f->windowTitle(), QStringLiteral("Simtel Password - PLEASE READ!"));
     QCOMPARE(f->Edit3()->text(), QStringLiteral("mail.example"));
     QCOMPARE(f->Edit2()->text(), QStringLiteral("ann@example.com"));
@@ -135,11 +135,11 @@ void TestSimtelForm::opensWithTheMailSettingsAndGrowsForThePassword()
     QCOMPARE(f->Edit4()->echoMode(), QLineEdit::Password);
     QVERIFY(f->okbox()->font().bold());
     const int closed = f->height();
-    QVERIFY(closed >= Tsimtellpassfrm::ClosedHeight);
+    QVERIFY(closed >= SimtelPasswordDialog::ClosedHeight);
     QVERIFY(!f->passwordSection()->isVisible());
     QTest::mouseClick(f->okbox(), Qt::LeftButton);
     QVERIFY(f->passwordSection()->isVisible());
-    QVERIFY(f->height() >= closed + (Tsimtellpassfrm::OpenHeight - Tsimtellpassfrm::ClosedHeight));
+    QVERIFY(f->height() >= closed + (SimtelPasswordDialog::OpenHeight - SimtelPasswordDialog::ClosedHeight));
     QTest::mouseClick(f->okbox(), Qt::LeftButton);
     QCOMPARE(f->height(), closed);
     m_form->close();
@@ -147,7 +147,7 @@ void TestSimtelForm::opensWithTheMailSettingsAndGrowsForThePassword()
 
 void TestSimtelForm::fullNameWarnsOnDotAndParenthesis()
 {
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     f->Edit1()->clear();
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     DialogScript::answerMessage(Dialogs::Answer::Ok);
@@ -182,7 +182,7 @@ void TestSimtelForm::refusesIncompleteRequests()
     QFETCH(QString, empty);
     QFETCH(bool, author);
     QFETCH(QString, message);
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     fillRequest();
     f->authorcheck()->setChecked(author);
     if (auto *edit = empty.isEmpty() ? nullptr : f->findChild<QLineEdit *>(empty))
@@ -199,7 +199,7 @@ void TestSimtelForm::refusesIncompleteRequests()
 
 void TestSimtelForm::sentRequestUnmarksOnceAndStoresTheSender()
 {
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     fillRequest();
     f->Edit1()->setText(QStringLiteral("Ann Q Author"));
     f->Edit3()->setText(QStringLiteral("smtp.example:2525"));
@@ -236,7 +236,7 @@ void TestSimtelForm::sentRequestUnmarksOnceAndStoresTheSender()
 
 void TestSimtelForm::failedSendChangesNothing()
 {
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     fillRequest();
     m_sendError = QStringLiteral("Failed to connect to the mail server");
     DialogScript::answerMessage(Dialogs::Answer::Ok);
@@ -252,7 +252,7 @@ void TestSimtelForm::failedSendChangesNothing()
 
 void TestSimtelForm::acceptedPasswordGoesToBothEngines()
 {
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     QTest::mouseClick(f->okbox(), Qt::LeftButton);
     QTest::keyClicks(f->Edit4(), QStringLiteral("up-load"));
     QTest::mouseClick(f->Button2(), Qt::LeftButton);
@@ -268,7 +268,7 @@ void TestSimtelForm::closedWithoutPasswordUnmarks()
     m_workspace->siteList.setEntries({row("Simtel", "N"), row("Simtel 16bit", "Y")});
     m_workspace->run.VerifyRun();
     const int before = m_workspace->run.sitesToPost();
-    Tsimtellpassfrm *f = form();
+    SimtelPasswordDialog *f = form();
     QTest::mouseClick(f->okbox(), Qt::LeftButton);
     QTest::mouseClick(f->Button2(), Qt::LeftButton);
     QVERIFY(!f->isVisible());

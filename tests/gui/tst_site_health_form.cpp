@@ -1,7 +1,7 @@
 #include "LoopbackServers.h"
 #include "MainWindowHarness.h"
 
-#include "submission/SiteHealthForm.h"
+#include "submission/SiteHealthDialog.h"
 #include "submission/SitesTab.h"
 
 #include "store/ApplicationStore.h"
@@ -35,10 +35,10 @@ private slots:
     void stopEndsTheCheck();
 
 private:
-    TSitesTab *tab() const { return m_window->sitesTab(); }
+    SitesTab *tab() const { return m_window->sitesTab(); }
     /// Opens the window by a click and waits for its check to end.
-    TSiteHealthForm *openAndFinish(const std::function<void()> &open);
-    QStringList gridRows(TSiteHealthForm *form) const;
+    SiteHealthDialog *openAndFinish(const std::function<void()> &open);
+    QStringList gridRows(SiteHealthDialog *form) const;
     int row(const char *site) const;
 
     HealthTestServer m_web;
@@ -89,21 +89,21 @@ void TestSiteHealthForm::cleanup()
     QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
-TSiteHealthForm *TestSiteHealthForm::openAndFinish(const std::function<void()> &open)
+SiteHealthDialog *TestSiteHealthForm::openAndFinish(const std::function<void()> &open)
 {
     open();
-    TSiteHealthForm *form = tab()->siteHealthForm();
+    SiteHealthDialog *form = tab()->siteHealthForm();
     if (!form)
         return nullptr;
     if (form->running()) {
-        QSignalSpy finished(form, &TSiteHealthForm::checkFinished);
+        QSignalSpy finished(form, &SiteHealthDialog::checkFinished);
         if (!finished.wait(30000))
             return nullptr;
     }
     return form;
 }
 
-QStringList TestSiteHealthForm::gridRows(TSiteHealthForm *form) const
+QStringList TestSiteHealthForm::gridRows(SiteHealthDialog *form) const
 {
     QStringList rows;
     QTableWidget *grid = form->HealthGrid();
@@ -125,7 +125,7 @@ int TestSiteHealthForm::row(const char *site) const
 
 void TestSiteHealthForm::checksThePostedSitesAndStopsPostingTheFailingOnes()
 {
-    TSiteHealthForm *form = openAndFinish([&] {
+    SiteHealthDialog *form = openAndFinish([&] {
         QTest::mouseClick(tab()->findChild<QPushButton *>(QStringLiteral("CheckSitesBtn")), Qt::LeftButton);
     });
     QVERIFY(form);
@@ -186,7 +186,7 @@ void TestSiteHealthForm::popupMenuChecksTheSelectedRows()
     emit menu->aboutToShow();
     QAction *check = menu->findChild<QAction *>(QStringLiteral("SG_PopUp_CheckSites"));
     QCOMPARE(check->text(), QStringLiteral("Check 2 Sites Online\u2026"));
-    TSiteHealthForm *form = openAndFinish([&] { check->trigger(); });
+    SiteHealthDialog *form = openAndFinish([&] { check->trigger(); });
     QVERIFY(form);
     QCOMPARE(gridRows(form),
              (QStringList{QStringLiteral("Alive Form (new) OK"), QStringLiteral("Moved Form (new) Failed")}));
@@ -201,9 +201,9 @@ void TestSiteHealthForm::stopEndsTheCheck()
     grid->selectionModel()->select(grid->model()->index(row("Silent"), 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tab()->SG_PopUp_CheckSitesClick();
-    TSiteHealthForm *form = tab()->siteHealthForm();
+    SiteHealthDialog *form = tab()->siteHealthForm();
     QVERIFY(form && form->running());
-    QSignalSpy finished(form, &TSiteHealthForm::checkFinished);
+    QSignalSpy finished(form, &SiteHealthDialog::checkFinished);
     QTest::qWait(200);
     QElapsedTimer clock;
     clock.start();

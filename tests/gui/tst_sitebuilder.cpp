@@ -2,20 +2,20 @@
 #include "ModalDriver.h"
 #include "TestMailServer.h"
 
-#include "engines/DefaultScriptForm.h"
-#include "engines/EngineCheckForm.h"
-#include "engines/MassChangeForm.h"
-#include "engines/MatchUp.h"
-#include "engines/ScriptCheckForm.h"
+#include "engines/DefaultScriptDialog.h"
+#include "engines/EngineCheckDialog.h"
+#include "engines/MassChangeDialog.h"
+#include "engines/FieldTranslationsDialog.h"
+#include "engines/ScriptCheckDialog.h"
 #include "engines/SiteBuilderTab.h"
-#include "engines/VarsFrm.h"
-#include "services/ContributeForm.h"
+#include "engines/VariableListWindow.h"
+#include "services/ContributeDialog.h"
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "store/AppInfoTab.h"
 #include "submission/SitesTab.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/IniFile.h"
 #include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
@@ -83,8 +83,8 @@ private slots:
     void contributionSavesTheEngineFirstAndMailsItWithoutThePassword();
 
 private:
-    TSiteBuilderTab *tab() const { return m_window->siteBuilderTab(); }
-    TEngBuild &engines() const { return *m_global->engineBuilder(); }
+    SiteBuilderTab *tab() const { return m_window->siteBuilderTab(); }
+    EngineLibrary &engines() const { return *m_global->engineBuilder(); }
     template <class T> T *control(const char *name) const
     {
         T *widget = tab()->findChild<T *>(QString::fromLatin1(name));
@@ -407,7 +407,7 @@ void TestSiteBuilder::switchingSitesAsksBeforeDroppingUnsavedEdits()
     QFETCH(bool, savedOnDisk);
 
     // Only the translations changed: that is an edit too.
-    onNextModal<TMatchUp>([](TMatchUp *dialog) {
+    onNextModal<FieldTranslationsDialog>([](FieldTranslationsDialog *dialog) {
         dialog->field(1)->setText(QStringLiteral("Win95"));
         dialog->OkBtn()->click();
     });
@@ -524,7 +524,7 @@ void TestSiteBuilder::variableListSitsOnExactlyTheThirteenTemplateFields()
     use(QStringLiteral("Paste"));
     QCOMPARE(memo->toPlainText(), script);
     use(QStringLiteral("Variable List"));
-    TVarsFrm *vars = tab()->varsFrm();
+    VariableListWindow *vars = tab()->varsFrm();
     QVERIFY(vars && vars->isVisible());
     QCOMPARE(vars->windowTitle(), QStringLiteral("SiteBuilder Variables"));
     QVERIFY(!vars->isModal());
@@ -548,7 +548,7 @@ void TestSiteBuilder::variableListSitsOnExactlyTheThirteenTemplateFields()
 void TestSiteBuilder::variableListInsertsIntoTheLastFocusedEditAnywhere()
 {
     tab()->Mnu_ScriptClick();
-    TVarsFrm *vars = tab()->varsFrm();
+    VariableListWindow *vars = tab()->varsFrm();
     QTreeWidget *list = vars->VarList();
     list->setCurrentItem(list->topLevelItem(13)); // %APPNAME%
 
@@ -599,8 +599,8 @@ void TestSiteBuilder::testScriptShowsTheExpansionOrTheError()
         control<QPlainTextEdit>("EB_UpdateSubmissionMemo")->setPlainText(c.script);
         QString shown, title;
         bool timedOut = false;
-        onNextModal<TScriptCheckForm>(
-            [&](TScriptCheckForm *dialog) {
+        onNextModal<ScriptCheckDialog>(
+            [&](ScriptCheckDialog *dialog) {
                 title = dialog->windowTitle();
                 shown = dialog->ResultMemo()->toPlainText();
                 dialog->OkBtn()->click();
@@ -619,7 +619,7 @@ void TestSiteBuilder::fieldTranslationsStartFromDefaultsWithoutWindowsWordings()
     m_global->fieldTranslations().MUF_Shareware = QStringLiteral("SW");
     engines().setEngineSaved(true);
     QString shownShareware;
-    onNextModal<TMatchUp>([&](TMatchUp *dialog) {
+    onNextModal<FieldTranslationsDialog>([&](FieldTranslationsDialog *dialog) {
         shownShareware = dialog->field(12)->text();
         dialog->close(); // the title bar's close copies the fields as well
     });
@@ -631,7 +631,7 @@ void TestSiteBuilder::fieldTranslationsStartFromDefaultsWithoutWindowsWordings()
     // With the three Windows wordings given, the dialog shows the engine's own.
     m_global->fieldTranslations().MUF_Beta = QStringLiteral("B");
     engines().setEngineSaved(true);
-    onNextModal<TMatchUp>([&](TMatchUp *dialog) {
+    onNextModal<FieldTranslationsDialog>([&](FieldTranslationsDialog *dialog) {
         shownShareware = dialog->field(13)->text();
         dialog->OkBtn()->click();
     });
@@ -670,7 +670,7 @@ void TestSiteBuilder::defaultScriptsFillTheEditorAndAreEditedFromTheMenu()
     // The File menu's editor: a missing file is told and then written by Save Script.
     DialogScript::answerMessage(Answer::Ok);
     QString heading;
-    onNextModal<TDefaultScriptForm>([&](TDefaultScriptForm *dialog) {
+    onNextModal<DefaultScriptDialog>([&](DefaultScriptDialog *dialog) {
         heading = dialog->Heading()->text();
         dialog->ScriptMemo()->setPlainText(QStringLiteral("%APPNAME%\n%APPVERSION%"));
         dialog->SaveScriptBtn()->click();
@@ -682,7 +682,7 @@ void TestSiteBuilder::defaultScriptsFillTheEditorAndAreEditedFromTheMenu()
              QByteArray("%APPNAME%\r\n%APPVERSION%\r\n"));
 
     // Closed without Save Script, nothing is written.
-    onNextModal<TDefaultScriptForm>([&](TDefaultScriptForm *dialog) {
+    onNextModal<DefaultScriptDialog>([&](DefaultScriptDialog *dialog) {
         heading = dialog->Heading()->text();
         QCOMPARE(dialog->ScriptMemo()->toPlainText(), QStringLiteral("Dear %SITENAME%\nbye"));
         dialog->ScriptMemo()->setPlainText(QStringLiteral("changed"));
@@ -705,8 +705,8 @@ void TestSiteBuilder::engineCheckerListsMendsAndMassChanges()
     QStringList rowsFound, rowsAfterMassChange;
     QString loadedPath, loadedText;
     bool idleAfterCheck = false;
-    onNextModal<TEngineCheckForm>(
-        [&](TEngineCheckForm *checker) {
+    onNextModal<EngineCheckDialog>(
+        [&](EngineCheckDialog *checker) {
             QCOMPARE(checker->windowTitle(), QStringLiteral("Engine Checker"));
             QVERIFY(!checker->ErrorList()->isEnabled());
             checker->BeginCheckingBtn()->click();
@@ -725,7 +725,7 @@ void TestSiteBuilder::engineCheckerListsMendsAndMassChanges()
             checker->close();
             QVERIFY(checker->isVisible());
 
-            onNextModal<TMassChangeForm>([](TMassChangeForm *form) {
+            onNextModal<MassChangeDialog>([](MassChangeDialog *form) {
                 QCOMPARE(form->windowTitle(), QStringLiteral("Mass Change In All Scripts"));
                 QCOMPARE(form->FromCombo()->currentText(), QStringLiteral("%COMPNAME%"));
                 QVERIFY(form->FromCombo()->isEditable());
@@ -765,7 +765,7 @@ void TestSiteBuilder::mendedScriptOfAnUnsavedSiteIsNotOverwrittenUnasked()
     chooseSite(QStringLiteral("Beta"));
     QTest::keyClicks(control<QLineEdit>("EB_FTPServerEdit"), QStringLiteral("ftp.beta"));
     const QString path = m_root->file(QStringLiteral("sites/Beta HTTP_NEW.scp"));
-    onNextModal<TEngineCheckForm>([&](TEngineCheckForm *checker) {
+    onNextModal<EngineCheckDialog>([&](EngineCheckDialog *checker) {
         DialogScript::answerMessage(Answer::Ok);
         checker->BeginCheckingBtn()->click(); // nothing fails
         // Typed over a file the editor was not loaded from: asked, and Yes.
@@ -803,8 +803,8 @@ void TestSiteBuilder::checkerReportsFileErrorsAndStaysUsable()
     QStringList rows;
     bool idle = false, timedOut = false;
     QString fileBox, editor;
-    onNextModal<TEngineCheckForm>(
-        [&](TEngineCheckForm *checker) {
+    onNextModal<EngineCheckDialog>(
+        [&](EngineCheckDialog *checker) {
             DialogScript::answerMessage(Answer::Ok); // the file layer's message after the scan
             DialogScript::answerMessage(Answer::Ok); // and again as the first row is loaded
             checker->BeginCheckingBtn()->click();
@@ -848,8 +848,8 @@ void TestSiteBuilder::checkerAsksBeforeSavingOverAScriptItDoesNotHold()
     bool timedOut = false;
     QByteArray alphaAfterNo;
     QString boxAfterCleanCheck = QStringLiteral("<not checked>");
-    onNextModal<TEngineCheckForm>(
-        [&](TEngineCheckForm *checker) {
+    onNextModal<EngineCheckDialog>(
+        [&](EngineCheckDialog *checker) {
             checker->BeginCheckingBtn()->click(); // Alpha's script is loaded
             QCOMPARE(checker->FileNameEdit()->text(), alpha);
 
@@ -946,7 +946,7 @@ void TestSiteBuilder::saveSiteOffersTheSlashARemotePathLacks()
 
 void TestSiteBuilder::contributionIsRequestedFromButtonAndMenu()
 {
-    QSignalSpy requested(tab(), &TSiteBuilderTab::contributeRequested);
+    QSignalSpy requested(tab(), &SiteBuilderTab::contributeRequested);
     DialogScript::answerNameEntry(true, QStringLiteral("Delta"));
     control<QPushButton>("EB_AddNewSiteBtn")->click();
     QCOMPARE(tab()->ContributeBtn()->text(), QStringLiteral("Contribute!"));
@@ -991,7 +991,7 @@ void TestSiteBuilder::contributionSavesTheEngineFirstAndMailsItWithoutThePasswor
     QVERIFY(!engines().EngineSaved());
 
     DialogScript::answerDialog(
-        true, [](QDialog &dialog) { static_cast<TContributeFrm &>(dialog).SubmitBtn()->click(); });
+        true, [](QDialog &dialog) { static_cast<ContributeDialog &>(dialog).SubmitBtn()->click(); });
     DialogScript::answerMessage(Answer::Ok); // Submission Sent. Thank You!
     tab()->ContributeBtn()->click();
 

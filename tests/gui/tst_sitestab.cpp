@@ -1,12 +1,12 @@
 #include "MainWindowHarness.h"
 
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "store/AppInfoTab.h"
 #include "submission/CategoryCombo.h"
 #include "submission/SitesTab.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/RegionalFormats.h"
 #include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
@@ -63,7 +63,7 @@ private slots:
 
 private:
     void createWindow(bool withCompany, bool withApplication, const QByteArray &settings = {});
-    TSitesTab *tab() const { return m_window->sitesTab(); }
+    SitesTab *tab() const { return m_window->sitesTab(); }
     template <class T> T *control(const char *name) const
     {
         T *widget = tab()->findChild<T *>(QString::fromLatin1(name));

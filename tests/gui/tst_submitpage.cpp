@@ -1,11 +1,11 @@
 #include "MainWindowHarness.h"
 
 #include "shell/Application.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "submission/LedLight.h"
 #include "submission/SubmitPage.h"
 
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
 #include "store/Workspace.h"
 
@@ -155,16 +155,16 @@ void TestSubmitPage::statusLabelsFollowTheMonitor()
 void TestSubmitPage::lightsBlinkWhileTheirTransportWorksAndStayLitAfter()
 {
     using State = RunMonitor::Light;
-    TLedLight *http = control<TLedLight>("httpled");
-    TLedLight *ftp = control<TLedLight>("ftpled");
-    TLedLight *mail = control<TLedLight>("mailled");
+    LedLight *http = control<LedLight>("httpled");
+    LedLight *ftp = control<LedLight>("ftpled");
+    LedLight *mail = control<LedLight>("mailled");
     QVERIFY(!http->shining() && !ftp->shining() && !mail->shining());
 
     monitor().lightOnly(RunMonitor::Transport::Ftp);
     QCOMPARE(ftp->state(), State::Blinking);
     // A blinking lamp goes dark and bright in turn.
     const QImage first = ftp->grab().toImage();
-    QTRY_VERIFY_WITH_TIMEOUT(ftp->grab().toImage() != first, 4 * TLedLight::BlinkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ftp->grab().toImage() != first, 4 * LedLight::BlinkMs);
 
     monitor().lightOnly(RunMonitor::Transport::Http);
     QCOMPARE(ftp->state(), State::Lit);
@@ -205,7 +205,7 @@ void TestSubmitPage::mailProgressShowsOnlyWhileAMessageGoesOut()
 
 void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()
 {
-    TReportsFrm &writer = m_window->reportsFrm();
+    ReportWriter &writer = m_window->reportsFrm();
     writer.BeginReport();
     monitor().AddRunLogLine(QStringLiteral("Completed HTTP Post to: Tucows"));
     writer.WriteMainReport();
@@ -221,7 +221,7 @@ void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()
 
 int main(int argc, char *argv[])
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     TestSubmitPage test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -2,17 +2,17 @@
 #include "MainWindowHarness.h"
 #include "RunDataTree.h"
 
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
-#include "services/SimtelForm.h"
+#include "services/SimtelPasswordDialog.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
-#include "store/SettingsFrm.h"
+#include "shell/MainWindow.h"
+#include "store/SettingsDialog.h"
 #include "store/Workspace.h"
 #include "submission/LedLight.h"
 #include "submission/SitesTab.h"
-#include "submission/SubmissionVerifyForm.h"
+#include "submission/SubmissionVerifyDialog.h"
 #include "submission/SubmitPage.h"
 
 #include <QAction>
@@ -57,7 +57,7 @@ private:
     RunDataTree &tree() { return *static_cast<RunDataTree *>(m_root.get()); }
     QString url(const char *path) const { return m_http->url(QString::fromLatin1(path)); }
     void openWindow();
-    TSubmitPage *page() const { return m_window->submitTab(); }
+    SubmitPage *page() const { return m_window->submitTab(); }
     void clickSubmit() { QTest::mouseClick(page()->submitBtn(), Qt::LeftButton); }
     /// Runs `step` once, from the run's waiting, as soon as `ready` holds.
     void duringTheRun(std::function<bool()> ready, std::function<void()> step);
@@ -122,7 +122,7 @@ void TestSubmitRun::aRunPostsEverySiteAndOffersTheReport()
 
     QString shownTotal;
     DialogScript::answerDialog(true, [&](QDialog &dialog) {
-        shownTotal = static_cast<TSubmissionVerifyForm &>(dialog).figure(QStringLiteral("Total Sites:"));
+        shownTotal = static_cast<SubmissionVerifyDialog &>(dialog).figure(QStringLiteral("Total Sites:"));
     });
     DialogScript::answerMessage(Answer::Yes); // View Report? Yes
     QList<int> processed;
@@ -261,7 +261,7 @@ void TestSubmitRun::missingMailSettingsOpenTheSettingsDialog()
 
     // Filled in: the run goes on to the verification.
     DialogScript::answerDialog(true, [](QDialog &dialog) {
-        auto &form = static_cast<TSettingsForm &>(dialog);
+        auto &form = static_cast<SettingsDialog &>(dialog);
         form.smtpedit()->setText(QStringLiteral("127.0.0.1"));
         form.OkBtnClick();
     });
@@ -312,12 +312,12 @@ void TestSubmitRun::aSimtelRowWithoutPasswordAsksForItFirst()
 
     QString shownTotal;
     DialogScript::answerDialog(!typed.isEmpty(), [&](QDialog &dialog) {
-        auto &form = static_cast<Tsimtellpassfrm &>(dialog);
+        auto &form = static_cast<SimtelPasswordDialog &>(dialog);
         form.Edit4()->setText(typed);
         QTest::mouseClick(form.Button2(), Qt::LeftButton);
     });
     DialogScript::answerDialog(true, [&](QDialog &dialog) {
-        shownTotal = static_cast<TSubmissionVerifyForm &>(dialog).figure(QStringLiteral("Total Sites:"));
+        shownTotal = static_cast<SubmissionVerifyDialog &>(dialog).figure(QStringLiteral("Total Sites:"));
     });
     DialogScript::answerMessage(Answer::No); // View Report?
     clickSubmit();
@@ -337,7 +337,7 @@ void TestSubmitRun::aSimtelRowWithoutPasswordAsksForItFirst()
 
 int main(int argc, char *argv[])
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     TestSubmitRun test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

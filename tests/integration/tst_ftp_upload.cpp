@@ -331,8 +331,8 @@ TEST_F(FtpUploadTest, ARefusedLogonFailsTheAttemptAndTheErrorKeepsThePasswordOut
     const QString password = QStringLiteral("not-the-word-42");
     engine().LOGIN_PASSWORD = password;
     QStringList status;
-    TftpForm1 form(m_workspace.runMonitor);
-    QObject::connect(&form, &TftpForm1::ftpStatusChanged, [&](const QString &text) { status << text; });
+    FtpAttempt form(m_workspace.runMonitor);
+    QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
     form.FTP1.setPassive(true);
     EXPECT_FALSE(m_upload->UploadToSite(form));
 
@@ -357,8 +357,8 @@ TEST_F(FtpUploadTest, ASuccessfulAttemptShowsItsProgressAndNoPassword)
     engine().LOGIN_NAME = QStringLiteral("ann");
     m_workspace.application.name = QStringLiteral("s3cret-word");
     QStringList status;
-    TftpForm1 form(m_workspace.runMonitor);
-    QObject::connect(&form, &TftpForm1::ftpStatusChanged, [&](const QString &text) { status << text; });
+    FtpAttempt form(m_workspace.runMonitor);
+    QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
     ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(status.first(), QStringLiteral("logging on to Simtel"));
     EXPECT_TRUE(status.contains(QStringLiteral("Starting Transfer")));
@@ -511,7 +511,7 @@ TEST_F(FtpUploadTest, ARemoteNameThatClimbsOutOfItsFolderIsRefusedBeforeTheUploa
 TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
 {
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(48 << 20));
-    TftpForm1 form(m_workspace.runMonitor);
+    FtpAttempt form(m_workspace.runMonitor);
     form.FTP1.setPassive(true);
     QElapsedTimer sinceSkip;
     // Skip once the data has been flowing for a moment and stopped.
@@ -563,7 +563,7 @@ TEST_F(TlsServerTest, WithTlsChosenTheSessionIsEncryptedWhereTheServerOffersIt)
     ProgramSettings settings;
     settings.FTPPassiveMode = true;
     settings.FTPTLS = true;
-    TftpForm1 form(m_workspace.runMonitor);
+    FtpAttempt form(m_workspace.runMonitor);
     form.ApplySettings(settings);
     form.FTP1.setCaFile(certificate().certificateFile());
     form.FTP1.setConnectTo({QStringLiteral("ftp.example:%1:127.0.0.1:%1").arg(m_server.port())});
@@ -582,7 +582,7 @@ TEST_F(FtpUploadTest, WithTlsChosenAServerWithoutItIsUsedInTheClearAndTheTranscr
     ProgramSettings settings;
     settings.FTPPassiveMode = true;
     settings.FTPTLS = true;
-    TftpForm1 form(m_workspace.runMonitor);
+    FtpAttempt form(m_workspace.runMonitor);
     form.ApplySettings(settings);
     ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
@@ -597,7 +597,7 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
     engine().USE_ZIP_FILE = true;
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(24 << 20));
     m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "the zip of the last attempt");
-    TftpForm1 form(m_workspace.runMonitor);
+    FtpAttempt form(m_workspace.runMonitor);
     form.FTP1.setPassive(true);
     // Skip is pressed as soon as the zipping has begun.
     QObject::connect(&m_workspace.runMonitor.ftplist, &LineList::appended, [&](int row) {

@@ -122,10 +122,10 @@ TEST_F(HttpPostServerTest, ASuccessfulPostLogsItsStepsAndKeepsTheAnswersLines)
     QList<qint64> bytes;
     QStringList xfer;
     int idle = 0;
-    QObject::connect(&form(), &THTTPFrm::httpStatusChanged, [&](const QString &text) { status << text; });
-    QObject::connect(&form(), &THTTPFrm::httpBytesChanged, [&](qint64 count) { bytes << count; });
-    QObject::connect(&form(), &THTTPFrm::xferChanged, [&](const QStringList &list) { xfer = list; });
-    QObject::connect(&form(), &THTTPFrm::statusesIdle, [&] { ++idle; });
+    QObject::connect(&form(), &FormPoster::httpStatusChanged, [&](const QString &text) { status << text; });
+    QObject::connect(&form(), &FormPoster::httpBytesChanged, [&](qint64 count) { bytes << count; });
+    QObject::connect(&form(), &FormPoster::xferChanged, [&](const QStringList &list) { xfer = list; });
+    QObject::connect(&form(), &FormPoster::statusesIdle, [&] { ++idle; });
 
     ASSERT_TRUE(post(m_server.url(q("/add"))));
     EXPECT_EQ(m_log.page, lines({"Post Data: name=My%20Tool&ver=1.0", "[Starting Transfer]", "[End Transfer]",

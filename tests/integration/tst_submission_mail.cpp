@@ -2,11 +2,11 @@
 #include "TempDataRoot.h"
 #include "TestMailServer.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
-#include "submission/SubmissionMail.h"
+#include "submission/SubmissionMailer.h"
 
 #include "CoreApplication.h"
 #include <QCryptographicHash>
@@ -83,15 +83,15 @@ protected:
     }
 
     /// Sends with a fresh mail window, as the run does for every message.
-    bool send(bool isNew, bool copy = false, const std::function<void(TSMTPForm &)> &prepare = {})
+    bool send(bool isNew, bool copy = false, const std::function<void(SubmissionMailer &)> &prepare = {})
     {
-        TSMTPForm form(*m_global.engineBuilder(), m_log, m_workspace, m_setup, m_global.filesDirectory(),
+        SubmissionMailer form(*m_global.engineBuilder(), m_log, m_workspace, m_setup, m_global.filesDirectory(),
                        m_root.file(q("Sendora.ini")));
-        QObject::connect(&form, &TSMTPForm::mailStatusChanged, &form,
+        QObject::connect(&form, &SubmissionMailer::mailStatusChanged, &form,
                          [this](const QString &text) { m_status.append(text); });
-        QObject::connect(&form, &TSMTPForm::mailSendingChanged, &form,
+        QObject::connect(&form, &SubmissionMailer::mailSendingChanged, &form,
                          [this](bool sending) { m_sending.append(sending); });
-        QObject::connect(&form, &TSMTPForm::mailProgressChanged, &form, [this](int percent) {
+        QObject::connect(&form, &SubmissionMailer::mailProgressChanged, &form, [this](int percent) {
             if (percent > 0)
                 m_highestPercent = qMax(m_highestPercent, percent);
         });
@@ -110,7 +110,7 @@ protected:
 
     static QString closing()
     {
-        return q("\n\n\n\n\n") + TSMTPForm::closingText().join(QLatin1Char('\n')) + q("\n");
+        return q("\n\n\n\n\n") + SubmissionMailer::closingText().join(QLatin1Char('\n')) + q("\n");
     }
 
     TempDataRoot m_root;
@@ -295,7 +295,7 @@ TEST_F(SubmissionMailTest, TheMessageOfEachCaseArrivesAsAMailClientShowsIt)
         EXPECT_EQ(message.value(q("from_name")).toString(), q("Jo Author"));
         EXPECT_EQ(message.value(q("from_address")).toString(), q("author@company.example"));
         EXPECT_EQ(headers.value(q("X-Mailer")).toString(), q("Sendora 2.17"));
-        EXPECT_EQ(headers.value(q("X-Sendora")).toString(), TSMTPForm::noticeText());
+        EXPECT_EQ(headers.value(q("X-Sendora")).toString(), SubmissionMailer::noticeText());
         EXPECT_FALSE(headers.value(q("Date")).toString().isEmpty());
         EXPECT_TRUE(headers.value(q("Message-ID")).toString().endsWith(q("@company.example>")));
         EXPECT_EQ(message.value(q("text")).toString(), c.text);
@@ -459,7 +459,7 @@ TEST_F(SubmissionMailTest, FailuresWriteTheirLines)
 
 TEST_F(SubmissionMailTest, SkipBeforeSendingSendsNothing)
 {
-    EXPECT_FALSE(send(true, false, [](TSMTPForm &form) { form.setSkipRequested([] { return true; }); }));
+    EXPECT_FALSE(send(true, false, [](SubmissionMailer &form) { form.setSkipRequested([] { return true; }); }));
     EXPECT_TRUE(m_log.page.isEmpty());
     EXPECT_TRUE(m_server.commands().isEmpty());
 }
@@ -471,7 +471,7 @@ TEST_F(SubmissionMailTest, SkipDuringTheDataAndATimeOutFailTheMessage)
     const TestMailServer slow(stallData);
     ASSERT_TRUE(slow.started());
     m_setup.Port = slow.port();
-    EXPECT_FALSE(send(true, false, [](TSMTPForm &form) {
+    EXPECT_FALSE(send(true, false, [](SubmissionMailer &form) {
         QObject::connect(&form.msSMTP1, &SmtpClient::sending, &form,
                          [&form] { QTimer::singleShot(300, &form, [&form] { form.msSMTP1.cancel(); }); });
     }));
@@ -501,7 +501,7 @@ TEST_F(SubmissionMailTest, AnEmptyServerLetsTheUserFillInTheSetup)
     const quint16 port = m_setup.Port;
     m_setup.SMTPServer.clear();
     int asked = 0;
-    EXPECT_TRUE(send(true, false, [&](TSMTPForm &form) {
+    EXPECT_TRUE(send(true, false, [&](SubmissionMailer &form) {
         form.setSetupPrompt([&](MailSetup &setup) {
             ++asked;
             setup.SMTPServer = q("127.0.0.1");

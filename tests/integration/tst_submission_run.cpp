@@ -3,10 +3,10 @@
 #include "ScopedUmask.h"
 #include "TestMailServer.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "store/GlobalWide.h"
@@ -160,7 +160,7 @@ struct RunEnv
     MemoryCredentialStore credentials;
     std::unique_ptr<TGWide> global;
     std::unique_ptr<SettingsStore> settingsStore;
-    std::unique_ptr<TReportsFrm> reports;
+    std::unique_ptr<ReportWriter> reports;
     std::unique_ptr<RunReportLog> log;
     ScriptedQuestions questions;
     std::unique_ptr<LiveTransports> live;
@@ -175,7 +175,7 @@ struct RunEnv
         settingsStore = std::make_unique<SettingsStore>(global->settingsFile(), credentials);
         settingsStore->LoadSettings(workspace.settings);
         ApplicationStore(*global).LoadApplication(QStringLiteral("Tool"));
-        reports = std::make_unique<TReportsFrm>(*global);
+        reports = std::make_unique<ReportWriter>(*global);
         log = std::make_unique<RunReportLog>(*reports, workspace.runMonitor);
         live = std::make_unique<LiveTransports>(*global, *log, *settingsStore, questions);
         transports = std::make_unique<TestTransports>(*live);
@@ -212,7 +212,7 @@ protected:
     SubmissionRun &run() { return m_env->workspace.run; }
     ScriptedQuestions &questions() { return m_env->questions; }
     TestTransports &transports() { return *m_env->transports; }
-    TReportsFrm &reports() { return *m_env->reports; }
+    ReportWriter &reports() { return *m_env->reports; }
     const QStringList &runLog() const { return m_env->workspace.runMonitor.log.lines(); }
     QString today() const { return SiteList::shortDateText(QDate(2026, 3, 4)); }
     QString url(const char *path) const { return m_http.url(q(path)); }
@@ -522,7 +522,7 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     EXPECT_EQ(questions().offered.size(), 1);
     // Every site of the run has its result; the one Cancel never reached too.
     QStringList results;
-    for (const TReportsFrm::SiteRecord &record : reports().siteResults())
+    for (const ReportWriter::SiteRecord &record : reports().siteResults())
         results.append(record.site + q(": ") + siteResultText(record.result));
     EXPECT_EQ(results, (QStringList{q("Alpha: succeeded"), q("Beta: succeeded"), q("Charlie: failed"),
                                     q("Delta: not attempted")}));

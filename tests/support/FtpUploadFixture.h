@@ -4,7 +4,7 @@
 #include "RecordingLog.h"
 #include "TempDataRoot.h"
 #include "ZipListing.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
 #include "store/ProgramSettings.h"
@@ -84,7 +84,7 @@ protected:
     /// One attempt with a fresh client set up from m_settings, as the run makes it.
     bool attempt(bool passive = true)
     {
-        TftpForm1 form(m_workspace.runMonitor);
+        FtpAttempt form(m_workspace.runMonitor);
         form.ApplySettings(m_settings);
         form.FTP1.setPassive(passive);
         return m_upload->UploadToSite(form);

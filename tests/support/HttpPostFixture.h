@@ -2,13 +2,13 @@
 
 #include "RecordingLog.h"
 #include "TempDataRoot.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
 #include "store/GlobalWide.h"
 #include "store/ProgramSettings.h"
 #include "store/Workspace.h"
-#include "submission/HttpPost.h"
+#include "submission/FormPoster.h"
 
 #include "CoreApplication.h"
 
@@ -40,7 +40,7 @@ protected:
         m_workspace.application.VERSION = QStringLiteral("1.0");
         m_settings.PORT = QString::fromLatin1(ProgramSettings::DefaultPort);
         m_settings.HTTPTimeOut = ProgramSettings::DefaultHTTPTimeOut;
-        m_form = std::make_unique<THTTPFrm>(*m_global.engineBuilder(), m_log);
+        m_form = std::make_unique<FormPoster>(*m_global.engineBuilder(), m_log);
     }
 
     static QString q(const char *text) { return QString::fromUtf8(text); }
@@ -53,7 +53,7 @@ protected:
     }
 
     SiteEngine &engine() { return m_global.engineBuilder()->engine(); }
-    THTTPFrm &form() { return *m_form; }
+    FormPoster &form() { return *m_form; }
     HttpClient &client() { return m_form->HTTP1; }
 
     /// Configures the client from the settings and posts the new submission
@@ -73,5 +73,5 @@ protected:
     RecordingLog m_log;
     MemoryCredentialStore m_credentials;
     ProgramSettings m_settings;
-    std::unique_ptr<THTTPFrm> m_form;
+    std::unique_ptr<FormPoster> m_form;
 };

@@ -8,7 +8,7 @@
 #include "TempDataRoot.h"
 
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
@@ -52,7 +52,7 @@ protected:
             m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
         m_workspace = std::make_unique<Workspace>();
         m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
-        m_window = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+        m_window = std::make_unique<MainWindow>(*m_workspace, *m_global);
         if (options.memoryCredentials)
             m_window->setCredentialStore(std::make_unique<MemoryCredentialStore>());
     }
@@ -103,5 +103,5 @@ protected:
     std::unique_ptr<MemoryFlagStore> m_flags;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<TGWide> m_global;
-    std::unique_ptr<TMainFrm> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };

@@ -1,6 +1,6 @@
 #include "EngineChecker.h"
 
-#include "EngineBuilder.h"
+#include "EngineLibrary.h"
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "platform/TextFiles.h"
@@ -23,7 +23,7 @@ QString ScriptFault::errorColumn(const QString &scriptErrorText)
     return QStringLiteral("Error! -> [") + scriptErrorText + QLatin1Char(']');
 }
 
-EngineChecker::EngineChecker(TEngBuild &engines) : m_engines(engines) {}
+EngineChecker::EngineChecker(EngineLibrary &engines) : m_engines(engines) {}
 
 void EngineChecker::report(int done, int total) const
 {
@@ -34,10 +34,10 @@ void EngineChecker::report(int done, int total) const
 void EngineChecker::forEachScript(
     QStringList sites, const std::function<void(const QString &site, const QString &path)> &visit) const
 {
-    const int total = int(sites.size() * TEngBuild::scripts().size());
+    const int total = int(sites.size() * EngineLibrary::scripts().size());
     int done = 0;
     for (const QString &site : std::as_const(sites)) {
-        for (TEngBuild::Script script : TEngBuild::scripts()) {
+        for (EngineLibrary::Script script : EngineLibrary::scripts()) {
             const QString path = m_engines.scriptFile(site, script);
             if (DataFiles::exists(path))
                 visit(site, DataFiles::resolve(path));
@@ -51,7 +51,7 @@ EngineChecker::Scan EngineChecker::CheckSites(const QStringList &sites)
     Scan scan;
     forEachScript(sites, [&](const QString &site, const QString &path) {
         try {
-            const QString text = TEngBuild::readScriptText(path);
+            const QString text = EngineLibrary::readScriptText(path);
             m_engines.ExpandScript(text, ExpandMode::Check);
             if (m_engines.ScriptError())
                 scan.faults.append({site, ScriptFault::errorColumn(m_engines.ScriptErrorText()), path});
@@ -104,9 +104,9 @@ EngineChecker::MassChangeResult EngineChecker::MassChange(const QString &find, c
     forEachScript(m_engines.allSites(), [&](const QString &, const QString &path) {
         try {
             int count = 0;
-            const QString changed = ReplaceAll(TEngBuild::readScriptText(path), find, replacement, &count);
+            const QString changed = ReplaceAll(EngineLibrary::readScriptText(path), find, replacement, &count);
             if (count > 0) {
-                TEngBuild::writeScriptText(path, changed);
+                EngineLibrary::writeScriptText(path, changed);
                 result.changedFiles.append(path);
             }
         } catch (const FileError &error) {
@@ -121,7 +121,7 @@ QString EngineChecker::LoadScript(const QString &path)
 {
     if (!DataFiles::exists(path))
         throw FileError::cannotOpen(path);
-    return TEngBuild::readScriptText(path);
+    return EngineLibrary::readScriptText(path);
 }
 
 QString EngineChecker::SaveQuestion(const QString &path, const QString &loadedFrom, const QString &text)
@@ -138,6 +138,6 @@ QString EngineChecker::SaveQuestion(const QString &path, const QString &loadedFr
 
 void EngineChecker::SaveScript(const QString &path, const QString &text)
 {
-    TEngBuild::writeScriptText(path, text);
+    EngineLibrary::writeScriptText(path, text);
     m_engines.ScriptFilesChanged({path});
 }

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class TEngBuild;
+class EngineLibrary;
 
 /// One failing script file, as the engine checker lists it.
 struct ScriptFault
@@ -45,7 +45,7 @@ struct ScriptFault
 class EngineChecker
 {
 public:
-    explicit EngineChecker(TEngBuild &engines);
+    explicit EngineChecker(EngineLibrary &engines);
 
     /// Called after each script considered (existing or not): how many of
     /// how many are done, so a window can repaint and show how far it is.
@@ -104,6 +104,6 @@ private:
     void forEachScript(QStringList sites,
                        const std::function<void(const QString &site, const QString &path)> &visit) const;
 
-    TEngBuild &m_engines;
+    EngineLibrary &m_engines;
     Progress m_progress;
 };

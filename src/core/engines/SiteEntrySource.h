@@ -15,7 +15,7 @@ struct SiteEntryView
 
 /// Gives the expander the site list entry that a submission run is processing
 /// (the run's current row). The run installs one with
-/// `TEngBuild::setSiteEntrySource`; outside a run there is none, and run-mode
+/// `EngineLibrary::setSiteEntrySource`; outside a run there is none, and run-mode
 /// expansion sees an entry without categories.
 class SiteEntrySource
 {

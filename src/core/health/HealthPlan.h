@@ -13,7 +13,7 @@ struct CompanyProfile;
 struct ProgramSettings;
 struct SiteEntryView;
 class SiteList;
-class TEngBuild;
+class EngineLibrary;
 class Workspace;
 
 /// One probe of one site, ready to run on a worker: its templates are
@@ -39,12 +39,12 @@ namespace HealthPlan {
 /// The probes of one site: the form addresses and the form on the site's
 /// web page when the engine posts a form, the FTP logon when it uploads, the
 /// recipients when it mails. None for a site without a settings file.
-QList<HealthJob> jobsForSite(const TEngBuild &engines, const CompanyProfile &company,
+QList<HealthJob> jobsForSite(const EngineLibrary &engines, const CompanyProfile &company,
                              const ApplicationProfile &application, const SiteEntryView &entry);
 
 /// The probes of several sites, in their order; each site's entry is its
 /// row of the workspace's site list (a fresh "New" entry when it has none).
-QList<HealthJob> jobsForSites(const TEngBuild &engines, const Workspace &workspace, const QStringList &sites);
+QList<HealthJob> jobsForSites(const EngineLibrary &engines, const Workspace &workspace, const QStringList &sites);
 
 /// The sites a run of the list would post to: entries marked "Y" whose site
 /// accepts the application, in list order.

@@ -6,7 +6,7 @@
 /// The report browser's decisions: which folders of the reports directory are
 /// listed at its two levels (the application folders, then the run folders of
 /// one application), what GO opens and what Delete removes. The dialog
-/// (`TReportsListFrm`) only asks the user's questions and shows the list.
+/// (`ReportsListDialog`) only asks the user's questions and shows the list.
 ///
 /// A folder counts when it is a real directory (not a symbolic link) whose
 /// name does not start with "."; nothing else is listed. Every operation takes

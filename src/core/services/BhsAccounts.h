@@ -48,7 +48,7 @@ struct BhsNewAccount
 
 /// The BHS account lookup: the account list from "/additem1.asp" and a new
 /// account from "/additem2.asp", over the program's HTTP client (with the
-/// proxy of the settings). The dialogs (`TBHSFrm`, `TBHSNewAccountFrm`) show
+/// proxy of the settings). The dialogs (`BhsDialog`, `BhsNewAccountDialog`) show
 /// the status lines it reports and ask the user's questions.
 class BhsLookup : public QObject
 {

@@ -14,7 +14,7 @@ struct ProgramSettings;
 /// The data file update: downloads the maker's engine archive, unpacks it
 /// into the update directory and copies its files over the engine data
 /// ("Sites.dat" first, ".cat" files into `cat`, the rest into `sites`). The
-/// dialog (`Tgeteng`) and `sendora-cli update-data` show what it reports.
+/// dialog (`DataUpdateDialog`) and `sendora-cli update-data` show what it reports.
 ///
 /// Nothing of the engine data is touched until the whole archive is known to
 /// be good: the download must end with a 2xx answer and all its bytes, the

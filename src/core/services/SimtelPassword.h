@@ -13,7 +13,7 @@ class Workspace;
 /// written at the start of each run, when the user accepts a password and at
 /// the close (so an update that replaced the engine files loses nothing). A
 /// run that posts to Simtel without a password asks for one
-/// (`Tsimtellpassfrm`); until one is known the Simtel rows are taken out of
+/// (`SimtelPasswordDialog`); until one is known the Simtel rows are taken out of
 /// the run.
 ///
 /// The password is written only into engine files that exist: a missing

@@ -1,6 +1,6 @@
 #include "CloseQuery.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
 #include "store/GlobalWide.h"
@@ -54,7 +54,7 @@ bool CloseQuery::Run(TGWide &global, const Handlers &handlers)
     if (!SaveChangedRecords(global, handlers))
         return false;
 
-    TEngBuild *builder = global.engineBuilder();
+    EngineLibrary *builder = global.engineBuilder();
     const bool engineDone = offer(handlers, builder && !builder->EngineSaved(), EngineSubject,
                                   [&global] { EngineEdits::SaveSite(global); });
 

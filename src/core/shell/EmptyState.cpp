@@ -1,6 +1,6 @@
 #include "EmptyState.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "store/Workspace.h"
 
 namespace EmptyState {
@@ -18,7 +18,7 @@ QString noEngines(Page page)
 
 } // namespace
 
-QString line(Page page, const Workspace &workspace, const TEngBuild *engines)
+QString line(Page page, const Workspace &workspace, const EngineLibrary *engines)
 {
     const bool noEngine = !engines || engines->allSites().isEmpty();
     switch (page) {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class TEngBuild;
+class EngineLibrary;
 class Workspace;
 
 /// The one line a page shows while there is nothing on it to work with yet
@@ -18,6 +18,6 @@ enum class Page
 
 /// The line for `page`, or empty when the page has what it needs. `engines`
 /// is the engine builder (none before the start-up).
-QString line(Page page, const Workspace &workspace, const TEngBuild *engines);
+QString line(Page page, const Workspace &workspace, const EngineLibrary *engines);
 
 } // namespace EmptyState

@@ -1,6 +1,6 @@
 #include "FirstDisplay.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -24,7 +24,7 @@ void MarkUnchanged(TGWide &global)
     Workspace &workspace = global.workspace();
     workspace.companyChanged = false;
     workspace.applicationChanged = false;
-    if (TEngBuild *builder = global.engineBuilder())
+    if (EngineLibrary *builder = global.engineBuilder())
         builder->setEngineSaved(true);
 }
 

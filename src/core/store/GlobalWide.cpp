@@ -3,7 +3,7 @@
 #include "ApplicationStore.h"
 #include "CompanyStore.h"
 #include "Workspace.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/DataFiles.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
@@ -77,7 +77,7 @@ QStringList TGWide::dataDirectories() const
 bool TGWide::StartUp()
 {
     CreateDataDirectories();
-    m_engineBuilder = std::make_unique<TEngBuild>(*this);
+    m_engineBuilder = std::make_unique<EngineLibrary>(*this);
 
     // The company list and the first company.
     CompanyStore companies(*this);

@@ -9,7 +9,7 @@
 #include <memory>
 
 class FlagStore;
-class TEngBuild;
+class EngineLibrary;
 class Workspace;
 
 /// The one global context: knows where the data tree is, creates it, owns the
@@ -60,7 +60,7 @@ public:
     FieldTranslations &fieldTranslations() { return m_fieldTranslations; }
     const FieldTranslations &fieldTranslations() const { return m_fieldTranslations; }
 
-    TEngBuild *engineBuilder() const { return m_engineBuilder.get(); }
+    EngineLibrary *engineBuilder() const { return m_engineBuilder.get(); }
     Workspace &workspace() const { return m_workspace; }
     FlagStore &flags() const { return m_flags; }
 
@@ -79,7 +79,7 @@ private:
     QString m_reportsDirectory;
     QString m_imagesDirectory;
     FieldTranslations m_fieldTranslations;
-    std::unique_ptr<TEngBuild> m_engineBuilder;
+    std::unique_ptr<EngineLibrary> m_engineBuilder;
     // Holds the connections by which the site list follows the application
     // loads and saves; they end with the context.
     QObject m_siteListFollower;

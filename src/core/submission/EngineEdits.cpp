@@ -1,6 +1,6 @@
 #include "EngineEdits.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "store/GlobalWide.h"
 #include "store/Workspace.h"
 
@@ -8,7 +8,7 @@ namespace EngineEdits {
 
 bool AddSite(TGWide &global, const QString &name)
 {
-    TEngBuild &builder = *global.engineBuilder();
+    EngineLibrary &builder = *global.engineBuilder();
     if (!builder.AddSite(name))
         return false;
     builder.ClearEngine();
@@ -20,7 +20,7 @@ bool AddSite(TGWide &global, const QString &name)
 
 void SaveSite(TGWide &global)
 {
-    TEngBuild &builder = *global.engineBuilder();
+    EngineLibrary &builder = *global.engineBuilder();
     if (builder.engine().Name.isEmpty())
         return;
     builder.SaveSite();
@@ -41,7 +41,7 @@ QString RemotePathQuestion(const SiteEngine &engine)
 
 void DeleteSite(TGWide &global)
 {
-    TEngBuild &builder = *global.engineBuilder();
+    EngineLibrary &builder = *global.engineBuilder();
     if (builder.engine().Name.isEmpty())
         return;
     builder.DeleteSite();
@@ -51,7 +51,7 @@ void DeleteSite(TGWide &global)
 bool OfferSave(TGWide &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
                const std::function<bool(const std::function<void()> &save)> &attempt)
 {
-    const TEngBuild *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineBuilder();
     if (!builder || builder->EngineSaved() || builder->engine().Name.isEmpty())
         return true;
     switch (ask(CloseQuery::question(CloseQuery::EngineSubject))) {

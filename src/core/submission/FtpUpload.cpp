@@ -2,7 +2,7 @@
 
 #include "RunExpansion.h"
 #include "SubmissionLog.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/AnsiText.h"
 #include "platform/DataFiles.h"
 #include "platform/ZipWriter.h"
@@ -63,10 +63,10 @@ QString prefixOf(FtpClient::Direction direction)
 
 } // namespace
 
-TftpForm1::TftpForm1(RunMonitor &monitor, QObject *parent) : QObject(parent), m_monitor(monitor)
+FtpAttempt::FtpAttempt(RunMonitor &monitor, QObject *parent) : QObject(parent), m_monitor(monitor)
 {
-    connect(&FTP1, &FtpClient::trail, this, &TftpForm1::FTP1Trail);
-    connect(&FTP1, &FtpClient::errorOccurred, this, &TftpForm1::FTP1Error);
+    connect(&FTP1, &FtpClient::trail, this, &FtpAttempt::FTP1Trail);
+    connect(&FTP1, &FtpClient::errorOccurred, this, &FtpAttempt::FTP1Error);
     connect(&FTP1, &FtpClient::transferStarted, this, [this] {
         AddFtpTraceLine(QStringLiteral("TRANSFER BEGIN."));
         setStatus(QStringLiteral("Starting Transfer"));
@@ -79,26 +79,26 @@ TftpForm1::TftpForm1(RunMonitor &monitor, QObject *parent) : QObject(parent), m_
             [this] { AddFtpTraceLine(QStringLiteral("TRANSFER END.")); });
 }
 
-void TftpForm1::ApplySettings(const ProgramSettings &settings)
+void FtpAttempt::ApplySettings(const ProgramSettings &settings)
 {
     FTP1.setPassive(settings.FTPPassiveMode);
     FTP1.setTls(settings.FTPTLS);
     FTP1.setTimeOut(settings.FTPTimeOut);
 }
 
-void TftpForm1::AddFtpTraceLine(const QString &text)
+void FtpAttempt::AddFtpTraceLine(const QString &text)
 {
     m_monitor.AddFtpTraceLine(text);
 }
 
-void TftpForm1::FTP1Trail(FtpClient::Direction direction, const QString &message)
+void FtpAttempt::FTP1Trail(FtpClient::Direction direction, const QString &message)
 {
     if (message == FtpClient::disconnectedText())
         FTP1.abort();
     AddFtpTraceLine(prefixOf(direction) + message);
 }
 
-void TftpForm1::FTP1Error(int number, const QString &description)
+void FtpAttempt::FTP1Error(int number, const QString &description)
 {
     AddFtpTraceLine(QStringLiteral("ERR Event: ") + QString::number(number) + description);
     setStatus(QStringLiteral("FTP Error"));
@@ -106,7 +106,7 @@ void TftpForm1::FTP1Error(int number, const QString &description)
         emit ftpFailed();
 }
 
-FtpUpload::FtpUpload(TEngBuild &engines, const ApplicationProfile &application, const QString &filesDirectory,
+FtpUpload::FtpUpload(EngineLibrary &engines, const ApplicationProfile &application, const QString &filesDirectory,
                      SubmissionLog &log)
     : m_engines(engines), m_application(application), m_files(filesDirectory), m_log(log)
 {
@@ -155,14 +155,14 @@ QString FtpUpload::remoteNameLine(const Target &target)
     return line;
 }
 
-bool FtpUpload::UploadToSite(TftpForm1 &form)
+bool FtpUpload::UploadToSite(FtpAttempt &form)
 {
     const SiteEngine &engine = m_engines.engine();
     const QString site = engine.Name;
     FtpClient &ftp = form.FTP1;
     // The client's error event fails the operation in progress by its number.
     const QMetaObject::Connection failed =
-        QObject::connect(&form, &TftpForm1::ftpFailed, [this] { FtpFailed = true; });
+        QObject::connect(&form, &FtpAttempt::ftpFailed, [this] { FtpFailed = true; });
     const auto disconnect = qScopeGuard([&failed] { QObject::disconnect(failed); });
 
     FtpFailed = false;
@@ -293,7 +293,7 @@ bool FtpUpload::PrepareTextFile()
                        QFile::encodeName(m_files + m_textName).constData()) == 0;
 }
 
-bool FtpUpload::makeZip(TftpForm1 &form, const QString &zipName)
+bool FtpUpload::makeZip(FtpAttempt &form, const QString &zipName)
 {
     const SiteEngine &engine = m_engines.engine();
     const QString archive = m_application.PATH;
@@ -320,7 +320,7 @@ bool FtpUpload::makeZip(TftpForm1 &form, const QString &zipName)
     return true;
 }
 
-bool FtpUpload::sendFile(TftpForm1 &form, const QString &site, const QString &local, const QString &remote,
+bool FtpUpload::sendFile(FtpAttempt &form, const QString &site, const QString &local, const QString &remote,
                          FtpClient::TransferMode mode)
 {
     FtpClient &ftp = form.FTP1;
@@ -335,7 +335,7 @@ bool FtpUpload::sendFile(TftpForm1 &form, const QString &site, const QString &lo
     return false;
 }
 
-bool FtpUpload::UploadFile(TftpForm1 &form, const QString &site)
+bool FtpUpload::UploadFile(FtpAttempt &form, const QString &site)
 {
     FtpClient &ftp = form.FTP1;
     FtpFailed = false;

@@ -9,7 +9,7 @@ struct ApplicationProfile;
 struct ProgramSettings;
 class RunMonitor;
 class SubmissionLog;
-class TEngBuild;
+class EngineLibrary;
 
 /// The FTP client of one upload attempt and its event handlers: the
 /// protocol trail, the errors and the transfer events become lines of the FTP
@@ -18,12 +18,12 @@ class TEngBuild;
 /// The run creates a fresh one for every attempt, applies the settings to
 /// the client (passive mode, TLS), hands it to FtpUpload::UploadToSite and frees it; Skip and Cancel call
 /// FTP1.abort() meanwhile, which ends the operation in progress (it fails).
-class TftpForm1 : public QObject
+class FtpAttempt : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TftpForm1(RunMonitor &monitor, QObject *parent = nullptr);
+    explicit FtpAttempt(RunMonitor &monitor, QObject *parent = nullptr);
 
     FtpClient FTP1;
 
@@ -70,11 +70,11 @@ private:
 class FtpUpload
 {
 public:
-    FtpUpload(TEngBuild &engines, const ApplicationProfile &application, const QString &filesDirectory,
+    FtpUpload(EngineLibrary &engines, const ApplicationProfile &application, const QString &filesDirectory,
               SubmissionLog &log);
 
     /// One attempt with the given (fresh) client; true when every file arrived.
-    bool UploadToSite(TftpForm1 &form);
+    bool UploadToSite(FtpAttempt &form);
     /// A dry run's attempt: writes to the site's page what UploadToSite would
     /// send (the server, the user name, the remote names, the text file and
     /// its content) without connecting and without writing a file; the
@@ -117,12 +117,12 @@ private:
     /// written (content not empty, a plain file name).
     bool expandTextFile();
     bool PrepareTextFile();
-    bool UploadFile(TftpForm1 &form, const QString &site);
-    bool sendFile(TftpForm1 &form, const QString &site, const QString &local, const QString &remote,
+    bool UploadFile(FtpAttempt &form, const QString &site);
+    bool sendFile(FtpAttempt &form, const QString &site, const QString &local, const QString &remote,
                   FtpClient::TransferMode mode);
-    bool makeZip(TftpForm1 &form, const QString &zipName);
+    bool makeZip(FtpAttempt &form, const QString &zipName);
 
-    TEngBuild &m_engines;
+    EngineLibrary &m_engines;
     const ApplicationProfile &m_application;
     QString m_files;
     SubmissionLog &m_log;

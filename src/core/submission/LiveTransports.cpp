@@ -1,12 +1,12 @@
 #include "LiveTransports.h"
 
 #include "FtpUpload.h"
-#include "HttpPost.h"
+#include "FormPoster.h"
 #include "RunQuestions.h"
 #include "RunReportLog.h"
 #include "SubmissionLog.h"
-#include "SubmissionMail.h"
-#include "engines/EngineBuilder.h"
+#include "SubmissionMailer.h"
+#include "engines/EngineLibrary.h"
 #include "reports/RunMonitor.h"
 #include "store/GlobalWide.h"
 #include "store/SettingsStore.h"
@@ -48,7 +48,7 @@ bool LiveTransports::uploadAttempt(bool)
     }
     Workspace &workspace = m_global.workspace();
     // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
-    TftpForm1 form(workspace.runMonitor);
+    FtpAttempt form(workspace.runMonitor);
     RunReportLog::follow(form, workspace.runMonitor);
     form.ApplySettings(workspace.settings);
     m_ftpForm = &form;
@@ -62,7 +62,7 @@ bool LiveTransports::postForm(bool isNew)
     Workspace &workspace = m_global.workspace();
     // A fresh window and client for every post; the one before is gone by now.
     m_http.reset();
-    m_http = std::make_unique<THTTPFrm>(*m_global.engineBuilder(), m_log);
+    m_http = std::make_unique<FormPoster>(*m_global.engineBuilder(), m_log);
     m_http->setDryRun(m_dryRun);
     RunReportLog::follow(*m_http, workspace.runMonitor);
     if (const PasswordNotice notice = m_http->ConfigureHttpClient(workspace.settings, m_settingsStore))
@@ -77,7 +77,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     Workspace &workspace = m_global.workspace();
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
-    TSMTPForm form(*m_global.engineBuilder(), m_log, workspace, workspace.mailSetup,
+    SubmissionMailer form(*m_global.engineBuilder(), m_log, workspace, workspace.mailSetup,
                    m_global.filesDirectory());
     RunReportLog::follow(form, workspace.runMonitor);
     const SubmissionRun &run = workspace.run;

@@ -11,9 +11,9 @@ class RunQuestions;
 class SettingsStore;
 class SubmissionLog;
 class TGWide;
-class THTTPFrm;
-class TftpForm1;
-class TSMTPForm;
+class FormPoster;
+class FtpAttempt;
+class SubmissionMailer;
 
 /// The transports of a real run. Every FTP attempt gets a window with a
 /// fresh client, every HTTP post a window with a fresh client configured from
@@ -48,9 +48,9 @@ private:
     SettingsStore &m_settingsStore;
     RunQuestions &m_questions;
     std::unique_ptr<FtpUpload> m_ftp;
-    TftpForm1 *m_ftpForm = nullptr;
-    std::unique_ptr<THTTPFrm> m_http;
-    TSMTPForm *m_mailForm = nullptr;
+    FtpAttempt *m_ftpForm = nullptr;
+    std::unique_ptr<FormPoster> m_http;
+    SubmissionMailer *m_mailForm = nullptr;
     std::function<void(MailSetup &)> m_setupPrompt;
     bool m_dryRun = false;
 };

@@ -10,7 +10,7 @@ struct ProgramSettings;
 /// dialog ("SMTP Server", "EMail address", "Name") and how the server is
 /// reached. It lives as long as the program; the run fills it from the
 /// settings at every start, and a sending with no server lets the user fill
-/// it in (TSMTPForm::setSetupPrompt).
+/// it in (SubmissionMailer::setSetupPrompt).
 struct MailSetup
 {
     QString SMTPServer;

@@ -1,10 +1,10 @@
 #include "RunExpansion.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 
 #include <exception>
 
-std::optional<QString> expandForRun(TEngBuild &engines, const QString &text)
+std::optional<QString> expandForRun(EngineLibrary &engines, const QString &text)
 {
     try {
         QString result = engines.ExpandScript(text, ExpandMode::Run);

@@ -3,17 +3,17 @@
 #include "submission/SubmissionLog.h"
 
 class RunMonitor;
-class TftpForm1;
-class THTTPFrm;
-class TSMTPForm;
-class TReportsFrm;
+class FtpAttempt;
+class FormPoster;
+class SubmissionMailer;
+class ReportWriter;
 
 /// A run's log: the site pages go to the report writer, the run log to the
 /// monitor that the Submit page shows.
 class RunReportLog : public SubmissionLog
 {
 public:
-    RunReportLog(TReportsFrm &reports, RunMonitor &monitor);
+    RunReportLog(ReportWriter &reports, RunMonitor &monitor);
 
     void BeginSitePage(const QString &kind) override;
     void AddLogLine(const QString &text) override;
@@ -22,14 +22,14 @@ public:
 
     /// Lets the monitor follow a form post: its status line, its byte count
     /// and the answer's document that the site's report page shows.
-    static void follow(THTTPFrm &form, RunMonitor &monitor);
+    static void follow(FormPoster &form, RunMonitor &monitor);
     /// Lets the monitor follow an upload attempt: its FTP status line.
-    static void follow(TftpForm1 &form, RunMonitor &monitor);
+    static void follow(FtpAttempt &form, RunMonitor &monitor);
     /// Lets the monitor follow a submission e-mail: its status line and the
     /// progress bar shown while the message goes out.
-    static void follow(TSMTPForm &form, RunMonitor &monitor);
+    static void follow(SubmissionMailer &form, RunMonitor &monitor);
 
 private:
-    TReportsFrm &m_reports;
+    ReportWriter &m_reports;
     RunMonitor &m_monitor;
 };

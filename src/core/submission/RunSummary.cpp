@@ -1,7 +1,7 @@
 #include "RunSummary.h"
 
 #include "platform/VisibleText.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -19,7 +19,7 @@ QString resultText(const SiteOutcome &o)
     return o.ok ? QStringLiteral("succeeded") : QStringLiteral("failed");
 }
 
-QJsonObject json(const SubmissionRun &run, const TReportsFrm &reports, const QString &application,
+QJsonObject json(const SubmissionRun &run, const ReportWriter &reports, const QString &application,
                  SubmissionRun::Outcome outcome)
 {
     QJsonArray sites;

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
-class TReportsFrm;
+class ReportWriter;
 
 /// What a finished run tells a program that started it (`sendora-cli submit
 /// --json`): the application, the counts of the main report page, the report,
@@ -18,7 +18,7 @@ namespace RunSummary {
 /// "cancelled", "failed, cancelled" or "not attempted".
 QString resultText(const SiteOutcome &outcome);
 
-QJsonObject json(const SubmissionRun &run, const TReportsFrm &reports, const QString &application,
+QJsonObject json(const SubmissionRun &run, const ReportWriter &reports, const QString &application,
                  SubmissionRun::Outcome outcome);
 
 } // namespace RunSummary

@@ -1,6 +1,6 @@
 #include "SiteList.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/SiteEngine.h"
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
@@ -104,7 +104,7 @@ void SiteList::BuildSiteList(TGWide &global)
         }
     } finish{*this};
 
-    const TEngBuild *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineBuilder();
     if (!builder)
         return;
 
@@ -244,7 +244,7 @@ SiteEntryEditor SiteList::entryEditor(const TGWide &global, int row) const
     const SiteListEntry &entry = m_entries.at(row);
     editor.submitNew = entry.Submit == SiteListEntry::newText();
     editor.post = entry.P == SiteListEntry::yes();
-    const TEngBuild *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineBuilder();
     if (!builder)
         return editor;
     try {
@@ -420,7 +420,7 @@ void SiteList::ToggleLastPostDate(int row)
 
 bool SiteList::ViewInSiteBuilder(TGWide &global, int row) const
 {
-    TEngBuild *builder = global.engineBuilder();
+    EngineLibrary *builder = global.engineBuilder();
     if (!isRow(row) || !builder || !builder->isListed(m_entries.at(row).Site))
         return false;
     builder->SelectSite(m_entries.at(row).Site);
@@ -429,7 +429,7 @@ bool SiteList::ViewInSiteBuilder(TGWide &global, int row) const
 
 QString SiteList::SiteWebAddress(const TGWide &global, int row) const
 {
-    const TEngBuild *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineBuilder();
     if (!isRow(row) || !builder)
         return {};
     const QString address =

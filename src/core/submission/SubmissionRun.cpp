@@ -3,11 +3,11 @@
 #include "EngineEdits.h"
 #include "RunQuestions.h"
 #include "SubmissionTransports.h"
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "engines/SiteEntrySource.h"
 #include "engines/TextHelpers.h"
 #include "platform/DataFiles.h"
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
 #include "shell/CloseQuery.h"
 #include "store/ApplicationStore.h"
@@ -146,7 +146,7 @@ bool SubmissionRun::offerSaves()
 {
     TGWide &global = *m_services.global;
     Workspace &workspace = global.workspace();
-    TEngBuild *builder = global.engineBuilder();
+    EngineLibrary *builder = global.engineBuilder();
     const auto offer = [this](bool changed, const QString &subject, const std::function<void()> &save) {
         if (!changed)
             return true;
@@ -209,7 +209,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     emit busyChanged(true);
     LockRunControls();
     RunEntrySource entrySource(*this, m_siteList);
-    TEngBuild &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineBuilder();
     engines.setSiteEntrySource(&entrySource);
     bool ended = false;
     // A file error ends the run where it happened; the window is not left locked.
@@ -259,7 +259,7 @@ bool SubmissionRun::processEntry(int row)
 {
     TGWide &global = *m_services.global;
     RunMonitor &monitor = global.workspace().runMonitor;
-    TEngBuild &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineBuilder();
     SubmissionTransports &transports = *m_services.transports;
     const ProgramSettings &settings = global.workspace().settings;
 

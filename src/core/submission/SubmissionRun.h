@@ -16,7 +16,7 @@
 class RunQuestions;
 class SubmissionTransports;
 class TGWide;
-class TReportsFrm;
+class ReportWriter;
 
 /// What became of one site of a run.
 struct SiteOutcome
@@ -68,7 +68,7 @@ public:
     struct Services
     {
         TGWide *global = nullptr;
-        TReportsFrm *reports = nullptr;
+        ReportWriter *reports = nullptr;
         RunQuestions *questions = nullptr;
         SubmissionTransports *transports = nullptr;
     };

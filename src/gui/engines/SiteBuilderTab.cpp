@@ -1,10 +1,10 @@
 #include "SiteBuilderTab.h"
 
-#include "DefaultScriptForm.h"
-#include "EngineCheckForm.h"
-#include "MatchUp.h"
-#include "ScriptCheckForm.h"
-#include "VarsFrm.h"
+#include "DefaultScriptDialog.h"
+#include "EngineCheckDialog.h"
+#include "FieldTranslationsDialog.h"
+#include "ScriptCheckDialog.h"
+#include "VariableListWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/EmptyStateLabel.h"
 #include "shell/SaveQuestion.h"
@@ -118,7 +118,7 @@ private:
 
 } // namespace
 
-TSiteBuilderTab::TSiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(parent), m_global(global)
+SiteBuilderTab::SiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(parent), m_global(global)
 {
     setObjectName(QStringLiteral("SiteBuilderTab"));
 
@@ -128,7 +128,7 @@ TSiteBuilderTab::TSiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(pare
     auto *variableList = m_variableListAction = new QAction(QStringLiteral("Variable List"), this);
     m_variableMenu->addAction(variableList);
     variableList->setObjectName(QStringLiteral("Mnu_Script"));
-    connect(variableList, &QAction::triggered, this, &TSiteBuilderTab::Mnu_ScriptClick);
+    connect(variableList, &QAction::triggered, this, &SiteBuilderTab::Mnu_ScriptClick);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("EB_PageControl"));
@@ -150,14 +150,14 @@ TSiteBuilderTab::TSiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(pare
     showEngine();
 }
 
-TSiteBuilderTab::~TSiteBuilderTab()
+SiteBuilderTab::~SiteBuilderTab()
 {
     delete m_varsFrm;
 }
 
 // --- Building the controls
 
-QLineEdit *TSiteBuilderTab::bindText(const QString &objectName, QString SiteEngine::*field, bool variables)
+QLineEdit *SiteBuilderTab::bindText(const QString &objectName, QString SiteEngine::*field, bool variables)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(objectName);
@@ -173,7 +173,7 @@ QLineEdit *TSiteBuilderTab::bindText(const QString &objectName, QString SiteEngi
     return edit;
 }
 
-QCheckBox *TSiteBuilderTab::bindCheck(const QString &objectName, const QString &caption,
+QCheckBox *SiteBuilderTab::bindCheck(const QString &objectName, const QString &caption,
                                       bool SiteEngine::*field, bool controlling)
 {
     auto *box = new QCheckBox(caption, this);
@@ -191,7 +191,7 @@ QCheckBox *TSiteBuilderTab::bindCheck(const QString &objectName, const QString &
     return box;
 }
 
-QPlainTextEdit *TSiteBuilderTab::bindScript(const QString &objectName, QString SiteEngine::*field)
+QPlainTextEdit *SiteBuilderTab::bindScript(const QString &objectName, QString SiteEngine::*field)
 {
     QPlainTextEdit *editor = plainEditor(objectName, this);
     m_scripts.append({editor, field});
@@ -205,7 +205,7 @@ QPlainTextEdit *TSiteBuilderTab::bindScript(const QString &objectName, QString S
     return editor;
 }
 
-QPlainTextEdit *TSiteBuilderTab::bindCategories(const QString &objectName, QStringList SiteEngine::*field)
+QPlainTextEdit *SiteBuilderTab::bindCategories(const QString &objectName, QStringList SiteEngine::*field)
 {
     QPlainTextEdit *editor = plainEditor(objectName, this);
     m_categories.append({editor, field});
@@ -218,7 +218,7 @@ QPlainTextEdit *TSiteBuilderTab::bindCategories(const QString &objectName, QStri
     return editor;
 }
 
-QRadioButton *TSiteBuilderTab::bindChoice(const QString &objectName, const QString &caption,
+QRadioButton *SiteBuilderTab::bindChoice(const QString &objectName, const QString &caption,
                                           int SiteEngine::*field, int value)
 {
     auto *radio = new QRadioButton(caption, this);
@@ -233,7 +233,7 @@ QRadioButton *TSiteBuilderTab::bindChoice(const QString &objectName, const QStri
     return radio;
 }
 
-QRadioButton *TSiteBuilderTab::bindAddedText(const QString &objectName, const QString &caption,
+QRadioButton *SiteBuilderTab::bindAddedText(const QString &objectName, const QString &caption,
                                              SiteEngine::AddedText choice)
 {
     auto *radio = new QRadioButton(caption, this);
@@ -251,7 +251,7 @@ QRadioButton *TSiteBuilderTab::bindAddedText(const QString &objectName, const QS
     return radio;
 }
 
-QPushButton *TSiteBuilderTab::testButton(const QString &objectName, TEngBuild::Script script)
+QPushButton *SiteBuilderTab::testButton(const QString &objectName, EngineLibrary::Script script)
 {
     auto *button = new QPushButton(QStringLiteral("Test Script"), this);
     button->setObjectName(objectName);
@@ -259,7 +259,7 @@ QPushButton *TSiteBuilderTab::testButton(const QString &objectName, TEngBuild::S
     return button;
 }
 
-QPushButton *TSiteBuilderTab::defaultButton(const QString &objectName, TEngBuild::DefaultScript script)
+QPushButton *SiteBuilderTab::defaultButton(const QString &objectName, EngineLibrary::DefaultScript script)
 {
     auto *button = new QPushButton(QStringLiteral("Default Script"), this);
     button->setObjectName(objectName);
@@ -267,7 +267,7 @@ QPushButton *TSiteBuilderTab::defaultButton(const QString &objectName, TEngBuild
     return button;
 }
 
-void TSiteBuilderTab::offerVariableList(QWidget *field)
+void SiteBuilderTab::offerVariableList(QWidget *field)
 {
     m_variableFields.append(field);
     field->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -292,7 +292,7 @@ void TSiteBuilderTab::offerVariableList(QWidget *field)
     });
 }
 
-QWidget *TSiteBuilderTab::createTopRow()
+QWidget *SiteBuilderTab::createTopRow()
 {
     auto *top = new QWidget(this);
     auto *layout = row();
@@ -305,11 +305,11 @@ QWidget *TSiteBuilderTab::createTopRow()
     label->setBuddy(m_siteNameCombo);
     layout->addWidget(label);
     layout->addWidget(m_siteNameCombo, 1);
-    connect(m_siteNameCombo, &QComboBox::activated, this, &TSiteBuilderTab::EB_SiteNameComboChange);
+    connect(m_siteNameCombo, &QComboBox::activated, this, &SiteBuilderTab::EB_SiteNameComboChange);
     return top;
 }
 
-QWidget *TSiteBuilderTab::createDetailsPage()
+QWidget *SiteBuilderTab::createDetailsPage()
 {
     auto *layout = column(4);
     QWidget *page = pageWidget(layout);
@@ -368,7 +368,7 @@ QWidget *TSiteBuilderTab::createDetailsPage()
     return page;
 }
 
-QWidget *TSiteBuilderTab::createHttpPage()
+QWidget *SiteBuilderTab::createHttpPage()
 {
     auto *layout = column(4);
     QWidget *page = pageWidget(layout);
@@ -385,14 +385,14 @@ QWidget *TSiteBuilderTab::createHttpPage()
                                        &SiteEngine::HTTP_POST_TYPE, SiteEngine::Post));
     m_postTypeGet = bindChoice(QStringLiteral("EB_PostType_GET"), QStringLiteral("Get"),
                                &SiteEngine::HTTP_POST_TYPE, SiteEngine::Get);
-    connect(m_postTypeGet, &QRadioButton::clicked, this, &TSiteBuilderTab::EB_IncludeInZipChkClick);
+    connect(m_postTypeGet, &QRadioButton::clicked, this, &SiteBuilderTab::EB_IncludeInZipChkClick);
     methodLayout->addWidget(m_postTypeGet);
     method->setLayout(methodLayout);
     top->addWidget(method);
     top->addStretch();
     auto *matchUp = new QPushButton(QStringLiteral("Field Translations"), this);
     matchUp->setObjectName(QStringLiteral("EB_MatchUpFields"));
-    connect(matchUp, &QPushButton::clicked, this, &TSiteBuilderTab::EB_MatchUpFieldsClick);
+    connect(matchUp, &QPushButton::clicked, this, &SiteBuilderTab::EB_MatchUpFieldsClick);
     top->addWidget(matchUp);
     layout->addLayout(top);
 
@@ -419,18 +419,18 @@ QWidget *TSiteBuilderTab::createHttpPage()
         QStringLiteral("New Script:"),
         bindText(QStringLiteral("EB_HTTP_NewScriptURLEdit"), &SiteEngine::HTTP_NEW_SCRIPT_URL, true),
         m_newSubmissionMemo,
-        testButton(QStringLiteral("EB_HTTPNew_ScriptCheck"), TEngBuild::Script::HttpNew)));
+        testButton(QStringLiteral("EB_HTTPNew_ScriptCheck"), EngineLibrary::Script::HttpNew)));
     scripts->addLayout(scriptColumn(
         QStringLiteral("Update Script:"),
         bindText(QStringLiteral("EB_HTTP_UpdateScriptURLEdit"), &SiteEngine::HTTP_UPDATE_SCRIPT_URL, true),
         m_updateSubmissionMemo,
-        testButton(QStringLiteral("EB_HTTPUpdate_ScriptCheck"), TEngBuild::Script::HttpUpdate)));
+        testButton(QStringLiteral("EB_HTTPUpdate_ScriptCheck"), EngineLibrary::Script::HttpUpdate)));
     layout->addLayout(scripts, 1);
     m_enabling.append({useHttp, {m_newSubmissionMemo, m_updateSubmissionMemo}});
     return page;
 }
 
-QWidget *TSiteBuilderTab::createFtpPage()
+QWidget *SiteBuilderTab::createFtpPage()
 {
     auto *layout = column(4);
     QWidget *page = pageWidget(layout);
@@ -502,9 +502,9 @@ QWidget *TSiteBuilderTab::createFtpPage()
     auto *scriptRow = row();
     scriptRow->addWidget(script, 1);
     auto *buttons = column();
-    buttons->addWidget(testButton(QStringLiteral("EB_FTPScriptCheck"), TEngBuild::Script::FtpNew));
+    buttons->addWidget(testButton(QStringLiteral("EB_FTPScriptCheck"), EngineLibrary::Script::FtpNew));
     buttons->addWidget(
-        defaultButton(QStringLiteral("Eb_FTPScriptDefaultBtn"), TEngBuild::DefaultScript::Ftp));
+        defaultButton(QStringLiteral("Eb_FTPScriptDefaultBtn"), EngineLibrary::DefaultScript::Ftp));
     buttons->addStretch();
     scriptRow->addLayout(buttons);
     layout->addLayout(scriptRow, 1);
@@ -515,7 +515,7 @@ QWidget *TSiteBuilderTab::createFtpPage()
     return page;
 }
 
-QWidget *TSiteBuilderTab::createEmailPage()
+QWidget *SiteBuilderTab::createEmailPage()
 {
     auto *layout = row(6);
     QWidget *page = pageWidget(layout);
@@ -548,17 +548,17 @@ QWidget *TSiteBuilderTab::createEmailPage()
             QStringLiteral("E-Mail New Submissions to:"), QStringLiteral("EB_EmailToEdit"),
             &SiteEngine::EMAIL_TONAME, QStringLiteral("EB_EmailSubjectEdit"), &SiteEngine::EMAIL_SUBJECT,
             QStringLiteral("EB_Email_NewSubmissionScriptMemo"), &SiteEngine::EMAIL_NEW,
-            testButton(QStringLiteral("EB_EMailNew_ScriptCheck"), TEngBuild::Script::EmailNew),
-            defaultButton(QStringLiteral("Eb_MailNewScriptDefaultBtn"), TEngBuild::DefaultScript::EmailNew)),
+            testButton(QStringLiteral("EB_EMailNew_ScriptCheck"), EngineLibrary::Script::EmailNew),
+            defaultButton(QStringLiteral("Eb_MailNewScriptDefaultBtn"), EngineLibrary::DefaultScript::EmailNew)),
         1);
     layout->addLayout(
         mailColumn(QStringLiteral("E-Mail Updates to:"), QStringLiteral("EB_EmailToEdit_Update"),
                    &SiteEngine::EMAIL_TONAME_UPDATE, QStringLiteral("EB_EmailSubjectEdit_Update"),
                    &SiteEngine::EMAIL_SUBJECT_UPDATE, QStringLiteral("EB_Email_UpdateSubmissionScriptMemo"),
                    &SiteEngine::EMAIL_UPDATE,
-                   testButton(QStringLiteral("EB_EMailUpdate_ScriptCheck"), TEngBuild::Script::EmailUpdate),
+                   testButton(QStringLiteral("EB_EMailUpdate_ScriptCheck"), EngineLibrary::Script::EmailUpdate),
                    defaultButton(QStringLiteral("Eb_MailUpdateScriptDefaultBtn"),
-                                 TEngBuild::DefaultScript::EmailUpdate)),
+                                 EngineLibrary::DefaultScript::EmailUpdate)),
         1);
 
     auto *options = column(4);
@@ -590,7 +590,7 @@ QWidget *TSiteBuilderTab::createEmailPage()
     return page;
 }
 
-QWidget *TSiteBuilderTab::createByteFormat()
+QWidget *SiteBuilderTab::createByteFormat()
 {
     auto *strip = new QWidget(this);
     auto *layout = row(6);
@@ -611,7 +611,7 @@ QWidget *TSiteBuilderTab::createByteFormat()
     m_byteFormatMenu->setObjectName(QStringLiteral("ByteFormatPopup"));
     QAction *contribute = m_byteFormatMenu->addAction(QStringLiteral("Contribute Site To Delmora HQ"));
     contribute->setObjectName(QStringLiteral("ContributeSite1"));
-    connect(contribute, &QAction::triggered, this, &TSiteBuilderTab::contributeRequested);
+    connect(contribute, &QAction::triggered, this, &SiteBuilderTab::contributeRequested);
     m_byteFormat->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_byteFormat, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_byteFormatMenu->popup(m_byteFormat->mapToGlobal(at)); });
@@ -631,23 +631,23 @@ QWidget *TSiteBuilderTab::createByteFormat()
     m_deleteSiteBtn = button(QStringLiteral("EB_DeleteSiteBtn"), QStringLiteral("Delete Site"));
     for (QPushButton *b : {m_contributeBtn, m_addNewSiteBtn, m_updateSiteBtn, m_deleteSiteBtn})
         layout->addWidget(b, 0, Qt::AlignBottom);
-    connect(m_contributeBtn, &QPushButton::clicked, this, &TSiteBuilderTab::contributeRequested);
-    connect(m_addNewSiteBtn, &QPushButton::clicked, this, &TSiteBuilderTab::EB_AddNewSiteBtnClick);
-    connect(m_updateSiteBtn, &QPushButton::clicked, this, &TSiteBuilderTab::EB_UpdateSiteBtnClick);
-    connect(m_deleteSiteBtn, &QPushButton::clicked, this, &TSiteBuilderTab::EB_DeleteSiteBtnClick);
+    connect(m_contributeBtn, &QPushButton::clicked, this, &SiteBuilderTab::contributeRequested);
+    connect(m_addNewSiteBtn, &QPushButton::clicked, this, &SiteBuilderTab::EB_AddNewSiteBtnClick);
+    connect(m_updateSiteBtn, &QPushButton::clicked, this, &SiteBuilderTab::EB_UpdateSiteBtnClick);
+    connect(m_deleteSiteBtn, &QPushButton::clicked, this, &SiteBuilderTab::EB_DeleteSiteBtnClick);
     return strip;
 }
 
 // --- The engine and the controls
 
-TEngBuild &TSiteBuilderTab::engines()
+EngineLibrary &SiteBuilderTab::engines()
 {
-    TEngBuild &builder = *m_global.engineBuilder();
+    EngineLibrary &builder = *m_global.engineBuilder();
     if (!m_attached) {
         // The builder exists from the start-up on, after this tab was made.
         m_attached = true;
-        QPointer<TSiteBuilderTab> self(this);
-        builder.addEngineListener([self](TEngBuild::EngineChange change) {
+        QPointer<SiteBuilderTab> self(this);
+        builder.addEngineListener([self](EngineLibrary::EngineChange change) {
             if (self)
                 self->engineChanged(change);
         });
@@ -664,20 +664,20 @@ TEngBuild &TSiteBuilderTab::engines()
     return builder;
 }
 
-bool TSiteBuilderTab::editable() const
+bool SiteBuilderTab::editable() const
 {
-    const TEngBuild *builder = m_global.engineBuilder();
+    const EngineLibrary *builder = m_global.engineBuilder();
     return builder && !builder->engine().Name.isEmpty();
 }
 
-void TSiteBuilderTab::engineChanged(TEngBuild::EngineChange change)
+void SiteBuilderTab::engineChanged(EngineLibrary::EngineChange change)
 {
-    if (change == TEngBuild::EngineChange::Selected)
+    if (change == EngineLibrary::EngineChange::Selected)
         m_contributeBtn->hide();
     showEngine();
 }
 
-void TSiteBuilderTab::ShowSiteList()
+void SiteBuilderTab::ShowSiteList()
 {
     if (!m_global.engineBuilder())
         return;
@@ -685,9 +685,9 @@ void TSiteBuilderTab::ShowSiteList()
     showEngine();
 }
 
-void TSiteBuilderTab::showEngine()
+void SiteBuilderTab::showEngine()
 {
-    const TEngBuild *builder = m_global.engineBuilder();
+    const EngineLibrary *builder = m_global.engineBuilder();
     const SiteEngine shown = builder ? builder->engine() : SiteEngine{};
     m_loading = true;
 
@@ -735,7 +735,7 @@ void TSiteBuilderTab::showEngine()
         runEngineChangeHooks();
 }
 
-void TSiteBuilderTab::showAddedText()
+void SiteBuilderTab::showAddedText()
 {
     const bool before = m_loading;
     m_loading = true;
@@ -750,18 +750,18 @@ void TSiteBuilderTab::showAddedText()
     m_loading = before;
 }
 
-void TSiteBuilderTab::runEngineChangeHooks()
+void SiteBuilderTab::runEngineChangeHooks()
 {
     for (const std::function<void()> &hook : std::as_const(m_engineChangeHooks))
         Dialogs::Guarded(hook);
 }
 
-void TSiteBuilderTab::addEngineChangeHook(std::function<void()> hook)
+void SiteBuilderTab::addEngineChangeHook(std::function<void()> hook)
 {
     m_engineChangeHooks.append(std::move(hook));
 }
 
-void TSiteBuilderTab::EngineInfoChanged()
+void SiteBuilderTab::EngineInfoChanged()
 {
     if (m_loading || !editable())
         return;
@@ -769,7 +769,7 @@ void TSiteBuilderTab::EngineInfoChanged()
     engines().setEngineSaved(false);
 }
 
-void TSiteBuilderTab::EB_ReactFromCheckBox()
+void SiteBuilderTab::EB_ReactFromCheckBox()
 {
     for (const auto &[box, controls] : std::as_const(m_enabling)) {
         for (QWidget *control : controls)
@@ -778,7 +778,7 @@ void TSiteBuilderTab::EB_ReactFromCheckBox()
     EngineInfoChanged();
 }
 
-void TSiteBuilderTab::EB_UseZipFileChkClick()
+void SiteBuilderTab::EB_UseZipFileChkClick()
 {
     if (m_loading || !editable())
         return;
@@ -787,7 +787,7 @@ void TSiteBuilderTab::EB_UseZipFileChkClick()
     EngineInfoChanged();
 }
 
-void TSiteBuilderTab::EB_IncludeInZipChkClick()
+void SiteBuilderTab::EB_IncludeInZipChkClick()
 {
     if (m_loading || !editable())
         return;
@@ -798,14 +798,14 @@ void TSiteBuilderTab::EB_IncludeInZipChkClick()
 
 // --- Selecting, adding, saving and deleting
 
-bool TSiteBuilderTab::EngineLeaveQuery()
+bool SiteBuilderTab::EngineLeaveQuery()
 {
     if (!m_global.engineBuilder())
         return true;
     return EngineEdits::OfferSave(m_global, &SaveQuestion::Ask, &Dialogs::GuardedWithWaitCursor);
 }
 
-void TSiteBuilderTab::EB_SiteNameComboChange(int index)
+void SiteBuilderTab::EB_SiteNameComboChange(int index)
 {
     if (index < 0 || index >= m_siteNameCombo->count())
         return;
@@ -820,13 +820,13 @@ void TSiteBuilderTab::EB_SiteNameComboChange(int index)
     engines().setEngineSaved(true);
 }
 
-void TSiteBuilderTab::TabEntered()
+void SiteBuilderTab::TabEntered()
 {
     if (m_siteNameCombo->count() > 0 && m_siteNameCombo->currentIndex() < 0)
         EB_SiteNameComboChange(0);
 }
 
-void TSiteBuilderTab::EB_AddNewSiteBtnClick()
+void SiteBuilderTab::EB_AddNewSiteBtnClick()
 {
     if (!m_global.engineBuilder() || !EngineLeaveQuery())
         return;
@@ -846,7 +846,7 @@ void TSiteBuilderTab::EB_AddNewSiteBtnClick()
     }
 }
 
-void TSiteBuilderTab::EB_UpdateSiteBtnClick()
+void SiteBuilderTab::EB_UpdateSiteBtnClick()
 {
     if (!editable())
         return;
@@ -869,7 +869,7 @@ void TSiteBuilderTab::EB_UpdateSiteBtnClick()
     Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); });
 }
 
-void TSiteBuilderTab::EB_DeleteSiteBtnClick()
+void SiteBuilderTab::EB_DeleteSiteBtnClick()
 {
     if (!editable())
         return;
@@ -882,12 +882,12 @@ void TSiteBuilderTab::EB_DeleteSiteBtnClick()
 
 // --- Dialogs of the Site Builder
 
-void TSiteBuilderTab::EB_MatchUpFieldsClick()
+void SiteBuilderTab::EB_MatchUpFieldsClick()
 {
     if (!editable())
         return;
     FieldTranslations &translations = m_global.fieldTranslations();
-    TMatchUp dialog(window());
+    FieldTranslationsDialog dialog(window());
     dialog.setTranslations(translations);
     dialog.exec();
     // However the dialog was closed, its fields are the translations now.
@@ -898,7 +898,7 @@ void TSiteBuilderTab::EB_MatchUpFieldsClick()
     EngineInfoChanged();
 }
 
-void TSiteBuilderTab::Eb_ScriptDefaultBtnClick(TEngBuild::DefaultScript script)
+void SiteBuilderTab::Eb_ScriptDefaultBtnClick(EngineLibrary::DefaultScript script)
 {
     if (!editable())
         return;
@@ -907,8 +907,8 @@ void TSiteBuilderTab::Eb_ScriptDefaultBtnClick(TEngBuild::DefaultScript script)
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     QPlainTextEdit *editor = findChild<QPlainTextEdit *>(
-        script == TEngBuild::DefaultScript::Ftp ? QStringLiteral("EB_FileScriptMemo")
-        : script == TEngBuild::DefaultScript::EmailNew
+        script == EngineLibrary::DefaultScript::Ftp ? QStringLiteral("EB_FileScriptMemo")
+        : script == EngineLibrary::DefaultScript::EmailNew
             ? QStringLiteral("EB_Email_NewSubmissionScriptMemo")
             : QStringLiteral("EB_Email_UpdateSubmissionScriptMemo"));
     editor->clear();
@@ -922,7 +922,7 @@ void TSiteBuilderTab::Eb_ScriptDefaultBtnClick(TEngBuild::DefaultScript script)
     });
 }
 
-void TSiteBuilderTab::ScriptCheckClick(TEngBuild::Script script)
+void SiteBuilderTab::ScriptCheckClick(EngineLibrary::Script script)
 {
     if (!m_global.engineBuilder())
         return;
@@ -933,25 +933,25 @@ void TSiteBuilderTab::ScriptCheckClick(TEngBuild::Script script)
         engines().ScriptError()
             ? QStringLiteral("Script Error! -> [") + engines().ScriptErrorText() + QLatin1Char(']')
             : QString(expanded).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    TScriptCheckForm dialog(shown, window());
+    ScriptCheckDialog dialog(shown, window());
     dialog.exec();
 }
 
-void TSiteBuilderTab::Mnu_DefaultScriptClick(TEngBuild::DefaultScript script)
+void SiteBuilderTab::Mnu_DefaultScriptClick(EngineLibrary::DefaultScript script)
 {
     if (!m_global.engineBuilder())
         return;
-    TDefaultScriptForm dialog(engines(), script, window());
+    DefaultScriptDialog dialog(engines(), script, window());
     dialog.LoadScript();
     dialog.exec();
 }
 
-void TSiteBuilderTab::connectDefaultScriptMenu(QAction *ftp, QAction *newEmail, QAction *updateEmail)
+void SiteBuilderTab::connectDefaultScriptMenu(QAction *ftp, QAction *newEmail, QAction *updateEmail)
 {
-    const std::pair<QAction *, TEngBuild::DefaultScript> items[] = {
-        {ftp, TEngBuild::DefaultScript::Ftp},
-        {newEmail, TEngBuild::DefaultScript::EmailNew},
-        {updateEmail, TEngBuild::DefaultScript::EmailUpdate},
+    const std::pair<QAction *, EngineLibrary::DefaultScript> items[] = {
+        {ftp, EngineLibrary::DefaultScript::Ftp},
+        {newEmail, EngineLibrary::DefaultScript::EmailNew},
+        {updateEmail, EngineLibrary::DefaultScript::EmailUpdate},
     };
     for (const auto &[action, script] : items) {
         connect(action, &QAction::triggered, this,
@@ -960,22 +960,22 @@ void TSiteBuilderTab::connectDefaultScriptMenu(QAction *ftp, QAction *newEmail, 
     }
 }
 
-TVarsFrm *TSiteBuilderTab::varsFrm() const
+VariableListWindow *SiteBuilderTab::varsFrm() const
 {
     return m_varsFrm;
 }
 
-void TSiteBuilderTab::Mnu_ScriptClick()
+void SiteBuilderTab::Mnu_ScriptClick()
 {
     if (!m_varsFrm)
-        m_varsFrm = new TVarsFrm(window());
+        m_varsFrm = new VariableListWindow(window());
     m_varsFrm->ShowList();
 }
 
-void TSiteBuilderTab::GoMassChangeClick()
+void SiteBuilderTab::GoMassChangeClick()
 {
     if (!m_global.engineBuilder())
         return;
-    TEngineCheckForm dialog(engines(), window());
+    EngineCheckDialog dialog(engines(), window());
     dialog.exec();
 }

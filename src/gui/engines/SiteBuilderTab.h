@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,7 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TGWide;
-class TVarsFrm;
+class VariableListWindow;
 
 /// The "Site Builder" tab: the editor of site engines. Every control holds one
 /// field of the current engine (`SiteEngine`, kept by the engine builder) and
@@ -28,13 +28,13 @@ class TVarsFrm;
 /// at any moment, saved or not. The engine builder and the engine edits decide
 /// what is read, written and listed; this asks the user's questions, applies
 /// the enabling and zip rules to the controls and keeps `EngineSaved`.
-class TSiteBuilderTab : public QWidget
+class SiteBuilderTab : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TSiteBuilderTab(TGWide &global, QWidget *parent = nullptr);
-    ~TSiteBuilderTab() override;
+    explicit SiteBuilderTab(TGWide &global, QWidget *parent = nullptr);
+    ~SiteBuilderTab() override;
 
     /// Fills the selector from the all-sites list and shows the current
     /// engine (after the start-up has read the lists).
@@ -63,9 +63,9 @@ public:
     void EB_UpdateSiteBtnClick();
     void EB_DeleteSiteBtnClick();
     void EB_MatchUpFieldsClick();
-    void Eb_ScriptDefaultBtnClick(TEngBuild::DefaultScript script);
-    void ScriptCheckClick(TEngBuild::Script script);
-    void Mnu_DefaultScriptClick(TEngBuild::DefaultScript script);
+    void Eb_ScriptDefaultBtnClick(EngineLibrary::DefaultScript script);
+    void ScriptCheckClick(EngineLibrary::Script script);
+    void Mnu_DefaultScriptClick(EngineLibrary::DefaultScript script);
     void Mnu_ScriptClick();
     /// Opens the engine checker (the about box's "&D").
     void GoMassChangeClick();
@@ -78,7 +78,7 @@ public:
     QGroupBox *byteFormatGroup() const { return m_byteFormat; }
     QMenu *byteFormatMenu() const { return m_byteFormatMenu; }
     /// The one Variable List window.
-    TVarsFrm *varsFrm() const;
+    VariableListWindow *varsFrm() const;
     /// The controls whose context menu offers the Variable List.
     const QList<QWidget *> &variableFields() const { return m_variableFields; }
 
@@ -121,9 +121,9 @@ private:
         SiteEngine::AddedText choice;
     };
 
-    TEngBuild &engines();
+    EngineLibrary &engines();
     SiteEngine &engine() { return engines().engine(); }
-    void engineChanged(TEngBuild::EngineChange change);
+    void engineChanged(EngineLibrary::EngineChange change);
     void showEngine();
     void showAddedText();
     void runEngineChangeHooks();
@@ -145,8 +145,8 @@ private:
                              int value);
     QRadioButton *bindAddedText(const QString &objectName, const QString &caption,
                                 SiteEngine::AddedText choice);
-    QPushButton *testButton(const QString &objectName, TEngBuild::Script script);
-    QPushButton *defaultButton(const QString &objectName, TEngBuild::DefaultScript script);
+    QPushButton *testButton(const QString &objectName, EngineLibrary::Script script);
+    QPushButton *defaultButton(const QString &objectName, EngineLibrary::DefaultScript script);
     void offerVariableList(QWidget *field);
 
     TGWide &m_global;
@@ -185,5 +185,5 @@ private:
     QRadioButton *m_postTypeGet = nullptr;
     QPlainTextEdit *m_newSubmissionMemo = nullptr;
     QPlainTextEdit *m_updateSubmissionMemo = nullptr;
-    QPointer<TVarsFrm> m_varsFrm;
+    QPointer<VariableListWindow> m_varsFrm;
 };

@@ -1,6 +1,6 @@
 #include "PadFileActions.h"
 
-#include "PadReportForm.h"
+#include "PadReportDialog.h"
 #include "shell/Dialogs.h"
 
 #include "pad/PadImporter.h"
@@ -67,7 +67,7 @@ void importPadFile(TGWide &global, QWidget *parent)
 
     if (!Dialogs::GuardedWithWaitCursor([&] { importer.apply(plan); }))
         return;
-    TPadReportForm report(TPadReportForm::Kind::Import, summaryOf(plan), plan.import.report, parent);
+    PadReportDialog report(PadReportDialog::Kind::Import, summaryOf(plan), plan.import.report, parent);
     report.exec();
 }
 
@@ -93,7 +93,7 @@ void exportPadFile(TGWide &global, QWidget *parent)
     const QString summary =
         QStringLiteral("The PAD file of %1 was written to %2.\nCheck the fields below before you publish it.")
             .arg(workspace.application.name, QDir::toNativeSeparators(path));
-    TPadReportForm report(TPadReportForm::Kind::Export, summary, result.notes, parent);
+    PadReportDialog report(PadReportDialog::Kind::Export, summary, result.notes, parent);
     report.exec();
 }
 

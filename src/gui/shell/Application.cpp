@@ -4,7 +4,7 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(AppInfo::title());
     setOrganizationName(QStringLiteral("Delmora"));
@@ -14,7 +14,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     setWindowIcon(Artwork::applicationIcon());
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);

@@ -5,12 +5,12 @@
 /// The program's QApplication. An error that escapes an event handler is
 /// shown by the general error handler instead of crossing the event loop;
 /// the program goes on.
-class TApplication : public QApplication
+class Application : public QApplication
 {
     Q_OBJECT
 
 public:
-    TApplication(int &argc, char **argv);
+    Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -2,8 +2,8 @@
 
 #include "AppInfo.h"
 #include "Artwork.h"
-#include "ErrorFrm.h"
-#include "SiteEntryForm.h"
+#include "ErrorDialog.h"
+#include "SiteEntryDialog.h"
 
 #include "platform/FileError.h"
 #include "platform/WebAddress.h"
@@ -151,11 +151,11 @@ void ShowErrorDialog(const QString &line1, const QString &line2, const QString &
     Beep();
     if (script().active) {
         DialogScript::Question q{DialogScript::Question::ErrorDialog, line1 + QLatin1Char('\n') + line2};
-        q.detail = instruction.isEmpty() ? TErrorForm::defaultInstruction() : instruction;
+        q.detail = instruction.isEmpty() ? ErrorDialog::defaultInstruction() : instruction;
         ask(q);
         return;
     }
-    QPointer<TErrorForm> form = new TErrorForm(dialogParent());
+    QPointer<ErrorDialog> form = new ErrorDialog(dialogParent());
     form->setLines(line1, line2, instruction);
     form->exec();
     delete form;
@@ -169,7 +169,7 @@ NameEntry ShowNameEntry(const QString &caption)
             return {};
         return {reply->confirmed, reply->confirmed ? reply->text : QString()};
     }
-    QPointer<TSiteEntryFrm> form = new TSiteEntryFrm(dialogParent());
+    QPointer<SiteEntryDialog> form = new SiteEntryDialog(dialogParent());
     form->setWindowTitle(caption);
     NameEntry result;
     if (form->exec() == QDialog::Accepted && form) {

@@ -1,10 +1,10 @@
 #include "ProgramStart.h"
 
 #include "Dialogs.h"
-#include "MainFrm.h"
-#include "SplashFrm.h"
+#include "MainWindow.h"
+#include "SplashScreen.h"
 
-#include "engines/EngineBuilder.h"
+#include "engines/EngineLibrary.h"
 #include "platform/SessionBus.h"
 #include "store/DataRoot.h"
 #include "store/GlobalWide.h"
@@ -26,7 +26,7 @@ ProgramStart::~ProgramStart() = default;
 
 bool ProgramStart::run(const QString &dataRootOption)
 {
-    auto splash = std::make_unique<TSplashFrm>();
+    auto splash = std::make_unique<SplashScreen>();
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();
@@ -36,7 +36,7 @@ bool ProgramStart::run(const QString &dataRootOption)
         const QString dataRoot = DataRoot::locate(dataRootOption, QCoreApplication::applicationDirPath());
         m_workspace = std::make_unique<Workspace>();
         m_global = std::make_unique<TGWide>(*m_workspace, m_flags, dataRoot);
-        m_mainFrm = std::make_unique<TMainFrm>(*m_workspace, *m_global);
+        m_mainFrm = std::make_unique<MainWindow>(*m_workspace, *m_global);
         if (m_global->StartUp()) {
             // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
             m_global->engineBuilder()->setErrorDialog(

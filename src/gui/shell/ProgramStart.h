@@ -7,7 +7,7 @@
 #include <memory>
 
 class TGWide;
-class TMainFrm;
+class MainWindow;
 class Workspace;
 
 /// The start of the program as `sendora` runs it, between its QApplication
@@ -32,11 +32,11 @@ public:
     /// it failed; the user has been told "Unable to initialize Sendora!".
     bool run(const QString &dataRootOption);
     /// The main window, shown after a start that succeeded.
-    TMainFrm *mainWindow() const { return m_mainFrm.get(); }
+    MainWindow *mainWindow() const { return m_mainFrm.get(); }
 
 private:
     std::unique_ptr<Workspace> m_workspace;
     SettingsFlagStore m_flags;
     std::unique_ptr<TGWide> m_global;
-    std::unique_ptr<TMainFrm> m_mainFrm;
+    std::unique_ptr<MainWindow> m_mainFrm;
 };

@@ -85,7 +85,7 @@ QGridLayout *grid(int horizontalSpacing = 6)
 
 } // namespace
 
-TAppInfoTab::TAppInfoTab(TGWide &global, QWidget *parent)
+AppInfoTab::AppInfoTab(TGWide &global, QWidget *parent)
     : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global),
       m_applications(global)
 {
@@ -109,24 +109,24 @@ TAppInfoTab::TAppInfoTab(TGWide &global, QWidget *parent)
     m_pages->addTab(m_companyPage, QStringLiteral("Company Information"));
     m_pages->setCurrentWidget(m_companyPage);
 
-    connect(&m_workspace, &Workspace::companyListChanged, this, &TAppInfoTab::refreshCompanyList);
-    connect(&m_workspace, &Workspace::companyReloaded, this, &TAppInfoTab::refreshCompany);
-    connect(&m_workspace, &Workspace::applicationListChanged, this, &TAppInfoTab::refreshApplicationList);
-    connect(&m_workspace, &Workspace::applicationReloaded, this, &TAppInfoTab::refreshApplication);
+    connect(&m_workspace, &Workspace::companyListChanged, this, &AppInfoTab::refreshCompanyList);
+    connect(&m_workspace, &Workspace::companyReloaded, this, &AppInfoTab::refreshCompany);
+    connect(&m_workspace, &Workspace::applicationListChanged, this, &AppInfoTab::refreshApplicationList);
+    connect(&m_workspace, &Workspace::applicationReloaded, this, &AppInfoTab::refreshApplication);
     refreshCompanyList();
     refreshCompany();
     refreshApplicationList();
     refreshApplication();
 }
 
-void TAppInfoTab::showCompanyPage()
+void AppInfoTab::showCompanyPage()
 {
     m_pages->setCurrentWidget(m_companyPage);
 }
 
 // --- Building the pages
 
-QLabel *TAppInfoTab::addRow(QGridLayout *grid, int row, int column, const QString &caption, QWidget *field,
+QLabel *AppInfoTab::addRow(QGridLayout *grid, int row, int column, const QString &caption, QWidget *field,
                             int fieldSpan)
 {
     auto *label = new QLabel(caption);
@@ -136,7 +136,7 @@ QLabel *TAppInfoTab::addRow(QGridLayout *grid, int row, int column, const QStrin
     return label;
 }
 
-QLineEdit *TAppInfoTab::lineEdit(const EditSetup &setup)
+QLineEdit *AppInfoTab::lineEdit(const EditSetup &setup)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(setup.objectName));
@@ -149,7 +149,7 @@ QLineEdit *TAppInfoTab::lineEdit(const EditSetup &setup)
     return edit;
 }
 
-QLineEdit *TAppInfoTab::applicationEdit(QString ApplicationProfile::*field, const EditSetup &setup)
+QLineEdit *AppInfoTab::applicationEdit(QString ApplicationProfile::*field, const EditSetup &setup)
 {
     QLineEdit *edit = lineEdit(setup);
     const int maxLength = setup.maxLength;
@@ -162,7 +162,7 @@ QLineEdit *TAppInfoTab::applicationEdit(QString ApplicationProfile::*field, cons
     return edit;
 }
 
-QLineEdit *TAppInfoTab::companyEdit(QString CompanyProfile::*field, const EditSetup &setup)
+QLineEdit *AppInfoTab::companyEdit(QString CompanyProfile::*field, const EditSetup &setup)
 {
     QLineEdit *edit = lineEdit(setup);
     m_companyEdits.append({edit, field});
@@ -171,7 +171,7 @@ QLineEdit *TAppInfoTab::companyEdit(QString CompanyProfile::*field, const EditSe
     return edit;
 }
 
-QComboBox *TAppInfoTab::choiceBox(const char *objectName, QString ApplicationProfile::*field,
+QComboBox *AppInfoTab::choiceBox(const char *objectName, QString ApplicationProfile::*field,
                                   const QStringList &choices)
 {
     auto *combo = new QComboBox;
@@ -185,7 +185,7 @@ QComboBox *TAppInfoTab::choiceBox(const char *objectName, QString ApplicationPro
     return combo;
 }
 
-QPlainTextEdit *TAppInfoTab::textEdit(const char *objectName, QString ApplicationProfile::*field)
+QPlainTextEdit *AppInfoTab::textEdit(const char *objectName, QString ApplicationProfile::*field)
 {
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(QString::fromLatin1(objectName));
@@ -197,8 +197,8 @@ QPlainTextEdit *TAppInfoTab::textEdit(const char *objectName, QString Applicatio
     return edit;
 }
 
-QPushButton *TAppInfoTab::button(const QString &objectName, const QString &text,
-                                 void (TAppInfoTab::*handler)())
+QPushButton *AppInfoTab::button(const QString &objectName, const QString &text,
+                                 void (AppInfoTab::*handler)())
 {
     auto *b = new QPushButton(text);
     b->setObjectName(objectName);
@@ -207,8 +207,8 @@ QPushButton *TAppInfoTab::button(const QString &objectName, const QString &text,
     return b;
 }
 
-QWidget *TAppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectName,
-                                       void (TAppInfoTab::*handler)())
+QWidget *AppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectName,
+                                       void (AppInfoTab::*handler)())
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -225,7 +225,7 @@ QWidget *TAppInfoTab::withBrowseButton(QLineEdit *edit, const QString &objectNam
     return box;
 }
 
-QWidget *TAppInfoTab::applicationButtons(int page)
+QWidget *AppInfoTab::applicationButtons(int page)
 {
     // The design numbers the copies of a button on further pages.
     const QString suffix = page > 1 ? QString::number(page) : QString();
@@ -234,15 +234,15 @@ QWidget *TAppInfoTab::applicationButtons(int page)
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     row->addWidget(button(QStringLiteral("SaveAppBtn") + suffix, QStringLiteral("Save Application"),
-                          &TAppInfoTab::SaveAppBtnClick));
+                          &AppInfoTab::SaveAppBtnClick));
     row->addWidget(button(QStringLiteral("NewAppBtn") + suffix, QStringLiteral("New Application"),
-                          &TAppInfoTab::NewAppBtnClick));
+                          &AppInfoTab::NewAppBtnClick));
     row->addWidget(button(QStringLiteral("DeleteAppBtn") + suffix, QStringLiteral("Delete Application"),
-                          &TAppInfoTab::DeleteAppBtnClick));
+                          &AppInfoTab::DeleteAppBtnClick));
     return bar;
 }
 
-QWidget *TAppInfoTab::createGeneralPage()
+QWidget *AppInfoTab::createGeneralPage()
 {
     using A = ApplicationProfile;
     auto *page = new QWidget;
@@ -256,7 +256,7 @@ QWidget *TAppInfoTab::createGeneralPage()
     m_AppName->setObjectName(QStringLiteral("AppName"));
     m_AppName->setToolTip(QStringLiteral("Choose the application to show; \"New Application\" adds one"));
     TypedKeyFilter::install(m_AppName, KeyFilter::NoKeyPress);
-    connect(m_AppName, &QComboBox::activated, this, &TAppInfoTab::AppNameChange);
+    connect(m_AppName, &QComboBox::activated, this, &AppInfoTab::AppNameChange);
     addRow(g, 0, 0, QStringLiteral("Application Name:"), m_AppName, 3);
 
     // The archive name is as wide as 16 of the widest letter need, so any name
@@ -274,7 +274,7 @@ QWidget *TAppInfoTab::createGeneralPage()
         applicationEdit(&A::CHAR8, {"char8name", std::nullopt, 8,
                                     "Letters and digits only, at most 8: the name of uploads to sites "
                                     "that want 8+3 file names"});
-    connect(m_char8name, &QLineEdit::editingFinished, this, &TAppInfoTab::char8nameExit);
+    connect(m_char8name, &QLineEdit::editingFinished, this, &AppInfoTab::char8nameExit);
     addRow(g, 2, 0, QStringLiteral("8 Character Name:"), m_char8name);
 
     m_month = applicationEdit(&A::MONTH,
@@ -295,7 +295,7 @@ QWidget *TAppInfoTab::createGeneralPage()
     for (QLineEdit *e : {m_month, m_day, m_year}) {
         e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
         e->setAlignment(Qt::AlignCenter);
-        connect(e, &QLineEdit::editingFinished, this, &TAppInfoTab::yearExit);
+        connect(e, &QLineEdit::editingFinished, this, &AppInfoTab::yearExit);
     }
     dateRow->addWidget(m_month);
     dateRow->addSpacing(6);
@@ -360,7 +360,7 @@ QWidget *TAppInfoTab::createGeneralPage()
     return page;
 }
 
-QWidget *TAppInfoTab::createLocationsPage()
+QWidget *AppInfoTab::createLocationsPage()
 {
     using A = ApplicationProfile;
     auto *page = new QWidget;
@@ -407,7 +407,7 @@ QWidget *TAppInfoTab::createLocationsPage()
         &A::PATH, {"localpath", std::nullopt, 0, "The archive on this computer that uploads send"});
     addRow(urls, 3, 0, QStringLiteral("Full Local Path to File Archive"),
            withBrowseButton(m_localpath, QStringLiteral("LocalPathbrowsebtn"),
-                            &TAppInfoTab::LocalPathbrowsebtnClick));
+                            &AppInfoTab::LocalPathbrowsebtnClick));
     urls->setColumnStretch(1, 1);
     urls->setRowStretch(4, 1);
     lowerRow->addLayout(urls, 3);
@@ -418,26 +418,26 @@ QWidget *TAppInfoTab::createLocationsPage()
     a->setContentsMargins(6, 2, 6, 4);
     // Each field is made right before its browse button, so Tab visits them in turn.
     auto attachment = [this, a](int row, const QString &caption, QLineEdit *edit, const QString &browseName,
-                                void (TAppInfoTab::*handler)()) {
+                                void (AppInfoTab::*handler)()) {
         addRow(a, row, 0, caption, withBrowseButton(edit, browseName, handler));
         return edit;
     };
     m_IcoFileEdit = attachment(
         0, QStringLiteral(".Ico Icon:"),
         applicationEdit(&A::ICOPATH, {"IcoFileEdit", std::nullopt, 0, "An .ICO icon to attach to e-mails"}),
-        QStringLiteral("IciFileBrowse"), &TAppInfoTab::IciFileBrowseClick);
+        QStringLiteral("IciFileBrowse"), &AppInfoTab::IciFileBrowseClick);
     m_GifFileEdit = attachment(
         1, QStringLiteral("Gif Icon:"),
         applicationEdit(&A::GIFPATH, {"GifFileEdit", std::nullopt, 0, "A GIF icon to attach to e-mails"}),
-        QStringLiteral("GifFileBrowse"), &TAppInfoTab::GifFileBrowseClick);
+        QStringLiteral("GifFileBrowse"), &AppInfoTab::GifFileBrowseClick);
     m_ScreenShotEdit = attachment(2, QStringLiteral("Screen Shot:"),
                                   applicationEdit(&A::SCREENPATH, {"ScreenShotEdit", std::nullopt, 0,
                                                                    "A screen shot to attach to e-mails"}),
-                                  QStringLiteral("ScreenShotBrowse"), &TAppInfoTab::ScreenShotBrowseClick);
+                                  QStringLiteral("ScreenShotBrowse"), &AppInfoTab::ScreenShotBrowseClick);
     m_OtherFileEdit = attachment(3, QStringLiteral("Other File:"),
                                  applicationEdit(&A::OTHERPATH, {"OtherFileEdit", std::nullopt, 0,
                                                                  "Another file to attach to e-mails"}),
-                                 QStringLiteral("OtherFileBrowse"), &TAppInfoTab::OtherFileBrowseClick);
+                                 QStringLiteral("OtherFileBrowse"), &AppInfoTab::OtherFileBrowseClick);
     attachments->setLayout(a);
     // The address rows on the left share their lines with the attachment rows:
     // they start where the group's first row does, each as tall as a row with
@@ -454,7 +454,7 @@ QWidget *TAppInfoTab::createLocationsPage()
     return page;
 }
 
-QWidget *TAppInfoTab::createDescriptionPage()
+QWidget *AppInfoTab::createDescriptionPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("DescriptionSheet"));
@@ -468,7 +468,7 @@ QWidget *TAppInfoTab::createDescriptionPage()
     // The field stops taking characters at its limit: the count says why.
     m_shortdescLeft = new QLabel;
     m_shortdescLeft->setObjectName(QStringLiteral("shortdescLeft"));
-    connect(m_shortdesc, &QLineEdit::textChanged, this, &TAppInfoTab::showShortDescriptionLeft);
+    connect(m_shortdesc, &QLineEdit::textChanged, this, &AppInfoTab::showShortDescriptionLeft);
     top->addWidget(m_shortdescLeft, 0, 2);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
@@ -493,7 +493,7 @@ QWidget *TAppInfoTab::createDescriptionPage()
     return page;
 }
 
-QWidget *TAppInfoTab::createCompanyPage()
+QWidget *AppInfoTab::createCompanyPage()
 {
     using C = CompanyProfile;
     auto *page = new QWidget;
@@ -506,7 +506,7 @@ QWidget *TAppInfoTab::createCompanyPage()
     m_compname->setObjectName(QStringLiteral("compname"));
     m_compname->setToolTip(QStringLiteral("Choose the company to show; \"New Company\" adds one"));
     TypedKeyFilter::install(m_compname, KeyFilter::NoKeyPress);
-    connect(m_compname, &QComboBox::activated, this, &TAppInfoTab::compnameChange);
+    connect(m_compname, &QComboBox::activated, this, &AppInfoTab::compnameChange);
     // The account lookup at the download site BHS: the main window connects it.
     auto *bhs = new QPushButton(QStringLiteral("BHS ID#"));
     m_bhsIdBtn = bhs;
@@ -549,21 +549,21 @@ QWidget *TAppInfoTab::createCompanyPage()
     auto *bar = new QHBoxLayout;
     bar->addStretch();
     bar->addWidget(button(QStringLiteral("SaveCompanyBtn"), QStringLiteral("Save Company"),
-                          &TAppInfoTab::SaveCompanyBtnClick));
+                          &AppInfoTab::SaveCompanyBtnClick));
     bar->addWidget(button(QStringLiteral("NewCompanyBtn"), QStringLiteral("New Company"),
-                          &TAppInfoTab::NewCompanyBtnClick));
+                          &AppInfoTab::NewCompanyBtnClick));
     bar->addWidget(button(QStringLiteral("DeleteCompanyBtn"), QStringLiteral("Delete Company"),
-                          &TAppInfoTab::DeleteCompanyBtnClick));
+                          &AppInfoTab::DeleteCompanyBtnClick));
     bar->addSpacing(12);
     bar->addWidget(button(QStringLiteral("SaveAppBtn4"), QStringLiteral("Save Application"),
-                          &TAppInfoTab::SaveAppBtnClick));
+                          &AppInfoTab::SaveAppBtnClick));
     layout->addLayout(bar);
     return page;
 }
 
 // --- Showing the workspace
 
-void TAppInfoTab::refreshCompanyList()
+void AppInfoTab::refreshCompanyList()
 {
     const QSignalBlocker blocker(m_compname);
     m_compname->clear();
@@ -572,7 +572,7 @@ void TAppInfoTab::refreshCompanyList()
     showEmptyState();
 }
 
-void TAppInfoTab::refreshCompany()
+void AppInfoTab::refreshCompany()
 {
     {
         const QSignalBlocker blocker(m_compname);
@@ -586,7 +586,7 @@ void TAppInfoTab::refreshCompany()
     }
 }
 
-void TAppInfoTab::refreshApplicationList()
+void AppInfoTab::refreshApplicationList()
 {
     const QSignalBlocker blocker(m_AppName);
     m_AppName->clear();
@@ -595,20 +595,20 @@ void TAppInfoTab::refreshApplicationList()
     showEmptyState();
 }
 
-void TAppInfoTab::showShortDescriptionLeft()
+void AppInfoTab::showShortDescriptionLeft()
 {
     const qsizetype left = std::max<qsizetype>(0, ShortDescriptionLength - m_shortdesc->text().size());
     m_shortdescLeft->setText(left == 1 ? QStringLiteral("1 character left")
                                        : QStringLiteral("%1 characters left").arg(left));
 }
 
-void TAppInfoTab::showEmptyState()
+void AppInfoTab::showEmptyState()
 {
     m_emptyState->showLine(
         EmptyState::line(EmptyState::Page::AppInfo, m_workspace, m_global.engineBuilder()));
 }
 
-void TAppInfoTab::refreshApplication()
+void AppInfoTab::refreshApplication()
 {
     const ApplicationProfile &app = m_workspace.application;
     {
@@ -643,28 +643,28 @@ void TAppInfoTab::refreshApplication()
     showShortDescriptionLeft();
 }
 
-void TAppInfoTab::showLongDate()
+void AppInfoTab::showLongDate()
 {
     m_ldatel->setText(ApplicationStore::longdatep(m_workspace.application));
 }
 
 // --- Handlers
 
-void TAppInfoTab::compnameChange(int index)
+void AppInfoTab::compnameChange(int index)
 {
     const QString name = index < 0 ? QString() : m_compname->itemText(index);
     if (!Dialogs::GuardedWithWaitCursor([&] { m_companies.LoadCompany(name); }))
         refreshCompany();
 }
 
-void TAppInfoTab::AppNameChange(int index)
+void AppInfoTab::AppNameChange(int index)
 {
     const QString name = index < 0 ? QString() : m_AppName->itemText(index);
     if (!Dialogs::GuardedWithWaitCursor([&] { m_applications.LoadApplication(name); }))
         refreshApplication();
 }
 
-void TAppInfoTab::askForNewName(const QString &caption, const QString &duplicateLine1,
+void AppInfoTab::askForNewName(const QString &caption, const QString &duplicateLine1,
                                 const QString &duplicateLine2, const QString &refusedLine1,
                                 const std::function<NewName(const QString &)> &create)
 {
@@ -691,12 +691,12 @@ void TAppInfoTab::askForNewName(const QString &caption, const QString &duplicate
     }
 }
 
-void TAppInfoTab::SaveAppBtnClick()
+void AppInfoTab::SaveAppBtnClick()
 {
     Dialogs::GuardedWithWaitCursor([this] { m_applications.SaveApplication(); });
 }
 
-void TAppInfoTab::NewAppBtnClick()
+void AppInfoTab::NewAppBtnClick()
 {
     askForNewName(QStringLiteral("New Application Name"), QStringLiteral("APP NAME DUPLICATE"),
                   QStringLiteral("The App name you entered is already on the list!"),
@@ -704,7 +704,7 @@ void TAppInfoTab::NewAppBtnClick()
                   [this](const QString &name) { return m_applications.NewApplication(name); });
 }
 
-void TAppInfoTab::DeleteAppBtnClick()
+void AppInfoTab::DeleteAppBtnClick()
 {
     if (m_workspace.application.name.isEmpty())
         return;
@@ -715,14 +715,14 @@ void TAppInfoTab::DeleteAppBtnClick()
     Dialogs::GuardedWithWaitCursor([this] { m_applications.DeleteApplication(); });
 }
 
-void TAppInfoTab::SaveCompanyBtnClick()
+void AppInfoTab::SaveCompanyBtnClick()
 {
     if (m_workspace.company.CONAME.isEmpty())
         return;
     Dialogs::GuardedWithWaitCursor([this] { m_companies.SaveCompany(); });
 }
 
-void TAppInfoTab::NewCompanyBtnClick()
+void AppInfoTab::NewCompanyBtnClick()
 {
     askForNewName(QStringLiteral("New Company Name"), QStringLiteral("COMPANY NAME DUPLICATE"),
                   QStringLiteral("The company name you entered is already on the list!"),
@@ -730,7 +730,7 @@ void TAppInfoTab::NewCompanyBtnClick()
                   [this](const QString &name) { return m_companies.NewCompany(name); });
 }
 
-void TAppInfoTab::DeleteCompanyBtnClick()
+void AppInfoTab::DeleteCompanyBtnClick()
 {
     if (m_workspace.company.CONAME.isEmpty())
         return;
@@ -740,12 +740,12 @@ void TAppInfoTab::DeleteCompanyBtnClick()
     Dialogs::GuardedWithWaitCursor([this] { m_companies.DeleteCompany(); });
 }
 
-void TAppInfoTab::yearExit()
+void AppInfoTab::yearExit()
 {
     showLongDate();
 }
 
-void TAppInfoTab::char8nameExit()
+void AppInfoTab::char8nameExit()
 {
     // The message box takes the focus; leaving the field again must not check twice.
     if (m_checkingChar8)
@@ -762,7 +762,7 @@ void TAppInfoTab::char8nameExit()
     m_checkingChar8 = false;
 }
 
-void TAppInfoTab::browse(QLineEdit *edit, const QString &title, const QString &filter,
+void AppInfoTab::browse(QLineEdit *edit, const QString &title, const QString &filter,
                          const QString &defaultExtension)
 {
     const QString path = Dialogs::ShowOpenFileDialog(this, title, filter, defaultExtension, edit->text());
@@ -770,30 +770,30 @@ void TAppInfoTab::browse(QLineEdit *edit, const QString &title, const QString &f
         edit->setText(path);
 }
 
-void TAppInfoTab::LocalPathbrowsebtnClick()
+void AppInfoTab::LocalPathbrowsebtnClick()
 {
     browse(m_localpath, QStringLiteral("Select your program"), QStringLiteral("Programs|*.ZIP;*.EXE"),
            QStringLiteral("EXE"));
 }
 
-void TAppInfoTab::IciFileBrowseClick()
+void AppInfoTab::IciFileBrowseClick()
 {
     browse(m_IcoFileEdit, QStringLiteral("Select Icon File"), QStringLiteral("Icons|*.ICO"),
            QStringLiteral("ICO"));
 }
 
-void TAppInfoTab::GifFileBrowseClick()
+void AppInfoTab::GifFileBrowseClick()
 {
     browse(m_GifFileEdit, QStringLiteral("Select Gif File"), QStringLiteral("Gifs|*.GIF"),
            QStringLiteral("GIF"));
 }
 
-void TAppInfoTab::ScreenShotBrowseClick()
+void AppInfoTab::ScreenShotBrowseClick()
 {
     browse(m_ScreenShotEdit, QStringLiteral("Select File"), QStringLiteral("ScreenShots|*.*"), QString());
 }
 
-void TAppInfoTab::OtherFileBrowseClick()
+void AppInfoTab::OtherFileBrowseClick()
 {
     browse(m_OtherFileEdit, QStringLiteral("Select File"), QStringLiteral("Files|*.*"), QString());
 }

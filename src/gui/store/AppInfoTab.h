@@ -27,12 +27,12 @@ class Workspace;
 /// Information". Every control edits the workspace's current application or
 /// company in place on each change, so every consumer reads the values as
 /// shown; the stores do the loading, saving and list work.
-class TAppInfoTab : public QWidget
+class AppInfoTab : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TAppInfoTab(TGWide &global, QWidget *parent = nullptr);
+    explicit AppInfoTab(TGWide &global, QWidget *parent = nullptr);
 
     /// The page control with the four pages.
     QTabWidget *pages() const { return m_pages; }
@@ -113,8 +113,8 @@ private:
     QComboBox *choiceBox(const char *objectName, QString ApplicationProfile::*field,
                          const QStringList &choices);
     QPlainTextEdit *textEdit(const char *objectName, QString ApplicationProfile::*field);
-    QPushButton *button(const QString &objectName, const QString &text, void (TAppInfoTab::*handler)());
-    QWidget *withBrowseButton(QLineEdit *edit, const QString &objectName, void (TAppInfoTab::*handler)());
+    QPushButton *button(const QString &objectName, const QString &text, void (AppInfoTab::*handler)());
+    QWidget *withBrowseButton(QLineEdit *edit, const QString &objectName, void (AppInfoTab::*handler)());
     /// A caption for `field` at (row, column) of `grid`, the field beside it.
     static QLabel *addRow(QGridLayout *grid, int row, int column, const QString &caption, QWidget *field,
                           int fieldSpan = 1);

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-TLedLight::TLedLight(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour)
+LedLight::LedLight(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour)
 {
     setFixedSize(sizeHint());
     m_blink.setInterval(BlinkMs);
@@ -13,7 +13,7 @@ TLedLight::TLedLight(const QColor &colour, QWidget *parent) : QWidget(parent), m
     });
 }
 
-void TLedLight::setState(State state)
+void LedLight::setState(State state)
 {
     if (state == m_state)
         return;
@@ -26,7 +26,7 @@ void TLedLight::setState(State state)
     update();
 }
 
-void TLedLight::paintEvent(QPaintEvent *)
+void LedLight::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

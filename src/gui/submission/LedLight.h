@@ -8,14 +8,14 @@
 
 /// A transport light of the Submit page: a round lamp that is out, lit, or
 /// lit and blinking while its transport works.
-class TLedLight : public QWidget
+class LedLight : public QWidget
 {
     Q_OBJECT
 
 public:
     using State = RunMonitor::Light;
 
-    explicit TLedLight(const QColor &colour, QWidget *parent = nullptr);
+    explicit LedLight(const QColor &colour, QWidget *parent = nullptr);
 
     State state() const { return m_state; }
     void setState(State state);

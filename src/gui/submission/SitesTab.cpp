@@ -1,7 +1,7 @@
 #include "SitesTab.h"
 
 #include "CategoryCombo.h"
-#include "SiteHealthForm.h"
+#include "SiteHealthDialog.h"
 #include "SiteListModel.h"
 #include "shell/Dialogs.h"
 #include "shell/EmptyStateLabel.h"
@@ -50,7 +50,7 @@ QLabel *counterLabel(const QString &objectName)
 
 } // namespace
 
-TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
+SitesTab::SitesTab(TGWide &global, QWidget *parent)
     : QWidget(parent), m_global(global), m_workspace(global.workspace()),
       m_siteList(global.workspace().siteList)
 {
@@ -102,22 +102,22 @@ TSitesTab::TSitesTab(TGWide &global, QWidget *parent)
     createPopupMenu();
 
     connect(m_SiteGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TSitesTab::SiteGridChange);
-    connect(m_SiteGrid, &QTableView::doubleClicked, this, &TSitesTab::AppSiteGoUrlBtnClick);
-    connect(&m_siteList, &SiteList::rebuilt, this, &TSitesTab::siteListRebuilt);
+            &SitesTab::SiteGridChange);
+    connect(m_SiteGrid, &QTableView::doubleClicked, this, &SitesTab::AppSiteGoUrlBtnClick);
+    connect(&m_siteList, &SiteList::rebuilt, this, &SitesTab::siteListRebuilt);
     // The entry shown follows changes made elsewhere (pop-up menu, the run).
     connect(&m_siteList, &SiteList::entryChanged, this, [this](int row) {
         if (row == selectedRow() && !m_siteList.building())
             ShowSiteEntry();
     });
-    connect(&m_siteList, &SiteList::entriesChanged, this, &TSitesTab::ShowSiteEntry);
-    connect(&m_workspace.run, &SubmissionRun::countersChanged, this, &TSitesTab::showTally);
+    connect(&m_siteList, &SiteList::entriesChanged, this, &SitesTab::ShowSiteEntry);
+    connect(&m_workspace.run, &SubmissionRun::countersChanged, this, &SitesTab::showTally);
 
     siteListRebuilt();
     showTally();
 }
 
-void TSitesTab::fitColumns()
+void SitesTab::fitColumns()
 {
     // The columns keep their design widths; room beyond them goes to the
     // texts that get cut: the site name and the two categories.
@@ -136,7 +136,7 @@ void TSitesTab::fitColumns()
         header->resizeSection(g.column, columns[size_t(g.column)].width + extra * g.share / 10);
 }
 
-QWidget *TSitesTab::createCounters()
+QWidget *SitesTab::createCounters()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
@@ -152,11 +152,11 @@ QWidget *TSitesTab::createCounters()
     m_UseGridLinesChk = new QCheckBox(QStringLiteral("Use Grid Lines"), row);
     m_UseGridLinesChk->setObjectName(QStringLiteral("UseGridLinesChk"));
     layout->addWidget(m_UseGridLinesChk);
-    connect(m_UseGridLinesChk, &QCheckBox::clicked, this, &TSitesTab::UseGridLinesChkClick);
+    connect(m_UseGridLinesChk, &QCheckBox::clicked, this, &SitesTab::UseGridLinesChkClick);
     return row;
 }
 
-QWidget *TSitesTab::createEditor()
+QWidget *SitesTab::createEditor()
 {
     auto *group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("SiteEntryGroup"));
@@ -230,17 +230,17 @@ QWidget *TSitesTab::createEditor()
     stepping->addWidget(m_SiteGridDownBtn);
     layout->addLayout(stepping);
 
-    connect(m_SubmitNewRadio, &QRadioButton::clicked, this, &TSitesTab::SubmitNewRadioClick);
-    connect(m_SubmitUpdateRadio, &QRadioButton::clicked, this, &TSitesTab::SubmitNewRadioClick);
-    connect(m_DoPostCheckBox, &QCheckBox::clicked, this, &TSitesTab::DoPostCheckBoxClick);
-    connect(m_CatCombo1, &QComboBox::activated, this, &TSitesTab::CatCombo1Change);
-    connect(m_CatCombo2, &QComboBox::activated, this, &TSitesTab::CatCombo2Change);
-    connect(m_SiteGridUpBtn, &QToolButton::clicked, this, &TSitesTab::SiteGridUpBtnClick);
-    connect(m_SiteGridDownBtn, &QToolButton::clicked, this, &TSitesTab::SiteGridDownBtnClick);
+    connect(m_SubmitNewRadio, &QRadioButton::clicked, this, &SitesTab::SubmitNewRadioClick);
+    connect(m_SubmitUpdateRadio, &QRadioButton::clicked, this, &SitesTab::SubmitNewRadioClick);
+    connect(m_DoPostCheckBox, &QCheckBox::clicked, this, &SitesTab::DoPostCheckBoxClick);
+    connect(m_CatCombo1, &QComboBox::activated, this, &SitesTab::CatCombo1Change);
+    connect(m_CatCombo2, &QComboBox::activated, this, &SitesTab::CatCombo2Change);
+    connect(m_SiteGridUpBtn, &QToolButton::clicked, this, &SitesTab::SiteGridUpBtnClick);
+    connect(m_SiteGridDownBtn, &QToolButton::clicked, this, &SitesTab::SiteGridDownBtnClick);
     return group;
 }
 
-QWidget *TSitesTab::createButtons()
+QWidget *SitesTab::createButtons()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
@@ -254,12 +254,12 @@ QWidget *TSitesTab::createButtons()
         connect(button, &QPushButton::clicked, this, handler);
         return button;
     };
-    add(QStringLiteral("AppSiteChangeBtn"), QStringLiteral("Save"), &TSitesTab::AppSiteChangeBtnClick)
+    add(QStringLiteral("AppSiteChangeBtn"), QStringLiteral("Save"), &SitesTab::AppSiteChangeBtnClick)
         ->setToolTip(QStringLiteral("Save the site list of this application"));
-    add(QStringLiteral("AppSiteGoUrlBtn"), QStringLiteral("Web"), &TSitesTab::AppSiteGoUrlBtnClick)
+    add(QStringLiteral("AppSiteGoUrlBtn"), QStringLiteral("Web"), &SitesTab::AppSiteGoUrlBtnClick)
         ->setToolTip(QStringLiteral("Open the selected site's web page"));
     add(QStringLiteral("CheckSitesBtn"), QStringLiteral("Check Sites Online\u2026"),
-        &TSitesTab::CheckSitesBtnClick)
+        &SitesTab::CheckSitesBtnClick)
         ->setToolTip(QStringLiteral("Check the sites to post for dead addresses, servers and changed forms, "
                                     "without submitting anything"));
     layout->addSpacing(3);
@@ -280,45 +280,45 @@ QWidget *TSitesTab::createButtons()
     return row;
 }
 
-void TSitesTab::createPopupMenu()
+void SitesTab::createPopupMenu()
 {
     m_SiteGridPopupMenu = new QMenu(this);
     m_SiteGridPopupMenu->setObjectName(QStringLiteral("SiteGridPopupMenu"));
-    auto add = [this](const QString &objectName, const QString &text, void (TSitesTab::*handler)()) {
+    auto add = [this](const QString &objectName, const QString &text, void (SitesTab::*handler)()) {
         QAction *action = m_SiteGridPopupMenu->addAction(text);
         action->setObjectName(objectName);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
     m_SG_PopUp_ToPost = add(QStringLiteral("SG_PopUp_ToPost"), QStringLiteral("Set Post To YES"),
-                            &TSitesTab::SG_PopUp_ToPostClick);
+                            &SitesTab::SG_PopUp_ToPostClick);
     m_SG_PopUp_AsPost = add(QStringLiteral("SG_PopUp_AsPost"), QStringLiteral("Set as Post NEW"),
-                            &TSitesTab::SG_PopUp_AsPostClick);
+                            &SitesTab::SG_PopUp_AsPostClick);
     m_SG_PopUp_ChangePostDate =
         add(QStringLiteral("SG_PopUp_ChangePostDate"), QStringLiteral("Set Last Post Date To NOW"),
-            &TSitesTab::SG_PopUp_ChangePostDateClick);
+            &SitesTab::SG_PopUp_ChangePostDateClick);
     m_SiteGridPopupMenu->addSeparator();
     m_SG_PopUp_GoToSiteBuilder =
         add(QStringLiteral("SG_PopUp_GoToSiteBuilder"), QStringLiteral("View in Site Builder"),
-            &TSitesTab::SG_PopUp_GoToSiteBuilderClick);
+            &SitesTab::SG_PopUp_GoToSiteBuilderClick);
     m_SG_PopUp_GoToURL = add(QStringLiteral("SG_PopUp_GoToURL"), QStringLiteral("Go To Site's URL"),
-                             &TSitesTab::SG_PopUp_GoToURLClick);
+                             &SitesTab::SG_PopUp_GoToURLClick);
     m_SiteGridPopupMenu->addSeparator();
     m_SG_PopUp_CheckSites =
         add(QStringLiteral("SG_PopUp_CheckSites"), QStringLiteral("Check Sites Online\u2026"),
-            &TSitesTab::SG_PopUp_CheckSitesClick);
-    connect(m_SiteGridPopupMenu, &QMenu::aboutToShow, this, &TSitesTab::SiteGridPopupMenuPopup);
+            &SitesTab::SG_PopUp_CheckSitesClick);
+    connect(m_SiteGridPopupMenu, &QMenu::aboutToShow, this, &SitesTab::SiteGridPopupMenuPopup);
 }
 
 // --- Selection and the editor.
 
-int TSitesTab::selectedRow() const
+int SitesTab::selectedRow() const
 {
     const QModelIndex current = m_SiteGrid->selectionModel()->currentIndex();
     return current.isValid() && m_siteList.isRow(current.row()) ? current.row() : -1;
 }
 
-void TSitesTab::selectRow(int row)
+void SitesTab::selectRow(int row)
 {
     if (!m_siteList.isRow(row))
         return;
@@ -329,24 +329,24 @@ void TSitesTab::selectRow(int row)
     focusList();
 }
 
-void TSitesTab::focusList()
+void SitesTab::focusList()
 {
     if (!m_siteList.isEmpty() && m_SiteGrid->isVisible())
         m_SiteGrid->setFocus(Qt::OtherFocusReason);
 }
 
-void TSitesTab::showEmptyState()
+void SitesTab::showEmptyState()
 {
     m_emptyState->showLine(EmptyState::line(EmptyState::Page::Sites, m_workspace, m_global.engineBuilder()));
 }
 
-void TSitesTab::showEvent(QShowEvent *event)
+void SitesTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     showEmptyState();
 }
 
-void TSitesTab::siteListRebuilt()
+void SitesTab::siteListRebuilt()
 {
     showEmptyState();
     m_SiteGridCountLbl->setText(QString::number(m_siteList.count()));
@@ -358,12 +358,12 @@ void TSitesTab::siteListRebuilt()
     ShowSiteEntry();
 }
 
-void TSitesTab::showTally()
+void SitesTab::showTally()
 {
     m_TotalToPostLbl->setText(QString::number(m_workspace.run.counts().total));
 }
 
-void TSitesTab::clearEditor()
+void SitesTab::clearEditor()
 {
     m_showing = true;
     m_SubmitNewRadio->setChecked(true);
@@ -378,7 +378,7 @@ void TSitesTab::clearEditor()
     m_showing = false;
 }
 
-void TSitesTab::ShowSiteEntry()
+void SitesTab::ShowSiteEntry()
 {
     const int row = selectedRow();
     if (row < 0) {
@@ -405,30 +405,30 @@ void TSitesTab::ShowSiteEntry()
     m_showing = false;
 }
 
-void TSitesTab::SiteGridChange()
+void SitesTab::SiteGridChange()
 {
     if (!m_siteList.building())
         ShowSiteEntry();
 }
 
-void TSitesTab::step(bool up)
+void SitesTab::step(bool up)
 {
     const int row = SiteList::steppedRow(selectedRow(), m_siteList.count(), up);
     if (row >= 0)
         selectRow(row);
 }
 
-void TSitesTab::SiteGridUpBtnClick()
+void SitesTab::SiteGridUpBtnClick()
 {
     step(true);
 }
 
-void TSitesTab::SiteGridDownBtnClick()
+void SitesTab::SiteGridDownBtnClick()
 {
     step(false);
 }
 
-void TSitesTab::SubmitNewRadioClick()
+void SitesTab::SubmitNewRadioClick()
 {
     const int row = selectedRow();
     if (row < 0 || m_showing)
@@ -437,7 +437,7 @@ void TSitesTab::SubmitNewRadioClick()
     focusList();
 }
 
-void TSitesTab::DoPostCheckBoxClick()
+void SitesTab::DoPostCheckBoxClick()
 {
     const int row = selectedRow();
     if (row < 0 || m_showing)
@@ -449,7 +449,7 @@ void TSitesTab::DoPostCheckBoxClick()
     focusList();
 }
 
-void TSitesTab::SiteGridCatChange(int which, CategoryCombo *combo)
+void SitesTab::SiteGridCatChange(int which, CategoryCombo *combo)
 {
     if (m_showing)
         return;
@@ -457,19 +457,19 @@ void TSitesTab::SiteGridCatChange(int which, CategoryCombo *combo)
     focusList();
 }
 
-void TSitesTab::CatCombo1Change()
+void SitesTab::CatCombo1Change()
 {
     SiteGridCatChange(1, m_CatCombo1);
 }
 
-void TSitesTab::CatCombo2Change()
+void SitesTab::CatCombo2Change()
 {
     SiteGridCatChange(2, m_CatCombo2);
 }
 
 // --- Buttons.
 
-void TSitesTab::GridAllBtnsClick(SiteList::AllEntries action)
+void SitesTab::GridAllBtnsClick(SiteList::AllEntries action)
 {
     if (m_siteList.isEmpty())
         return;
@@ -482,7 +482,7 @@ void TSitesTab::GridAllBtnsClick(SiteList::AllEntries action)
     focusList();
 }
 
-void TSitesTab::AppSiteChangeBtnClick()
+void SitesTab::AppSiteChangeBtnClick()
 {
     if (m_siteList.isEmpty())
         return;
@@ -490,7 +490,7 @@ void TSitesTab::AppSiteChangeBtnClick()
         [this] { m_siteList.SaveSiteList(m_global, m_workspace.application.name); });
 }
 
-void TSitesTab::AppSiteGoUrlBtnClick()
+void SitesTab::AppSiteGoUrlBtnClick()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -505,7 +505,7 @@ void TSitesTab::AppSiteGoUrlBtnClick()
     });
 }
 
-void TSitesTab::UseGridLinesChkClick()
+void SitesTab::UseGridLinesChkClick()
 {
     const bool on = m_UseGridLinesChk->isChecked();
     m_SiteGrid->setShowGrid(on);
@@ -513,7 +513,7 @@ void TSitesTab::UseGridLinesChkClick()
         [this, on] { SettingsStore::SetUseGridLines(m_workspace.settings, m_global.settingsFile(), on); });
 }
 
-void TSitesTab::applyGridLines()
+void SitesTab::applyGridLines()
 {
     m_UseGridLinesChk->setChecked(m_workspace.settings.UseGridLines);
     m_SiteGrid->setShowGrid(m_workspace.settings.UseGridLines);
@@ -521,7 +521,7 @@ void TSitesTab::applyGridLines()
 
 // --- The pop-up menu.
 
-void TSitesTab::SiteGridPopupMenuPopup()
+void SitesTab::SiteGridPopupMenuPopup()
 {
     const int row = selectedRow();
     for (QAction *action : m_SiteGridPopupMenu->actions())
@@ -538,7 +538,7 @@ void TSitesTab::SiteGridPopupMenuPopup()
     m_SG_PopUp_ChangePostDate->setText(captions.changePostDate);
 }
 
-void TSitesTab::SG_PopUp_ToPostClick()
+void SitesTab::SG_PopUp_ToPostClick()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -551,7 +551,7 @@ void TSitesTab::SG_PopUp_ToPostClick()
     ShowSiteEntry();
 }
 
-void TSitesTab::SG_PopUp_AsPostClick()
+void SitesTab::SG_PopUp_AsPostClick()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -560,7 +560,7 @@ void TSitesTab::SG_PopUp_AsPostClick()
     focusList();
 }
 
-void TSitesTab::SG_PopUp_ChangePostDateClick()
+void SitesTab::SG_PopUp_ChangePostDateClick()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -569,7 +569,7 @@ void TSitesTab::SG_PopUp_ChangePostDateClick()
     focusList();
 }
 
-void TSitesTab::SG_PopUp_GoToSiteBuilderClick()
+void SitesTab::SG_PopUp_GoToSiteBuilderClick()
 {
     const int row = selectedRow();
     if (row < 0 || (m_engineLeaveQuery && !m_engineLeaveQuery()))
@@ -582,14 +582,14 @@ void TSitesTab::SG_PopUp_GoToSiteBuilderClick()
     }
 }
 
-void TSitesTab::SG_PopUp_GoToURLClick()
+void SitesTab::SG_PopUp_GoToURLClick()
 {
     AppSiteGoUrlBtnClick();
 }
 
 // --- Site health.
 
-QList<int> TSitesTab::selectedRows() const
+QList<int> SitesTab::selectedRows() const
 {
     QList<int> rows;
     for (const QModelIndex &index : m_SiteGrid->selectionModel()->selectedRows()) {
@@ -602,12 +602,12 @@ QList<int> TSitesTab::selectedRows() const
     return rows;
 }
 
-TSiteHealthForm *TSitesTab::siteHealthForm() const
+SiteHealthDialog *SitesTab::siteHealthForm() const
 {
     return m_healthForm;
 }
 
-void TSitesTab::CheckSitesBtnClick()
+void SitesTab::CheckSitesBtnClick()
 {
     QStringList sites = HealthPlan::postedSites(m_siteList);
     if (sites.isEmpty()) {
@@ -617,7 +617,7 @@ void TSitesTab::CheckSitesBtnClick()
     openSiteHealth(sites);
 }
 
-void TSitesTab::SG_PopUp_CheckSitesClick()
+void SitesTab::SG_PopUp_CheckSitesClick()
 {
     QStringList sites;
     for (const int row : selectedRows())
@@ -625,19 +625,19 @@ void TSitesTab::SG_PopUp_CheckSitesClick()
     openSiteHealth(sites);
 }
 
-void TSitesTab::openSiteHealth(const QStringList &sites)
+void SitesTab::openSiteHealth(const QStringList &sites)
 {
     if (sites.isEmpty())
         return;
     const ProbeSettings settings =
         m_probeSettings ? m_probeSettings() : HealthPlan::probeSettings(m_workspace.settings);
-    auto *form = new TSiteHealthForm(m_global, m_siteHealth, sites, settings, window());
+    auto *form = new SiteHealthDialog(m_global, m_siteHealth, sites, settings, window());
     form->setWindowFlag(Qt::Window);
     m_healthForm = form;
     form->show();
 }
 
-bool TSitesTab::eventFilter(QObject *watched, QEvent *event)
+bool SitesTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_SiteGrid && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

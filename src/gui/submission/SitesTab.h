@@ -21,19 +21,19 @@ class QTableView;
 class QToolButton;
 class SiteListModel;
 class TGWide;
-class TSiteHealthForm;
+class SiteHealthDialog;
 class Workspace;
 
 /// The "Sites" tab: the current application's site list (`SiteGrid`) with its
 /// counters, the entry editor below it, the buttons and the pop-up menu. The
 /// site list core decides everything; the handlers ask the user's questions
 /// and call it.
-class TSitesTab : public QWidget
+class SitesTab : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TSitesTab(TGWide &global, QWidget *parent = nullptr);
+    explicit SitesTab(TGWide &global, QWidget *parent = nullptr);
 
     QTableView *SiteGrid() const { return m_SiteGrid; }
     /// The selected entry's row, or -1.
@@ -74,7 +74,7 @@ public:
     /// The rows selected in the list, in list order.
     QList<int> selectedRows() const;
     /// The last Site Health window opened, while it is open.
-    TSiteHealthForm *siteHealthForm() const;
+    SiteHealthDialog *siteHealthForm() const;
     /// The last health results of each site, kept while the program runs;
     /// the list's row tooltips show their mark.
     SiteHealthRecord &siteHealth() { return m_siteHealth; }
@@ -152,6 +152,6 @@ private:
     QAction *m_SG_PopUp_GoToURL = nullptr;
     QAction *m_SG_PopUp_CheckSites = nullptr;
     std::function<ProbeSettings()> m_probeSettings;
-    QPointer<TSiteHealthForm> m_healthForm;
+    QPointer<SiteHealthDialog> m_healthForm;
     SiteHealthRecord m_siteHealth;
 };

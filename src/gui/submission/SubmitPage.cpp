@@ -41,7 +41,7 @@ QLCDNumber *threeDigits(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-TSubmitPage::TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
+SubmitPage::SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
     : QWidget(parent), m_monitor(monitor), m_run(run)
 {
     setObjectName(QStringLiteral("SubmitPage"));
@@ -61,11 +61,11 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *paren
     m_httpbytes = statusLabel(QStringLiteral("httpbytes"), QString::number(monitor.httpBytes()), this);
     m_httpbytes->setMinimumWidth(60);
 
-    m_httpled = new TLedLight(QColor(40, 200, 40), this);
+    m_httpled = new LedLight(QColor(40, 200, 40), this);
     m_httpled->setObjectName(QStringLiteral("httpled"));
-    m_ftpled = new TLedLight(QColor(230, 40, 40), this);
+    m_ftpled = new LedLight(QColor(230, 40, 40), this);
     m_ftpled->setObjectName(QStringLiteral("ftpled"));
-    m_mailled = new TLedLight(QColor(240, 200, 30), this);
+    m_mailled = new LedLight(QColor(240, 200, 30), this);
     m_mailled->setObjectName(QStringLiteral("mailled"));
 
     m_SitesToPostdgt = threeDigits(QStringLiteral("SitesToPostdgt"), this);
@@ -107,12 +107,12 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *paren
             [this](qint64 bytes) { m_httpbytes->setText(QString::number(bytes)); });
     connect(&monitor, &RunMonitor::lightChanged, this,
             [this](RunMonitor::Transport which, RunMonitor::Light state) {
-                TLedLight *light = which == RunMonitor::Transport::Http  ? m_httpled
+                LedLight *light = which == RunMonitor::Transport::Http  ? m_httpled
                                    : which == RunMonitor::Transport::Ftp ? m_ftpled
                                                                          : m_mailled;
                 light->setState(state);
             });
-    connect(&run, &SubmissionRun::countersChanged, this, &TSubmitPage::showCounters);
+    connect(&run, &SubmissionRun::countersChanged, this, &SubmitPage::showCounters);
     showCounters();
 
     auto *status = new QGridLayout;
@@ -183,7 +183,7 @@ TSubmitPage::TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *paren
     layout->addLayout(buttons);
 }
 
-QListView *TSubmitPage::lineList(LineList &lines, const QString &objectName)
+QListView *SubmitPage::lineList(LineList &lines, const QString &objectName)
 {
     auto *view = new QListView(this);
     view->setObjectName(objectName);
@@ -196,7 +196,7 @@ QListView *TSubmitPage::lineList(LineList &lines, const QString &objectName)
     return view;
 }
 
-QPushButton *TSubmitPage::button(const QString &objectName, const QString &text)
+QPushButton *SubmitPage::button(const QString &objectName, const QString &text)
 {
     auto *b = new QPushButton(text, this);
     b->setObjectName(objectName);
@@ -204,7 +204,7 @@ QPushButton *TSubmitPage::button(const QString &objectName, const QString &text)
     return b;
 }
 
-void TSubmitPage::showCounters()
+void SubmitPage::showCounters()
 {
     m_SitesToPostdgt->display(m_run.sitesToPost());
     m_SitesProcesseddgt->display(m_run.sitesProcessed());
@@ -212,7 +212,7 @@ void TSubmitPage::showCounters()
     m_PostStatus->setValue(m_run.progressPosition());
 }
 
-void TSubmitPage::setPosting(bool posting)
+void SubmitPage::setPosting(bool posting)
 {
     if (posting) {
         m_lockedButtons.clear();

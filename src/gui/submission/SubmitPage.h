@@ -10,18 +10,18 @@ class QProgressBar;
 class QPushButton;
 class RunMonitor;
 class SubmissionRun;
-class TLedLight;
+class LedLight;
 
 /// The "Submit" tab: what a submission run shows while it goes on. Every
 /// control follows the run monitor (site, status lines, lights, lists) and the
 /// run's counters; the lists scroll to each new line. The buttons are the
 /// main window's to connect; setPosting locks and unlocks them.
-class TSubmitPage : public QWidget
+class SubmitPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    TSubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent = nullptr);
+    SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent = nullptr);
 
     /// The run log.
     QListView *log() const { return m_log; }
@@ -34,9 +34,9 @@ public:
     QLabel *mailstatus() const { return m_mailstatus; }
     QLabel *ftpstatus() const { return m_ftpstatus; }
     QLabel *httpbytes() const { return m_httpbytes; }
-    TLedLight *httpled() const { return m_httpled; }
-    TLedLight *ftpled() const { return m_ftpled; }
-    TLedLight *mailled() const { return m_mailled; }
+    LedLight *httpled() const { return m_httpled; }
+    LedLight *ftpled() const { return m_ftpled; }
+    LedLight *mailled() const { return m_mailled; }
     QLCDNumber *SitesToPostdgt() const { return m_SitesToPostdgt; }
     QLCDNumber *SitesProcesseddgt() const { return m_SitesProcesseddgt; }
     QProgressBar *PostStatus() const { return m_PostStatus; }
@@ -69,9 +69,9 @@ private:
     QLabel *m_mailstatus;
     QLabel *m_ftpstatus;
     QLabel *m_httpbytes;
-    TLedLight *m_httpled;
-    TLedLight *m_ftpled;
-    TLedLight *m_mailled;
+    LedLight *m_httpled;
+    LedLight *m_ftpled;
+    LedLight *m_mailled;
     QLCDNumber *m_SitesToPostdgt;
     QLCDNumber *m_SitesProcesseddgt;
     QProgressBar *m_PostStatus;

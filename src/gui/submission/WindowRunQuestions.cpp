@@ -1,10 +1,10 @@
 #include "WindowRunQuestions.h"
 
-#include "SubmissionVerifyForm.h"
+#include "SubmissionVerifyDialog.h"
 
-#include "reports/ReportsForm.h"
+#include "reports/ReportWriter.h"
 #include "shell/Dialogs.h"
-#include "store/SettingsFrm.h"
+#include "store/SettingsDialog.h"
 #include "submission/SubmissionRun.h"
 
 using Dialogs::Answer;
@@ -18,7 +18,7 @@ WindowRunQuestions::WindowRunQuestions(ProgramSettings &settings, SettingsStore 
 
 bool WindowRunQuestions::fillMailSettings()
 {
-    TSettingsForm form(m_settings, m_store, m_window);
+    SettingsDialog form(m_settings, m_store, m_window);
     return Dialogs::ExecDialog(form);
 }
 
@@ -41,7 +41,7 @@ RunQuestions::Reply WindowRunQuestions::askSave(const QString &question)
 
 bool WindowRunQuestions::confirmRun(const VerificationFigures &figures)
 {
-    TSubmissionVerifyForm form(figures, m_window);
+    SubmissionVerifyDialog form(figures, m_window);
     return Dialogs::ExecDialog(form);
 }
 
@@ -60,5 +60,5 @@ void WindowRunQuestions::offerReport(const QString &mainPagePath, const RunFigur
 
 void WindowRunQuestions::passwordNotice(const PasswordNotice &notice)
 {
-    TSettingsForm::ReportPassword(notice);
+    SettingsDialog::ReportPassword(notice);
 }

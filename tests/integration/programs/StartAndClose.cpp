@@ -11,9 +11,9 @@
 #include "platform/CredentialStore.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
-#include "shell/MainFrm.h"
+#include "shell/MainWindow.h"
 #include "shell/ProgramStart.h"
-#include "store/SettingsFrm.h"
+#include "store/SettingsDialog.h"
 #include "store/Workspace.h"
 
 #include <QTimer>
@@ -34,7 +34,7 @@ QString option(int argc, char *argv[], const char *name)
 class AfterFirstPaint : public QObject
 {
 public:
-    AfterFirstPaint(TMainFrm *window, int settingsOpens)
+    AfterFirstPaint(MainWindow *window, int settingsOpens)
         : m_window(window)
         , m_settingsOpens(settingsOpens)
     {
@@ -67,7 +67,7 @@ private:
         for (int i = 0; i < m_settingsOpens; ++i) {
             // As the menu item does, without the modal loop: creating the
             // dialog reads its settings.
-            TSettingsForm form(m_window->workspace().settings, m_window->settingsStore(), m_window);
+            SettingsDialog form(m_window->workspace().settings, m_window->settingsStore(), m_window);
         }
         ticker.stop();
         for (const DialogScript::Question &question : DialogScript::asked())
@@ -78,7 +78,7 @@ private:
         std::fflush(stdout);
     }
 
-    TMainFrm *m_window;
+    MainWindow *m_window;
     int m_settingsOpens;
     bool m_painted = false;
 };
@@ -88,11 +88,11 @@ private:
 int main(int argc, char *argv[])
 {
     ProgramStart::beforeApplication();
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     ProgramStart start;
     if (!start.run(option(argc, argv, "--data-root")))
         return 1;
-    TMainFrm *window = start.mainWindow();
+    MainWindow *window = start.mainWindow();
     const int timeout = option(argc, argv, "--keyring-timeout").toInt();
     if (auto *keychain = dynamic_cast<KeychainCredentialStore *>(&window->credentialStore());
         keychain && timeout > 0)

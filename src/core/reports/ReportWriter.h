@@ -1,0 +1,153 @@
+#pragma once
+
+#include "SiteResults.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TGWide;
+
+/// The report writer of submission runs. Every run leaves a folder of static
+/// HTML pages under the reports directory: one page per site and transport
+/// with that transport's transcript, a page with the whole run log, and a
+/// main page with the run's summary and links to the others. The run calls
+/// BeginReport once before its first site, the transports feed lines to the
+/// open site page between BeginSitePage and EndSitePage, and WriteMainReport
+/// closes the run.
+///
+/// The writer decides the folder layout, the lines of every page and their
+/// escaping; it reads the application name, the run log and the response of
+/// the last HTTP post from the workspace at the moment it writes. Pages are
+/// saved through the file layer: a page that cannot be saved throws FileError
+/// "Cannot create file", which stops the run. Folders that cannot be created
+/// are not reported; the page saves that follow fail instead.
+///
+/// Every name, log line and date goes into a page escaped, and characters
+/// beyond ASCII as character references, so a page is plain ASCII that shows
+/// the text as typed whatever charset the browser assumes. Links and picture
+/// references are file:// addresses of the absolute path, percent-encoded.
+/// Every transcript and log line shows the moment it was written, and a long
+/// line (post data, a long name) wraps within the window.
+class ReportWriter
+{
+public:
+    explicit ReportWriter(const TGWide &global);
+
+    /// The clock the pages' dates and times come from (tests fix it).
+    void setClock(std::function<QDateTime()> clock);
+
+    /// Starts the report of a run: times, counters, picture references, the
+    /// application and run folders (created here), page paths and links.
+    void BeginReport();
+
+    /// The site being processed; the run sets it before the site's first page.
+    QString CurrentSite;
+
+    /// Starts the page of one transport ("FTP", "HTTP", "EMAIL") of CurrentSite.
+    void BeginSitePage(const QString &kind);
+    /// Adds one time-stamped transcript line to the open site page.
+    void AddLogLine(const QString &text);
+    /// The same for a line written earlier (the FTP transcript, copied after
+    /// the attempts): it shows the moment it was written.
+    void AddLogLine(const QString &text, const QDateTime &written);
+    /// Closes the open page and saves it as the page of `site` and `kind`;
+    /// an "HTTP" page ends with the response document of the post.
+    void EndSitePage(const QString &kind, const QString &site);
+
+    /// A dry run of the command line: the main page says that nothing was sent.
+    bool dryRun = false;
+
+    /// Sites of this run that succeeded and failed; the run adds to them.
+    qint32 successCount = 0;
+    qint32 failureCount = 0;
+
+    /// The result of one site of the run. The main page lists every site
+    /// given here, in this order, with its result and links to its pages.
+    void AddSiteResult(const QString &site, SiteResult result);
+    struct SiteRecord
+    {
+        QString site;
+        SiteResult result;
+    };
+    const QList<SiteRecord> &siteResults() const { return m_siteResults; }
+    /// How many of the sites given ended in each result.
+    RunFigures figures() const;
+
+    /// Writes the log page, then the main page (at the end of a run, also a cancelled one).
+    void WriteMainReport();
+    /// Writes the log page from the run log.
+    void WriteLogReport();
+
+    /// A run's folder name: year, month, day, hour, minute, second and
+    /// millisecond joined by "-", every part after the year below 10 with one
+    /// leading "0" (1999-03-04-14-05-07-45 for 14:05:07.045).
+    static QString RunStamp(const QDateTime &moment);
+    /// The file:// address of a local file, absolute and percent-encoded.
+    static QString FileLink(const QString &path);
+
+    /// One line of the main page's "Site Responses:" list.
+    struct SiteResponse
+    {
+        QString label;
+        QString link;
+        QString site = {};
+        QString kind = {};
+    };
+    const QList<SiteResponse> &FinalSubsList() const { return m_finalSubsList; }
+    /// The lines of the open site page.
+    const QStringList &XferMemo() const { return m_xferMemo; }
+
+    const QString &applicationFolder() const { return m_applicationFolder; }
+    const QString &runFolder() const { return m_runFolder; }
+    /// The main page: what the run offers to open at its end.
+    const QString &mainPagePath() const { return m_mainPagePath; }
+    const QString &mainPageLink() const { return m_mainPageLink; }
+    const QString &logPagePath() const { return m_logPagePath; }
+    const QString &logPageLink() const { return m_logPageLink; }
+    /// Where the page of a site and transport is saved in the current run folder.
+    QString sitePagePath(const QString &site, const QString &kind) const;
+
+    const QString &runDate() const { return m_runDate; }
+    const QString &timeStarted() const { return m_timeStarted; }
+    const QString &timeCompleted() const { return m_timeCompleted; }
+
+    /// The one line that closes every page.
+    static QString footerText();
+
+    /// What "Print Log" prints at the top of every page: the application and
+    /// its version as the run began, then the run's date and start time and
+    /// the program that printed it. Empty before the first run.
+    QStringList printHeading() const;
+
+private:
+    QStringList pageHeader(const QString &title, const QString &heading) const;
+    QString logLine(const QString &text, const QString &time) const;
+    QStringList siteResultRows() const;
+    QString footerParagraph() const;
+    QString applicationName() const;
+    QDateTime now() const { return m_clock(); }
+
+    const TGWide &m_global;
+    std::function<QDateTime()> m_clock;
+
+    QString m_logoReference;
+    QString m_backgroundReference;
+    QString m_applicationFolder;
+    QString m_runFolder;
+    QString m_mainPagePath;
+    QString m_mainPageLink;
+    QString m_logPagePath;
+    QString m_logPageLink;
+    QString m_runDate;
+    QString m_timeStarted;
+    QString m_timeCompleted;
+    QStringList m_xferMemo;
+    QList<SiteResponse> m_finalSubsList;
+    QList<SiteRecord> m_siteResults;
+    QString m_runApplication;
+    QString m_runVersion;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+#include "store/SettingsStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class SubmissionLog;
+class EngineLibrary;
+struct ProgramSettings;
+
+/// The form post of one site: sends the current engine's HTTP script,
+/// expanded with the application's data, to its form address as one GET or
+/// POST, and writes what happens to the site's report page and the run log.
+/// The answer is not judged beyond its status: 400 and above fail the site,
+/// every other complete answer is a success; either way the answer's document
+/// is kept for the site's page.
+///
+/// The run creates one for every site that posts by HTTP, configures its
+/// client, posts and frees it; Skip and Cancel call HTTP1.cancel() meanwhile.
+/// The Submit page follows the signals (its HTTP status line and byte count,
+/// and the hidden list of the answer's lines that the report writer reads).
+class FormPoster : public QObject
+{
+    Q_OBJECT
+
+public:
+    FormPoster(EngineLibrary &engines, SubmissionLog &log, QObject *parent = nullptr);
+
+    /// The client of this post; its events reach the report page and the run log.
+    HttpClient HTTP1;
+
+    /// Applies the settings to the client: the time-out, and the proxy
+    /// PROXY + ":" + PORT with the proxy user name unless PROXY is shorter than
+    /// 4 characters (then no proxy and no credentials). The settings store
+    /// provides the proxy password, asking the key ring only when a proxy user
+    /// name is used and the password is not known yet in this session; what
+    /// it could not do is returned for the user.
+    PasswordNotice ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store);
+    /// The same for any client of the program (the account lookup's too).
+    static PasswordNotice ConfigureClient(HttpClient &client, ProgramSettings &settings,
+                                          SettingsStore &store);
+
+    /// Posts the current engine's form for a new submission or an update.
+    /// True when the request was sent and an answer with a status below 400 read.
+    bool PostHttp(bool isNew);
+
+    /// A dry run: PostHttp writes the request it would send (request line,
+    /// headers, body) to the site's page instead of sending it, and succeeds.
+    void setDryRun(bool on) { m_dryRun = on; }
+
+    /// The lines of the last answer's document (the hidden list "xfer"):
+    /// cleared when a post starts, filled when its answer has been read.
+    const QStringList &xfer() const { return m_xfer; }
+
+    // Texts of the posting.
+    static QString statusIdleText() { return QStringLiteral("Idle"); }
+
+signals:
+    /// The Submit page's HTTP status line ("HTTP Posting: Tucows").
+    void httpStatusChanged(const QString &text);
+    /// "HTTP Bytes:": the bytes sent and received so far by the post.
+    void httpBytesChanged(qint64 bytes);
+    /// The HTTP, FTP and mail status lines all return to "Idle".
+    void statusesIdle();
+    /// The hidden list of the answer's lines was cleared or filled.
+    void xferChanged(const QStringList &lines);
+
+private:
+    void setXfer(const QStringList &lines);
+    /// The client's error event: one line for the page and the run log.
+    void clientError(const QString &message);
+    bool postingError(const QString &site);
+    bool writeDryRun(const QString &site, bool isPost);
+
+    EngineLibrary &m_engines;
+    SubmissionLog &m_log;
+    QStringList m_xfer;
+    bool m_dryRun = false;
+};

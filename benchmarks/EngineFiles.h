@@ -4,7 +4,7 @@
 #include "engines/SiteEngine.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 
 #include "platform/FlagStore.h"
 #include "store/Workspace.h"
@@ -18,7 +18,7 @@
 /// Writes `count` site engines ("Site 0000", ...) with full settings files
 /// and the maker's site list naming them all; returns their names. The
 /// engines differ in categories, upload and site system as real ones do.
-inline QStringList writeEngineFiles(TGWide &global, int count)
+inline QStringList writeEngineFiles(AppContext &global, int count)
 {
     QStringList names;
     for (int i = 0; i < count; ++i) {
@@ -28,11 +28,11 @@ inline QStringList writeEngineFiles(TGWide &global, int count)
         engine.USE_CAT1 = i % 2 == 0;
         engine.USE_FTP_UPLOAD = i % 3 == 0;
         engine.SITE_SYSTEM = 1 + i % 3;
-        IniFile ini(global.engineBuilder()->settingsFile(name));
+        IniFile ini(global.engineLibrary()->settingsFile(name));
         SiteEngine::writeSettings(ini, engine, global.fieldTranslations());
         ini.save();
     }
-    TextFiles::writeList(global.engineBuilder()->makerListFile(), names);
+    TextFiles::writeList(global.engineLibrary()->makerListFile(), names);
     return names;
 }
 
@@ -41,7 +41,7 @@ struct Program
 {
     Program()
     {
-        global = std::make_unique<TGWide>(workspace, flags, dir.path());
+        global = std::make_unique<AppContext>(workspace, flags, dir.path());
         global->StartUp();
         ApplicationProfile &a = workspace.application;
         a.name = QStringLiteral("Tool");
@@ -55,12 +55,12 @@ struct Program
         workspace.company.CONAME = QStringLiteral("Acme Software");
         workspace.company.CEMAIL = QStringLiteral("ann@acme.example");
     }
-    EngineLibrary &engines() { return *global->engineBuilder(); }
+    EngineLibrary &engines() { return *global->engineLibrary(); }
 
     QTemporaryDir dir;
     MemoryFlagStore flags;
     Workspace workspace;
-    std::unique_ptr<TGWide> global;
+    std::unique_ptr<AppContext> global;
 };
 
 // One engine saved by the program, its eight files copied for `sites` sites

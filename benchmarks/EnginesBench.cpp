@@ -6,7 +6,7 @@
 #include "engines/TextHelpers.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QFile>

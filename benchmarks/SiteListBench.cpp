@@ -3,7 +3,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "platform/TextFiles.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/SiteList.h"
 #include "submission/SiteListEntry.h"
@@ -21,7 +21,7 @@ struct EngineTree
 {
     explicit EngineTree(int count)
     {
-        global = std::make_unique<TGWide>(workspace, flags, dir.path());
+        global = std::make_unique<AppContext>(workspace, flags, dir.path());
         global->StartUp();
         const QStringList names = writeEngineFiles(*global, count);
         QStringList saved;
@@ -29,7 +29,7 @@ struct EngineTree
             saved.append(TextFiles::joinFields({name, QStringLiteral("Update"), QStringLiteral("Utilities"),
                                                 QStringLiteral("N/A"), QStringLiteral("5/3/99"),
                                                 QStringLiteral("Y")}));
-        global->engineBuilder()->LoadSiteLists();
+        global->engineLibrary()->LoadSiteLists();
         workspace.application.name = QStringLiteral("Tool");
         workspace.application.PLATFORM = QStringLiteral("Windows 95");
         workspace.application.STATUS = QStringLiteral("Shareware");
@@ -39,7 +39,7 @@ struct EngineTree
     QTemporaryDir dir;
     MemoryFlagStore flags;
     Workspace workspace;
-    std::unique_ptr<TGWide> global;
+    std::unique_ptr<AppContext> global;
 };
 
 // Building reads every engine's settings file once and saves the list.
@@ -59,7 +59,7 @@ BENCHMARK(BM_BuildSiteList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_ReadSettingsBytes(benchmark::State &state)
 {
     EngineTree tree(int(state.range(0)));
-    const EngineLibrary &engines = *tree.global->engineBuilder();
+    const EngineLibrary &engines = *tree.global->engineLibrary();
     for (auto _ : state) {
         qsizetype total = 0;
         for (const QString &site : engines.allSites()) {

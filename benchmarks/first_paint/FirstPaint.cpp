@@ -18,7 +18,7 @@
 #include "shell/SplashScreen.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ void makeDataRoot(const QString &root, int engines, int applications)
 {
     MemoryFlagStore flags;
     Workspace workspace;
-    TGWide global(workspace, flags, root);
+    AppContext global(workspace, flags, root);
     global.StartUp();
     writeEngineFiles(global, engines);
 
@@ -82,9 +82,9 @@ void makeDataRoot(const QString &root, int engines, int applications)
 double siteListBuildMs(const QString &root)
 {
     MemoryFlagStore flags;
-    flags.setFlag(QString::fromLatin1(TGWide::Convert210), true);
+    flags.setFlag(QString::fromLatin1(AppContext::Convert210), true);
     Workspace workspace;
-    TGWide global(workspace, flags, root);
+    AppContext global(workspace, flags, root);
     global.StartUp();
     ApplicationStore(global).LoadApplication(lastApplication);
     QElapsedTimer timer;

@@ -41,7 +41,7 @@ QString CoreSession::listedApplication(CommandContext &c, const QString &option)
 
 QString CoreSession::listedSite(CommandContext &c, const QString &option)
 {
-    return listedOrFail(c, global.engineBuilder()->allSites(), option, "site");
+    return listedOrFail(c, global.engineLibrary()->allSites(), option, "site");
 }
 
 int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption)
@@ -56,7 +56,7 @@ int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, cons
     const QList<SiteListEntry> &entries = workspace.siteList.entries();
     for (int row = 0; row < entries.size(); ++row) {
         if (entries.at(row).Site == site) {
-            global.engineBuilder()->SelectSite(site);
+            global.engineLibrary()->SelectSite(site);
             return row;
         }
     }

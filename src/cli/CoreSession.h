@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QStringList>
@@ -35,7 +35,7 @@ public:
 
     Workspace workspace;
     SettingsFlagStore flags;
-    TGWide global;
+    AppContext global;
 };
 
 /// The listed name for `wanted`: the exact one, else the last one equal to it

@@ -42,8 +42,8 @@ int doctor(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
-    EngineLibrary &engines = *global.engineBuilder();
+    AppContext &global = core.global;
+    EngineLibrary &engines = *global.engineLibrary();
     KeychainCredentialStore credentials;
     SettingsStore settingsStore(global.settingsFile(), credentials);
 

@@ -59,11 +59,11 @@ int expand(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
+    AppContext &global = core.global;
     const QString app = core.listedApplication(c, App);
     if (app.isEmpty())
         return ExitFailure;
-    EngineLibrary &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineLibrary();
     const QString site = core.listedSite(c, Site);
     if (site.isEmpty())
         return ExitFailure;

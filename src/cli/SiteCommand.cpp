@@ -33,7 +33,7 @@ int SiteCommand::open()
 
 EngineLibrary &SiteCommand::engines() const
 {
-    return *global.engineBuilder();
+    return *global.engineLibrary();
 }
 
 void SiteCommand::print(LineList &lines)

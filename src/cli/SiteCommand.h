@@ -45,7 +45,7 @@ public:
 
     CoreSession core;
     Workspace &workspace;
-    TGWide &global;
+    AppContext &global;
     KeychainCredentialStore credentials;
     SettingsStore settingsStore;
     /// The entry's row in the site list, and the entry as loaded.

@@ -21,7 +21,7 @@ int sitelist(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
+    AppContext &global = core.global;
     const QString name = core.listedApplication(c, AppOption);
     if (name.isEmpty())
         return ExitFailure;

@@ -112,7 +112,7 @@ int submit(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    TGWide &global = core.global;
+    AppContext &global = core.global;
     const QString application = core.listedApplication(c, App);
     if (application.isEmpty())
         return ExitUsage;

@@ -6,7 +6,7 @@
 #include "shell/FirstDisplay.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -57,10 +57,10 @@ protected:
         m_root.writeBytes(q("data/Tool.dat"), "[COMPANY]\r\nCONAME=Acme\r\n[APPINFO]\r\nVERSION=1.0\r\n");
         m_root.writeBytes(q("sites/Sites.dat"), "Alpha\r\n");
         m_root.writeBytes(q("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n");
-        m_flags.setFlag(q(TGWide::Convert210), true);
+        m_flags.setFlag(q(AppContext::Convert210), true);
         EXPECT_TRUE(m_global.StartUp());
         ApplicationStore(m_global).LoadApplication(q("Tool"));
-        m_global.engineBuilder()->SelectSite(q("Alpha"));
+        m_global.engineLibrary()->SelectSite(q("Alpha"));
         FirstDisplay::MarkUnchanged(m_global);
     }
 
@@ -81,8 +81,8 @@ protected:
         if (marks.siteList)
             m_workspace.siteList.SetSubmitType(0, false);
         if (marks.engine) {
-            m_global.engineBuilder()->engine().SITES_WEB_URL = q("http://alpha.example/");
-            m_global.engineBuilder()->setEngineSaved(false);
+            m_global.engineLibrary()->engine().SITES_WEB_URL = q("http://alpha.example/");
+            m_global.engineLibrary()->setEngineSaved(false);
         }
     }
 
@@ -124,7 +124,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     Workspace m_workspace;
-    TGWide m_global;
+    AppContext m_global;
     QStringList m_asked;
     int m_edits = 0;
     int m_settingsWrites = 0;
@@ -195,7 +195,7 @@ TEST_F(CloseQueryTest, QuestionsFollowTheMarksInTheirOrder)
         EXPECT_EQ(m_workspace.companyChanged, c.marks.company);
         EXPECT_EQ(m_workspace.applicationChanged, c.marks.application);
         EXPECT_EQ(m_workspace.siteList.changed(), c.marks.siteList);
-        EXPECT_EQ(m_global.engineBuilder()->EngineSaved(), !c.marks.engine);
+        EXPECT_EQ(m_global.engineLibrary()->EngineSaved(), !c.marks.engine);
         FirstDisplay::MarkUnchanged(m_global);
         m_workspace.siteList.setChanged(false);
     }
@@ -219,7 +219,7 @@ TEST_F(CloseQueryTest, YesSavesEachRecord)
     EXPECT_FALSE(m_workspace.companyChanged);
     EXPECT_FALSE(m_workspace.applicationChanged);
     EXPECT_FALSE(m_workspace.siteList.changed());
-    EXPECT_TRUE(m_global.engineBuilder()->EngineSaved());
+    EXPECT_TRUE(m_global.engineLibrary()->EngineSaved());
 }
 
 TEST_F(CloseQueryTest, AFailedSaveKeepsTheWindowOpenLikeCancel)
@@ -266,7 +266,7 @@ TEST_F(CloseQueryTest, FirstDisplayMarksEverythingUnchanged)
     FirstDisplay::MarkUnchanged(m_global);
     EXPECT_FALSE(m_workspace.companyChanged);
     EXPECT_FALSE(m_workspace.applicationChanged);
-    EXPECT_TRUE(m_global.engineBuilder()->EngineSaved());
+    EXPECT_TRUE(m_global.engineLibrary()->EngineSaved());
     EXPECT_TRUE(close({}));
     EXPECT_TRUE(m_asked.isEmpty());
 }

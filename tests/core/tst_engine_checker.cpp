@@ -3,7 +3,7 @@
 #include "engines/EngineChecker.h"
 #include "platform/DataFiles.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"
 
@@ -21,7 +21,7 @@ protected:
     EngineCheckerTest() : m_global(m_workspace, m_flags, m_root.path())
     {
         m_global.StartUp();
-        m_engines = m_global.engineBuilder();
+        m_engines = m_global.engineLibrary();
     }
 
     /// Lists the sites in the maker's list and reads the lists again.
@@ -49,7 +49,7 @@ protected:
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global;
+    AppContext m_global;
     EngineLibrary *m_engines = nullptr;
 };
 

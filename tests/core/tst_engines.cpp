@@ -5,7 +5,7 @@
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ protected:
     EnginesTest() : m_global(m_workspace, m_flags, m_root.path())
     {
         m_global.StartUp();
-        m_engines = m_global.engineBuilder();
+        m_engines = m_global.engineLibrary();
         m_engines->setErrorDialog([this](const QString &line1, const QString &line2) {
             m_dialogs.append(line1 + QLatin1Char('|') + line2);
         });
@@ -55,7 +55,7 @@ protected:
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global;
+    AppContext m_global;
     EngineLibrary *m_engines = nullptr;
     QStringList m_dialogs;
 };

@@ -10,7 +10,7 @@
 #include "platform/RegionalFormats.h"
 #include "store/ApplicationProfile.h"
 #include "store/CompanyProfile.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QElapsedTimer>
@@ -504,9 +504,9 @@ TEST(ExpandThroughEngineBuilder, ReadsTheWorkspaceTheEngineAndTheTranslationsAsE
     root.writeBytes(QStringLiteral("cat/Tucows Cat1.cat"), "util\">Utilities\r\n");
     Workspace workspace;
     MemoryFlagStore flags;
-    TGWide global(workspace, flags, root.path());
+    AppContext global(workspace, flags, root.path());
     ASSERT_TRUE(global.StartUp());
-    EngineLibrary &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineLibrary();
     engines.SelectSite(QStringLiteral("Tucows"));
     FixedSiteEntry entry({s("Tucows"), s("New"), s("Utilities"), QString()});
     engines.setSiteEntrySource(&entry);

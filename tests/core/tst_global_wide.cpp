@@ -2,7 +2,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "shell/EmptyState.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString Convert210 = QString::fromLatin1(TGWide::Convert210);
+const QString Convert210 = QString::fromLatin1(AppContext::Convert210);
 
 /// Every file of the tree with its bytes, to show that a start wrote nothing.
 QMap<QString, QByteArray> snapshot(const TempDataRoot &root)
@@ -41,7 +41,7 @@ protected:
     {
         m_global.reset();
         m_workspace = std::make_unique<Workspace>();
-        m_global = std::make_unique<TGWide>(*m_workspace, m_flags, m_root.path());
+        m_global = std::make_unique<AppContext>(*m_workspace, m_flags, m_root.path());
         return m_global->StartUp();
     }
     bool exists(const QString &relative) const { return QFileInfo::exists(m_root.file(relative)); }
@@ -49,7 +49,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<AppContext> m_global;
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(GlobalWideTest, FirstStartInEmptyDirectoryCreatesTheTreeAndSetsTheFlag)
         EXPECT_TRUE(QFileInfo(path).isDir());
     }
     EXPECT_EQ(m_global->settingsFile(), root + QStringLiteral("settings.dat"));
-    EXPECT_NE(m_global->engineBuilder(), nullptr);
+    EXPECT_NE(m_global->engineLibrary(), nullptr);
 
     EXPECT_TRUE(m_workspace->companyList.isEmpty());
     EXPECT_TRUE(m_workspace->applicationList.isEmpty());
@@ -186,7 +186,7 @@ TEST(GlobalWide, ConvertsThePerCompanyApplicationListsOnce)
 
         Workspace workspace;
         {
-            TGWide global(workspace, flags, root.path());
+            AppContext global(workspace, flags, root.path());
             ASSERT_TRUE(global.StartUp());
         }
         EXPECT_TRUE(flags.flag(Convert210));
@@ -208,7 +208,7 @@ TEST(GlobalWide, ConvertsThePerCompanyApplicationListsOnce)
         // A second start changes nothing in the tree.
         const auto before = snapshot(root);
         Workspace again;
-        TGWide global(again, flags, root.path());
+        AppContext global(again, flags, root.path());
         ASSERT_TRUE(global.StartUp());
         EXPECT_EQ(snapshot(root), before);
     }
@@ -276,7 +276,7 @@ TEST_F(GlobalWideTest, EmptyStateNamesWhatIsMissingFirst)
     const QString noEngines = QStringLiteral(
         "No site engines yet: File \u2192 Update Data Files, or create one in the Site Builder");
     const auto lines = [this] {
-        const EngineLibrary *engines = m_global->engineBuilder();
+        const EngineLibrary *engines = m_global->engineLibrary();
         return QStringList{EmptyState::line(Page::AppInfo, *m_workspace, engines),
                            EmptyState::line(Page::Sites, *m_workspace, engines),
                            EmptyState::line(Page::SiteBuilder, *m_workspace, engines)};
@@ -313,7 +313,7 @@ TEST_F(GlobalWideTest, EmptyStateNamesWhatIsMissingFirst)
 
     // One listed but not chosen (deleted from under the tab), then one chosen with an engine.
     m_workspace->application.name.clear();
-    EXPECT_EQ(EmptyState::line(Page::Sites, *m_workspace, m_global->engineBuilder()),
+    EXPECT_EQ(EmptyState::line(Page::Sites, *m_workspace, m_global->engineLibrary()),
               QStringLiteral("No application chosen: pick one on the App Info tab"));
     m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Alpha\r\n");
     ASSERT_TRUE(start());
@@ -330,7 +330,7 @@ TEST_F(GlobalWideTest, ReloadEnginesReadsTheChangedFilesInPlace)
     m_root.writeBytes(QStringLiteral("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
     m_root.writeBytes(QStringLiteral("sites/Beta.ini"), "[SETTINGS]\r\nUSE_EMAIL=0\r\n");
     ASSERT_TRUE(start());
-    EngineLibrary &engines = *m_global->engineBuilder();
+    EngineLibrary &engines = *m_global->engineLibrary();
     engines.SelectSite(QStringLiteral("Alpha"));
     engines.engine().USE_HTTP_POST = true; // an unsaved edit
     engines.setEngineSaved(false);

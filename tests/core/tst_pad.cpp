@@ -8,7 +8,7 @@
 #include "platform/IniFile.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QBuffer>
@@ -563,7 +563,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     Workspace m_workspace;
-    TGWide m_global;
+    AppContext m_global;
 };
 
 TEST_F(PadImportTest, CreatesTheApplicationAndItsCompany)

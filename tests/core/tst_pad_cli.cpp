@@ -4,7 +4,7 @@
 #include "pad/PadReader.h"
 #include "platform/FlagStore.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QSignalBlocker>
@@ -25,8 +25,8 @@ Loaded load(const QString &root, const QString &name)
 {
     Workspace workspace;
     MemoryFlagStore flags;
-    flags.setFlag(QString::fromLatin1(TGWide::Convert210), true);
-    TGWide global(workspace, flags, root);
+    flags.setFlag(QString::fromLatin1(AppContext::Convert210), true);
+    AppContext global(workspace, flags, root);
     global.StartUp();
     const QSignalBlocker quiet(workspace);
     ApplicationStore(global).LoadApplication(name);

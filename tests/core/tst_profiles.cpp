@@ -3,7 +3,7 @@
 #include "platform/FlagStore.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/KeyFilters.h"
 #include "store/Workspace.h"
 
@@ -68,7 +68,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     Workspace m_workspace;
-    TGWide m_global;
+    AppContext m_global;
     CompanyStore m_companies;
     ApplicationStore m_applications;
     int m_siteListBuilds = 0;
@@ -548,7 +548,7 @@ TEST_F(ProfilesTest, AMonthOrYearThatIsNoNumberStillLoadsTheWholeProfile)
 
 TEST_F(ProfilesTest, StartUpLoadsTheSortedCompanyListTheFirstApplicationAndItsCompany)
 {
-    m_flags.setFlag(QString::fromLatin1(TGWide::Convert210), true);
+    m_flags.setFlag(QString::fromLatin1(AppContext::Convert210), true);
     write(QStringLiteral("companies/companies.dat"), "zulu\r\nBolt\r\nAcme\r\n");
     write(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONTACT=Ann\r\n");
     write(QStringLiteral("companies/Bolt.dat"), "[COMPANY]\r\nCONTACT=Bob\r\n");
@@ -560,7 +560,7 @@ TEST_F(ProfilesTest, StartUpLoadsTheSortedCompanyListTheFirstApplicationAndItsCo
     int companyLoads = 0, siteLists = 0;
     QObject::connect(&workspace, &Workspace::companyReloaded, [&] { ++companyLoads; });
     QObject::connect(&workspace, &Workspace::siteListBuildRequested, [&] { ++siteLists; });
-    TGWide global(workspace, m_flags, m_root.path());
+    AppContext global(workspace, m_flags, m_root.path());
     ASSERT_TRUE(global.StartUp());
     EXPECT_EQ(workspace.companyList,
               (QStringList{QStringLiteral("Acme"), QStringLiteral("Bolt"), QStringLiteral("zulu")}));

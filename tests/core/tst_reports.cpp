@@ -4,7 +4,7 @@
 #include "reports/ReportImages.h"
 #include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -138,7 +138,7 @@ protected:
     QString m_dataRoot;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global;
+    AppContext m_global;
     ReportWriter m_writer;
     QDateTime m_now{QDate(1999, 3, 4), QTime(14, 5, 7, 45)};
 };
@@ -517,7 +517,7 @@ TEST_F(ReportsTest, PicturesAreInstalledWhenMissingAndTheUsersOwnAreKept)
     QDir(images).removeRecursively();
     m_root.writeBytes(q("Sendora #1/images/SNSR.JPG"), "the user's logo");
     Workspace workspace;
-    TGWide global(workspace, m_flags, m_dataRoot);
+    AppContext global(workspace, m_flags, m_dataRoot);
     ASSERT_TRUE(global.StartUp());
     EXPECT_EQ(QDir(images).entryList(QDir::Files, QDir::Name), QStringList({q("SNSR.JPG"), q("back.jpg")}));
     EXPECT_EQ(bytes(images + q("SNSR.JPG")), QByteArray("the user's logo"));

@@ -5,7 +5,7 @@
 #include "platform/IniFile.h"
 #include "services/EngineContribution.h"
 #include "services/SimtelPassword.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     Workspace m_workspace;
-    TGWide m_global;
+    AppContext m_global;
 };
 
 TEST_F(SimtelTest, PasswordIsMirroredIntoBothEngines)

@@ -6,7 +6,7 @@
 #include "platform/FileError.h"
 #include "platform/FlagStore.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"
 #include "submission/SiteList.h"
@@ -63,7 +63,7 @@ class SiteListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_global = std::make_unique<TGWide>(m_workspace, m_flags, m_root.path());
+        m_global = std::make_unique<AppContext>(m_workspace, m_flags, m_root.path());
         ASSERT_TRUE(m_global->StartUp());
         app().name = QStringLiteral("Tool");
         app().PLATFORM = QStringLiteral("Windows 95");
@@ -72,7 +72,7 @@ protected:
 
     ApplicationProfile &app() { return m_workspace.application; }
     SiteList &list() { return m_workspace.siteList; }
-    TGWide &global() { return *m_global; }
+    AppContext &global() { return *m_global; }
 
     /// An engine's settings file with the given lines of its section.
     void engine(const char *name, const char *keys = "")
@@ -85,7 +85,7 @@ protected:
     {
         m_root.writeBytes(QStringLiteral("sites/Sites.dat"), names);
         DataFiles::invalidateCache();
-        m_global->engineBuilder()->LoadSiteLists();
+        m_global->engineLibrary()->LoadSiteLists();
     }
     void savedList(const QByteArray &bytes)
     {
@@ -102,7 +102,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     Workspace m_workspace;
-    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<AppContext> m_global;
 };
 
 } // namespace
@@ -302,8 +302,8 @@ TEST_F(SiteListTest, ALineOfAVanishedEngineIsDroppedAtTheNextSave)
     EXPECT_EQ(savedBytes(),
               AnsiText::encode(line("Gone|New|N/A|N/A|Unknown|Y\r\nKeep|New|N/A|N/A|Unknown|Y\r\n")));
 
-    m_global->engineBuilder()->SelectSite(QStringLiteral("Gone"));
-    m_global->engineBuilder()->DeleteSite();
+    m_global->engineLibrary()->SelectSite(QStringLiteral("Gone"));
+    m_global->engineLibrary()->DeleteSite();
     build();
     ASSERT_EQ(list().count(), 1);
     EXPECT_EQ(savedBytes(), AnsiText::encode(line("Keep|New|N/A|N/A|Unknown|Y\r\n")));
@@ -610,10 +610,10 @@ TEST_F(SiteListTest, WebAddressAndSiteBuilderLookUpTheEngine)
     EXPECT_EQ(list().SiteWebAddress(global(), 1), QString()) << "a missing settings file has no address";
 
     EXPECT_TRUE(list().ViewInSiteBuilder(global(), 1));
-    EXPECT_EQ(m_global->engineBuilder()->engine().Name, QStringLiteral("Web"));
+    EXPECT_EQ(m_global->engineLibrary()->engine().Name, QStringLiteral("Web"));
     makerList("NoWeb\r\n");
     EXPECT_FALSE(list().ViewInSiteBuilder(global(), 1)) << "a site no longer listed is not selected";
-    EXPECT_EQ(m_global->engineBuilder()->engine().Name, QStringLiteral("Web"));
+    EXPECT_EQ(m_global->engineLibrary()->engine().Name, QStringLiteral("Web"));
 }
 
 TEST_F(SiteListTest, SubmitButtonsAndPostBoxSetTheChangedMarkAndSaveClearsIt)
@@ -700,7 +700,7 @@ TEST_F(SiteListTest, AddedSavedAndDeletedEnginesRebuildTheList)
     EXPECT_FALSE(EngineEdits::AddSite(global(), QStringLiteral("   ")));
 
     // Saving an engine shows its new switches; unsaved list changes are replaced.
-    EngineLibrary &builder = *m_global->engineBuilder();
+    EngineLibrary &builder = *m_global->engineLibrary();
     builder.engine().USE_CAT1 = true;
     builder.engine().USE_FTP_UPLOAD = true;
     builder.setEngineSaved(false);

@@ -4,7 +4,7 @@
 #include "shell/MainWindow.h"
 #include "store/AppInfoTab.h"
 
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "services/BhsNewAccountDialog.h"
 #include "shell/Dialogs.h"
 #include "store/AppInfoTab.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "services/EngineContribution.h"
 #include "shell/Dialogs.h"
 #include "store/CompanyProfile.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QPushButton>
@@ -43,7 +43,7 @@ private:
     std::unique_ptr<TempDataRoot> m_root;
     std::unique_ptr<MemoryFlagStore> m_flags;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<AppContext> m_global;
     std::unique_ptr<EngineContribution> m_contribution;
     CompanyProfile m_company;
     QList<EngineContribution::Mail> m_mails;
@@ -59,7 +59,7 @@ void TestContributeForm::init()
     m_root->writeBytes(QStringLiteral("sites/My Site FTP_NEW.scp"), "%APPNAME%\r\n");
     m_flags = std::make_unique<MemoryFlagStore>();
     m_workspace = std::make_unique<Workspace>();
-    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
+    m_global = std::make_unique<AppContext>(*m_workspace, *m_flags, m_root->path());
     m_global->CreateDataDirectories();
     m_contribution = std::make_unique<EngineContribution>(*m_global);
     m_company = CompanyProfile();

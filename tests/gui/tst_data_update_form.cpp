@@ -8,7 +8,7 @@
 #include "engines/SiteBuilderTab.h"
 #include "services/DataUpdateDialog.h"
 #include "shell/Dialogs.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QAction>
@@ -105,8 +105,8 @@ void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace()
     }
     m_window->credentialStore().write(QStringLiteral("PROXYPASSWORD"), QStringLiteral("s3cret"));
     m_workspace->companyChanged = true;
-    m_global->engineBuilder()->SelectSite(QStringLiteral("Tucows"));
-    QVERIFY(!m_global->engineBuilder()->engine().USE_HTTP_POST);
+    m_global->engineLibrary()->SelectSite(QStringLiteral("Tucows"));
+    QVERIFY(!m_global->engineLibrary()->engine().USE_HTTP_POST);
     DialogScript::answerMessage(Dialogs::Answer::Ok); // Data File Update Complete
     DialogScript::answerMessage(Dialogs::Answer::Ok); // the engines are loaded
     bool timedOut = false;
@@ -133,11 +133,11 @@ void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace()
     QVERIFY(!m_window->closeForRestart());
     QVERIFY(m_window->isVisible());
     QVERIFY(m_workspace->companyChanged);
-    QCOMPARE(m_global->engineBuilder()->allSites(),
+    QCOMPARE(m_global->engineLibrary()->allSites(),
              (QStringList{QStringLiteral("Simtel"), QStringLiteral("Tucows")}));
     QCOMPARE(m_window->siteBuilderTab()->EB_SiteNameCombo()->count(), 2);
-    QCOMPARE(m_global->engineBuilder()->engine().Name, QStringLiteral("Tucows"));
-    QVERIFY(m_global->engineBuilder()->engine().USE_HTTP_POST);
+    QCOMPARE(m_global->engineLibrary()->engine().Name, QStringLiteral("Tucows"));
+    QVERIFY(m_global->engineLibrary()->engine().USE_HTTP_POST);
     QCOMPARE(m_root->readBytes(QStringLiteral("sites/Tucows.ini")),
              QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
     QCOMPARE(m_root->readBytes(QStringLiteral("cat/Simtel Cat1.cat")), QByteArray("dos\">DOS\r\n"));

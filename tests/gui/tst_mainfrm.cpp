@@ -18,7 +18,7 @@
 #include "submission/SubmitPage.h"
 
 #include "platform/FileError.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QAction>

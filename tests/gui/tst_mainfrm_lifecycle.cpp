@@ -7,7 +7,7 @@
 #include "submission/SitesTab.h"
 
 #include "engines/EngineLibrary.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QAbstractItemModel>
@@ -173,7 +173,7 @@ void TestMainFrmLifecycle::opensWithTheApplicationUsedLast()
     QVERIFY(!m_workspace->companyChanged);
     QVERIFY(!m_workspace->applicationChanged);
     QVERIFY(!m_workspace->siteList.changed());
-    QVERIFY(m_global->engineBuilder()->EngineSaved());
+    QVERIFY(m_global->engineLibrary()->EngineSaved());
     QCOMPARE(m_firstDisplayHookRuns, 1);
     QCOMPARE(m_applicationAtHook, application);
 
@@ -246,7 +246,7 @@ void TestMainFrmLifecycle::closeForRestartClosesAtOnce()
 {
     openWindow();
     control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
-    m_global->engineBuilder()->setEngineSaved(false);
+    m_global->engineLibrary()->setEngineSaved(false);
     QVERIFY(!m_window->closeForRestart());
     m_window->setCloseForRestart(true);
 
@@ -333,7 +333,7 @@ void TestMainFrmLifecycle::ctrlSSavesWhatThePageInFrontEdits()
     // Site Builder: the engine.
     clickTab(m_window->siteBuilderPage());
     control<QLineEdit>("EB_SitesWebUrlEdit")->setText(QStringLiteral("http://alpha.example/"));
-    QVERIFY(!m_global->engineBuilder()->EngineSaved());
+    QVERIFY(!m_global->engineLibrary()->EngineSaved());
     ctrlS();
     QVERIFY(read("sites/Alpha.ini").contains("http://alpha.example/"));
 
@@ -344,7 +344,7 @@ void TestMainFrmLifecycle::ctrlSSavesWhatThePageInFrontEdits()
     QVERIFY(!read("sites/Alpha.ini").contains("beta.example"));
     m_window->UnlockRunControls();
     QCOMPARE(DialogScript::asked().size(), 0);
-    m_global->engineBuilder()->setEngineSaved(true);
+    m_global->engineLibrary()->setEngineSaved(true);
 }
 
 void TestMainFrmLifecycle::sizeAndPlaceAreKeptForTheNextStart()

@@ -7,7 +7,7 @@
 
 #include "pad/PadReader.h"
 #include "store/AppInfoTab.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "reports/ReportsListDialog.h"
 #include "reports/RunMonitor.h"
 #include "shell/Dialogs.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/SubmitPage.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
@@ -66,7 +66,7 @@ struct MainWindowWithMemoryKeyRing
 
     MemoryFlagStore flags;
     Workspace workspace;
-    TGWide global;
+    AppContext global;
     MainWindow window;
     MemoryCredentialStore *store = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "services/SimtelPasswordDialog.h"
 #include "services/SimtelPassword.h"
 #include "shell/Dialogs.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QCheckBox>
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<TempDataRoot> m_root;
     std::unique_ptr<MemoryFlagStore> m_flags;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<AppContext> m_global;
     std::unique_ptr<SimtelPassword> m_simtel;
     std::unique_ptr<SimtelPasswordDialog> m_form;
     QList<SimtelPassword::RequestMail> m_mails;
@@ -98,7 +98,7 @@ void TestSimtelForm::init()
     m_root->writeBytes(QStringLiteral("sites/Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n");
     m_flags = std::make_unique<MemoryFlagStore>();
     m_workspace = std::make_unique<Workspace>();
-    m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
+    m_global = std::make_unique<AppContext>(*m_workspace, *m_flags, m_root->path());
     m_global->CreateDataDirectories();
     m_workspace->settings.SMTP = QStringLiteral("mail.example");
     m_workspace->settings.EMAIL = QStringLiteral("ann@example.com");

@@ -18,7 +18,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/IniFile.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
@@ -84,7 +84,7 @@ private slots:
 
 private:
     SiteBuilderTab *tab() const { return m_window->siteBuilderTab(); }
-    EngineLibrary &engines() const { return *m_global->engineBuilder(); }
+    EngineLibrary &engines() const { return *m_global->engineLibrary(); }
     template <class T> T *control(const char *name) const
     {
         T *widget = tab()->findChild<T *>(QString::fromLatin1(name));

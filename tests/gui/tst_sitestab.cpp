@@ -9,7 +9,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/RegionalFormats.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QAction>
@@ -462,8 +462,8 @@ void TestSitesTab::webButtonAndSiteBuilder()
     tab()->selectRow(1);
     QTest::keyClick(tab()->SiteGrid(), Qt::Key_Return);
     QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->siteBuilderPage());
-    QCOMPARE(m_global->engineBuilder()->engine().Name, QStringLiteral("Beta"));
-    QVERIFY(m_global->engineBuilder()->engine().USE_CAT1);
+    QCOMPARE(m_global->engineLibrary()->engine().Name, QStringLiteral("Beta"));
+    QVERIFY(m_global->engineLibrary()->engine().USE_CAT1);
 }
 
 void TestSitesTab::saveButtonWritesTheList()

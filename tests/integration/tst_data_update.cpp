@@ -8,7 +8,7 @@
 #include "platform/FlagStore.h"
 #include "platform/ZipReader.h"
 #include "services/DataFileUpdate.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
@@ -131,7 +131,7 @@ protected:
     TempDataRoot m_root;
     MemoryFlagStore m_flags;
     Workspace m_workspace;
-    TGWide m_global;
+    AppContext m_global;
     RecordingHttpServer m_server;
     TestUpdateKey m_key;
 };

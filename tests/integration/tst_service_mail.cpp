@@ -8,7 +8,7 @@
 #include "services/ServiceMail.h"
 #include "services/SimtelPassword.h"
 #include "store/CompanyProfile.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
@@ -38,7 +38,7 @@ protected:
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global{m_workspace, m_flags, m_root.path()};
+    AppContext m_global{m_workspace, m_flags, m_root.path()};
     MemoryCredentialStore m_credentials;
 };
 

@@ -4,7 +4,7 @@
 
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/SubmissionMailer.h"
 
@@ -65,7 +65,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString(); }
 
-    SiteEngine &engine() { return m_global.engineBuilder()->engine(); }
+    SiteEngine &engine() { return m_global.engineLibrary()->engine(); }
 
     void setSubmit(const QString &submit)
     {
@@ -85,7 +85,7 @@ protected:
     /// Sends with a fresh mail window, as the run does for every message.
     bool send(bool isNew, bool copy = false, const std::function<void(SubmissionMailer &)> &prepare = {})
     {
-        SubmissionMailer form(*m_global.engineBuilder(), m_log, m_workspace, m_setup, m_global.filesDirectory(),
+        SubmissionMailer form(*m_global.engineLibrary(), m_log, m_workspace, m_setup, m_global.filesDirectory(),
                        m_root.file(q("Sendora.ini")));
         QObject::connect(&form, &SubmissionMailer::mailStatusChanged, &form,
                          [this](const QString &text) { m_status.append(text); });
@@ -116,7 +116,7 @@ protected:
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global{m_workspace, m_flags, m_root.path()};
+    AppContext m_global{m_workspace, m_flags, m_root.path()};
     RecordingLog m_log;
     /// The page's lines after those that name the message before it goes out
     /// (its recipient, subject and attachments).

@@ -9,7 +9,7 @@
 #include "reports/ReportWriter.h"
 #include "reports/RunMonitor.h"
 #include "store/ApplicationStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
@@ -158,7 +158,7 @@ struct RunEnv
     Workspace workspace;
     MemoryFlagStore flags;
     MemoryCredentialStore credentials;
-    std::unique_ptr<TGWide> global;
+    std::unique_ptr<AppContext> global;
     std::unique_ptr<SettingsStore> settingsStore;
     std::unique_ptr<ReportWriter> reports;
     std::unique_ptr<RunReportLog> log;
@@ -169,8 +169,8 @@ struct RunEnv
     /// Starts the core over the tree as written and loads "Tool".
     void start()
     {
-        flags.setFlag(QString::fromLatin1(TGWide::Convert210), true);
-        global = std::make_unique<TGWide>(workspace, flags, tree.path());
+        flags.setFlag(QString::fromLatin1(AppContext::Convert210), true);
+        global = std::make_unique<AppContext>(workspace, flags, tree.path());
         ASSERT_TRUE(global->StartUp());
         settingsStore = std::make_unique<SettingsStore>(global->settingsFile(), credentials);
         settingsStore->LoadSettings(workspace.settings);

@@ -6,7 +6,7 @@
 #include "ZipListing.h"
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/ProgramSettings.h"
 #include "store/Workspace.h"
 #include "submission/FtpUpload.h"
@@ -55,7 +55,7 @@ protected:
         a.CHAR8 = QStringLiteral("TOOL32");
         setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(3000));
         m_upload =
-            std::make_unique<FtpUpload>(*m_global.engineBuilder(), a, m_global.filesDirectory(), m_log);
+            std::make_unique<FtpUpload>(*m_global.engineLibrary(), a, m_global.filesDirectory(), m_log);
     }
 
     void SetUp() override { ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString(); }
@@ -90,7 +90,7 @@ protected:
         return m_upload->UploadToSite(form);
     }
 
-    SiteEngine &engine() { return m_global.engineBuilder()->engine(); }
+    SiteEngine &engine() { return m_global.engineLibrary()->engine(); }
     const QStringList &transcript() const { return m_workspace.runMonitor.ftplist.lines(); }
     /// The transcript's own lines, without the client's trail.
     QStringList steps() const
@@ -117,7 +117,7 @@ protected:
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global{m_workspace, m_flags, m_root.path()};
+    AppContext m_global{m_workspace, m_flags, m_root.path()};
     RecordingLog m_log;
     /// The settings of a fresh installation.
     ProgramSettings m_settings;

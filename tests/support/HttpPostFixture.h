@@ -5,7 +5,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/ProgramSettings.h"
 #include "store/Workspace.h"
 #include "submission/FormPoster.h"
@@ -40,7 +40,7 @@ protected:
         m_workspace.application.VERSION = QStringLiteral("1.0");
         m_settings.PORT = QString::fromLatin1(ProgramSettings::DefaultPort);
         m_settings.HTTPTimeOut = ProgramSettings::DefaultHTTPTimeOut;
-        m_form = std::make_unique<FormPoster>(*m_global.engineBuilder(), m_log);
+        m_form = std::make_unique<FormPoster>(*m_global.engineLibrary(), m_log);
     }
 
     static QString q(const char *text) { return QString::fromUtf8(text); }
@@ -52,7 +52,7 @@ protected:
         return result;
     }
 
-    SiteEngine &engine() { return m_global.engineBuilder()->engine(); }
+    SiteEngine &engine() { return m_global.engineLibrary()->engine(); }
     FormPoster &form() { return *m_form; }
     HttpClient &client() { return m_form->HTTP1; }
 
@@ -69,7 +69,7 @@ protected:
     TempDataRoot m_root;
     Workspace m_workspace;
     MemoryFlagStore m_flags;
-    TGWide m_global{m_workspace, m_flags, m_root.path()};
+    AppContext m_global{m_workspace, m_flags, m_root.path()};
     RecordingLog m_log;
     MemoryCredentialStore m_credentials;
     ProgramSettings m_settings;

@@ -12,7 +12,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QString>
@@ -49,9 +49,9 @@ protected:
     {
         m_flags = std::make_unique<MemoryFlagStore>();
         if (options.listsConverted)
-            m_flags->setFlag(QString::fromLatin1(TGWide::Convert210), true);
+            m_flags->setFlag(QString::fromLatin1(AppContext::Convert210), true);
         m_workspace = std::make_unique<Workspace>();
-        m_global = std::make_unique<TGWide>(*m_workspace, *m_flags, m_root->path());
+        m_global = std::make_unique<AppContext>(*m_workspace, *m_flags, m_root->path());
         m_window = std::make_unique<MainWindow>(*m_workspace, *m_global);
         if (options.memoryCredentials)
             m_window->setCredentialStore(std::make_unique<MemoryCredentialStore>());
@@ -102,6 +102,6 @@ protected:
     std::unique_ptr<TempDataRoot> m_root;
     std::unique_ptr<MemoryFlagStore> m_flags;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<AppContext> m_global;
     std::unique_ptr<MainWindow> m_window;
 };

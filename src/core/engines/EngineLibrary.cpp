@@ -6,7 +6,7 @@
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <algorithm>
@@ -48,7 +48,7 @@ constexpr int MaxFileNameBytes = 255;
 
 } // namespace
 
-EngineLibrary::EngineLibrary(TGWide &global)
+EngineLibrary::EngineLibrary(AppContext &global)
     : m_global(global), m_expander(global.workspace().company, global.workspace().application, m_engine,
                                    global.fieldTranslations())
 {

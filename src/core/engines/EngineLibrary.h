@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class TGWide;
+class AppContext;
 class SiteEntrySource;
 
 /// The one engine builder: the engine files, the maker's, the user's and the
@@ -25,7 +25,7 @@ class SiteEntrySource;
 class EngineLibrary
 {
 public:
-    explicit EngineLibrary(TGWide &global);
+    explicit EngineLibrary(AppContext &global);
     ~EngineLibrary();
 
     EngineLibrary(const EngineLibrary &) = delete;
@@ -208,7 +208,7 @@ private:
     void engineChanged(EngineChange change);
     static void insertSorted(QStringList &list, const QString &name);
 
-    TGWide &m_global;
+    AppContext &m_global;
     QStringList m_makerSites;
     QStringList m_userSites;
     QStringList m_allSites;

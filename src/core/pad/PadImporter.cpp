@@ -3,11 +3,11 @@
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/ProfileNames.h"
 #include "store/Workspace.h"
 
-PadImporter::PadImporter(TGWide &global) : m_global(global), m_workspace(global.workspace()) {}
+PadImporter::PadImporter(AppContext &global) : m_global(global), m_workspace(global.workspace()) {}
 
 PadImporter::Plan PadImporter::prepare(const QString &path, const QString &applicationName)
 {

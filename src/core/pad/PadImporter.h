@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TGWide;
+class AppContext;
 class Workspace;
 
 /// Imports a PAD file as a new application (or over one of the same name),
@@ -16,7 +16,7 @@ class Workspace;
 class PadImporter
 {
 public:
-    explicit PadImporter(TGWide &global);
+    explicit PadImporter(AppContext &global);
 
     struct Plan
     {
@@ -43,6 +43,6 @@ public:
     void apply(const Plan &plan);
 
 private:
-    TGWide &m_global;
+    AppContext &m_global;
     Workspace &m_workspace;
 };

@@ -8,7 +8,7 @@
 #include "platform/RegionalFormats.h"
 #include "platform/VisibleText.h"
 #include "platform/WebAddress.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -116,7 +116,7 @@ QStringList responseFrame(const QStringList &document)
 
 } // namespace
 
-ReportWriter::ReportWriter(const TGWide &global) : m_global(global), m_clock(&QDateTime::currentDateTime) {}
+ReportWriter::ReportWriter(const AppContext &global) : m_global(global), m_clock(&QDateTime::currentDateTime) {}
 
 void ReportWriter::setClock(std::function<QDateTime()> clock)
 {

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class TGWide;
+class AppContext;
 
 /// The report writer of submission runs. Every run leaves a folder of static
 /// HTML pages under the reports directory: one page per site and transport
@@ -35,7 +35,7 @@ class TGWide;
 class ReportWriter
 {
 public:
-    explicit ReportWriter(const TGWide &global);
+    explicit ReportWriter(const AppContext &global);
 
     /// The clock the pages' dates and times come from (tests fix it).
     void setClock(std::function<QDateTime()> clock);
@@ -131,7 +131,7 @@ private:
     QString applicationName() const;
     QDateTime now() const { return m_clock(); }
 
-    const TGWide &m_global;
+    const AppContext &m_global;
     std::function<QDateTime()> m_clock;
 
     QString m_logoReference;

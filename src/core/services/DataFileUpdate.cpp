@@ -5,7 +5,7 @@
 #include "platform/FileError.h"
 #include "platform/SignatureCheck.h"
 #include "platform/ZipReader.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/ProgramSettings.h"
 
 #include <QDir>
@@ -68,7 +68,7 @@ struct Placement
 
 } // namespace
 
-DataFileUpdate::DataFileUpdate(const TGWide &global, QObject *parent)
+DataFileUpdate::DataFileUpdate(const AppContext &global, QObject *parent)
     : QObject(parent), m_global(global), m_keys(ServiceAddresses::defaults().UPDATEKEY), m_rename(renameFile)
 {
     m_http.setUserAgent(userAgent());

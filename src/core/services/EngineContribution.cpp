@@ -4,11 +4,11 @@
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "store/CompanyProfile.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 
 #include <QFileInfo>
 
-EngineContribution::EngineContribution(const TGWide &global) : m_global(global) {}
+EngineContribution::EngineContribution(const AppContext &global) : m_global(global) {}
 
 QStringList EngineContribution::engineFiles(const QString &site) const
 {

@@ -3,7 +3,7 @@
 #include "engines/SiteEngine.h"
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 namespace {
@@ -15,7 +15,7 @@ const QString No = QStringLiteral("N");
 
 } // namespace
 
-SimtelPassword::SimtelPassword(const TGWide &global, Workspace &workspace)
+SimtelPassword::SimtelPassword(const AppContext &global, Workspace &workspace)
     : m_global(global), m_workspace(workspace)
 {
 }

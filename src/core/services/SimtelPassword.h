@@ -4,7 +4,7 @@
 #include <QStringList>
 
 struct SiteEngine;
-class TGWide;
+class AppContext;
 class Workspace;
 
 /// The Simtel upload password: held once while the program runs and mirrored
@@ -21,7 +21,7 @@ class Workspace;
 class SimtelPassword
 {
 public:
-    SimtelPassword(const TGWide &global, Workspace &workspace);
+    SimtelPassword(const AppContext &global, Workspace &workspace);
 
     /// The password held; empty while none is known.
     QString password;
@@ -72,6 +72,6 @@ public:
                                    const QString &mailbox, const QString &mailer);
 
 private:
-    const TGWide &m_global;
+    const AppContext &m_global;
     Workspace &m_workspace;
 };

@@ -3,7 +3,7 @@
 #include "engines/EngineLibrary.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"
 
@@ -37,7 +37,7 @@ bool offer(const CloseQuery::Handlers &handlers, bool changed, const QString &su
 
 } // namespace
 
-bool CloseQuery::SaveChangedRecords(TGWide &global, const Handlers &handlers)
+bool CloseQuery::SaveChangedRecords(AppContext &global, const Handlers &handlers)
 {
     Workspace &workspace = global.workspace();
     return offer(handlers, workspace.companyChanged, CompanySubject,
@@ -49,12 +49,12 @@ bool CloseQuery::SaveChangedRecords(TGWide &global, const Handlers &handlers)
            });
 }
 
-bool CloseQuery::Run(TGWide &global, const Handlers &handlers)
+bool CloseQuery::Run(AppContext &global, const Handlers &handlers)
 {
     if (!SaveChangedRecords(global, handlers))
         return false;
 
-    EngineLibrary *builder = global.engineBuilder();
+    EngineLibrary *builder = global.engineLibrary();
     const bool engineDone = offer(handlers, builder && !builder->EngineSaved(), EngineSubject,
                                   [&global] { EngineEdits::SaveSite(global); });
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class TGWide;
+class AppContext;
 
 /// Closing the main window (`FormCloseQuery`): for every record whose changed
 /// mark is set, in the order company, application, site list, engine, the
@@ -48,9 +48,9 @@ public:
     /// the user's changes are not lost without a word. A settings write that
     /// fails does not refuse it: it loses nothing the user typed, and a data
     /// tree that cannot be written would otherwise keep the program open for good.
-    static bool Run(TGWide &global, const Handlers &handlers);
+    static bool Run(AppContext &global, const Handlers &handlers);
     /// The first three questions alone (company, application, site list), as
     /// asked before the window replaces the current records by others; true
     /// when it may go on. `handlers.saveSettings` is not used.
-    static bool SaveChangedRecords(TGWide &global, const Handlers &handlers);
+    static bool SaveChangedRecords(AppContext &global, const Handlers &handlers);
 };

@@ -1,7 +1,7 @@
 #include "FirstDisplay.h"
 
 #include "engines/EngineLibrary.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 namespace FirstDisplay {
@@ -19,12 +19,12 @@ int applicationToSelect(const QStringList &applications, const QString &lastAppL
     return 0;
 }
 
-void MarkUnchanged(TGWide &global)
+void MarkUnchanged(AppContext &global)
 {
     Workspace &workspace = global.workspace();
     workspace.companyChanged = false;
     workspace.applicationChanged = false;
-    if (EngineLibrary *builder = global.engineBuilder())
+    if (EngineLibrary *builder = global.engineLibrary())
         builder->setEngineSaved(true);
 }
 

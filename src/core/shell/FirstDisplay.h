@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class TGWide;
+class AppContext;
 
 /// The decisions of the main window's first display.
 namespace FirstDisplay {
@@ -15,6 +15,6 @@ int applicationToSelect(const QStringList &applications, const QString &lastAppL
 
 /// After the first load: the company, the application and the engine read
 /// unchanged, so closing at once asks nothing.
-void MarkUnchanged(TGWide &global);
+void MarkUnchanged(AppContext &global);
 
 } // namespace FirstDisplay

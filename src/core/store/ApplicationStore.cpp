@@ -1,7 +1,7 @@
 #include "ApplicationStore.h"
 
 #include "CompanyStore.h"
-#include "GlobalWide.h"
+#include "shell/AppContext.h"
 #include "Workspace.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
@@ -29,7 +29,7 @@ QString readSideFile(const QString &path)
 const QString ApplicationStore::Char8Message =
     QStringLiteral("You can only have alpha-numeric values in this field.");
 
-ApplicationStore::ApplicationStore(TGWide &global) : m_global(global), m_workspace(global.workspace()) {}
+ApplicationStore::ApplicationStore(AppContext &global) : m_global(global), m_workspace(global.workspace()) {}
 
 QString ApplicationStore::applicationFile(const QString &name) const
 {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class TGWide;
+class AppContext;
 class Workspace;
 
 /// The application profiles: the list "Applications.dat" in file order, one
@@ -21,7 +21,7 @@ class Workspace;
 class ApplicationStore
 {
 public:
-    explicit ApplicationStore(TGWide &global);
+    explicit ApplicationStore(AppContext &global);
 
     /// The profile: the name + ".dat" in the data directory.
     QString applicationFile(const QString &name) const;
@@ -87,6 +87,6 @@ public:
     static const QStringList &installerChoices();
 
 private:
-    TGWide &m_global;
+    AppContext &m_global;
     Workspace &m_workspace;
 };

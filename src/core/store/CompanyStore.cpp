@@ -1,6 +1,6 @@
 #include "CompanyStore.h"
 
-#include "GlobalWide.h"
+#include "shell/AppContext.h"
 #include "Workspace.h"
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
@@ -25,7 +25,7 @@ private:
 
 } // namespace
 
-CompanyStore::CompanyStore(TGWide &global) : m_global(global), m_workspace(global.workspace()) {}
+CompanyStore::CompanyStore(AppContext &global) : m_global(global), m_workspace(global.workspace()) {}
 
 QString CompanyStore::listFile() const
 {

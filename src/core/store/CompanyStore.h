@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class TGWide;
+class AppContext;
 class Workspace;
 
 /// The company profiles: the sorted company list in "companies.dat" and one
@@ -17,7 +17,7 @@ class Workspace;
 class CompanyStore
 {
 public:
-    explicit CompanyStore(TGWide &global);
+    explicit CompanyStore(AppContext &global);
 
     QString listFile() const;
     /// The company's profile: the name + ".dat" in the companies directory.
@@ -65,6 +65,6 @@ public:
     static QString nameProblem(const QString &name);
 
 private:
-    TGWide &m_global;
+    AppContext &m_global;
     Workspace &m_workspace;
 };

@@ -1,14 +1,14 @@
 #include "EngineEdits.h"
 
 #include "engines/EngineLibrary.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 namespace EngineEdits {
 
-bool AddSite(TGWide &global, const QString &name)
+bool AddSite(AppContext &global, const QString &name)
 {
-    EngineLibrary &builder = *global.engineBuilder();
+    EngineLibrary &builder = *global.engineLibrary();
     if (!builder.AddSite(name))
         return false;
     builder.ClearEngine();
@@ -18,9 +18,9 @@ bool AddSite(TGWide &global, const QString &name)
     return true;
 }
 
-void SaveSite(TGWide &global)
+void SaveSite(AppContext &global)
 {
-    EngineLibrary &builder = *global.engineBuilder();
+    EngineLibrary &builder = *global.engineLibrary();
     if (builder.engine().Name.isEmpty())
         return;
     builder.SaveSite();
@@ -39,19 +39,19 @@ QString RemotePathQuestion(const SiteEngine &engine)
         .arg(path);
 }
 
-void DeleteSite(TGWide &global)
+void DeleteSite(AppContext &global)
 {
-    EngineLibrary &builder = *global.engineBuilder();
+    EngineLibrary &builder = *global.engineLibrary();
     if (builder.engine().Name.isEmpty())
         return;
     builder.DeleteSite();
     global.workspace().siteList.BuildSiteList(global);
 }
 
-bool OfferSave(TGWide &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
+bool OfferSave(AppContext &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
                const std::function<bool(const std::function<void()> &save)> &attempt)
 {
-    const EngineLibrary *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineLibrary();
     if (!builder || builder->EngineSaved() || builder->engine().Name.isEmpty())
         return true;
     switch (ask(CloseQuery::question(CloseQuery::EngineSubject))) {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class TGWide;
+class AppContext;
 struct SiteEngine;
 
 /// The engine changes after which every application's site list must follow
@@ -20,11 +20,11 @@ namespace EngineEdits {
 /// "New Site": AddSite with the typed name; when it was added, the engine is
 /// cleared, marked unsaved and saved at once (so it has its settings file),
 /// and the site list is built. False when AddSite refused the name.
-bool AddSite(TGWide &global, const QString &name);
+bool AddSite(AppContext &global, const QString &name);
 
 /// "Save Site" (and the save that closing and a run offer): SaveSite, the site
 /// list built again, EngineSaved set. Nothing without a selected site.
-void SaveSite(TGWide &global);
+void SaveSite(AppContext &global);
 
 /// Before "Save Site": the question to ask when the engine uploads by FTP and
 /// its remote path is not empty and does not end in "/". An upload goes to the
@@ -35,7 +35,7 @@ QString RemotePathQuestion(const SiteEngine &engine);
 
 /// "Delete Site" after the user's Yes: DeleteSite (which selects the first
 /// site left), then the site list built again. Nothing without a selected site.
-void DeleteSite(TGWide &global);
+void DeleteSite(AppContext &global);
 
 /// Before the user's choice puts another engine in place of the current one
 /// (another site in the selector, "View in Site Builder", New Site): while
@@ -43,7 +43,7 @@ void DeleteSite(TGWide &global);
 /// Engine Info?"; Yes saves as Save Site does, No drops the changes. True
 /// when the other engine may come; false after Cancel or a save that failed
 /// (its error is the caller's `attempt` to show).
-bool OfferSave(TGWide &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
+bool OfferSave(AppContext &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
                const std::function<bool(const std::function<void()> &save)> &attempt);
 
 } // namespace EngineEdits

@@ -8,11 +8,11 @@
 #include "SubmissionMailer.h"
 #include "engines/EngineLibrary.h"
 #include "reports/RunMonitor.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
-LiveTransports::LiveTransports(TGWide &global, SubmissionLog &log, SettingsStore &settingsStore,
+LiveTransports::LiveTransports(AppContext &global, SubmissionLog &log, SettingsStore &settingsStore,
                                RunQuestions &questions)
     : m_global(global), m_log(log), m_settingsStore(settingsStore), m_questions(questions)
 {
@@ -30,7 +30,7 @@ void LiveTransports::prepareRun(const ProgramSettings &)
             m_questions.passwordNotice(notice);
     }
     workspace.mailSetup.fill(workspace.settings);
-    m_ftp = std::make_unique<FtpUpload>(*m_global.engineBuilder(), m_global.workspace().application,
+    m_ftp = std::make_unique<FtpUpload>(*m_global.engineLibrary(), m_global.workspace().application,
                                         m_global.filesDirectory(), m_log);
 }
 
@@ -41,7 +41,7 @@ bool LiveTransports::uploadAttempt(bool)
     if (m_dryRun) {
         m_ftp->WriteDryRun();
         const QString line =
-            QStringLiteral("Dry run: no FTP upload made to: ") + m_global.engineBuilder()->engine().Name;
+            QStringLiteral("Dry run: no FTP upload made to: ") + m_global.engineLibrary()->engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
         return true;
@@ -62,7 +62,7 @@ bool LiveTransports::postForm(bool isNew)
     Workspace &workspace = m_global.workspace();
     // A fresh window and client for every post; the one before is gone by now.
     m_http.reset();
-    m_http = std::make_unique<FormPoster>(*m_global.engineBuilder(), m_log);
+    m_http = std::make_unique<FormPoster>(*m_global.engineLibrary(), m_log);
     m_http->setDryRun(m_dryRun);
     RunReportLog::follow(*m_http, workspace.runMonitor);
     if (const PasswordNotice notice = m_http->ConfigureHttpClient(workspace.settings, m_settingsStore))
@@ -77,7 +77,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     Workspace &workspace = m_global.workspace();
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
-    SubmissionMailer form(*m_global.engineBuilder(), m_log, workspace, workspace.mailSetup,
+    SubmissionMailer form(*m_global.engineLibrary(), m_log, workspace, workspace.mailSetup,
                    m_global.filesDirectory());
     RunReportLog::follow(form, workspace.runMonitor);
     const SubmissionRun &run = workspace.run;
@@ -92,7 +92,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     if (m_dryRun) {
         const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
                                    : QStringLiteral("Dry run: no e-mail sent to: ")) +
-                             m_global.engineBuilder()->engine().Name;
+                             m_global.engineLibrary()->engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
     }

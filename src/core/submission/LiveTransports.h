@@ -10,7 +10,7 @@ struct MailSetup;
 class RunQuestions;
 class SettingsStore;
 class SubmissionLog;
-class TGWide;
+class AppContext;
 class FormPoster;
 class FtpAttempt;
 class SubmissionMailer;
@@ -24,7 +24,7 @@ class SubmissionMailer;
 class LiveTransports : public SubmissionTransports
 {
 public:
-    LiveTransports(TGWide &global, SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
+    LiveTransports(AppContext &global, SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
     ~LiveTransports() override;
 
     /// A dry run: the form post writes the request it would send to the
@@ -43,7 +43,7 @@ public:
     void cancelMail() override;
 
 private:
-    TGWide &m_global;
+    AppContext &m_global;
     SubmissionLog &m_log;
     SettingsStore &m_settingsStore;
     RunQuestions &m_questions;

@@ -9,7 +9,7 @@
 #include "platform/TextFiles.h"
 #include "platform/WebAddress.h"
 #include "store/ApplicationProfile.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 
 #include <QHash>
 
@@ -84,7 +84,7 @@ void SiteList::setEntries(const QList<SiteListEntry> &entries)
 
 // --- Building and saving.
 
-void SiteList::BuildSiteList(TGWide &global)
+void SiteList::BuildSiteList(AppContext &global)
 {
     // Everything unsaved is replaced, so nothing is left to ask about at close.
     m_entries.clear();
@@ -104,7 +104,7 @@ void SiteList::BuildSiteList(TGWide &global)
         }
     } finish{*this};
 
-    const EngineLibrary *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineLibrary();
     if (!builder)
         return;
 
@@ -174,7 +174,7 @@ void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList 
     }
 }
 
-void SiteList::SaveSiteList(const TGWide &global, const QString &applicationName)
+void SiteList::SaveSiteList(const AppContext &global, const QString &applicationName)
 {
     if (m_entries.isEmpty() || applicationName.isEmpty())
         return;
@@ -186,12 +186,12 @@ void SiteList::SaveSiteList(const TGWide &global, const QString &applicationName
     m_changed = false;
 }
 
-QString SiteList::siteListFile(const TGWide &global, const QString &applicationName)
+QString SiteList::siteListFile(const AppContext &global, const QString &applicationName)
 {
     return global.dataDirectory() + applicationName + QStringLiteral("_SITES.dat");
 }
 
-void SiteList::DeleteSiteListFile(const TGWide &global, const QString &applicationName)
+void SiteList::DeleteSiteListFile(const AppContext &global, const QString &applicationName)
 {
     if (!applicationName.isEmpty())
         DataFiles::remove(siteListFile(global, applicationName));
@@ -236,7 +236,7 @@ bool SiteList::EngineAcceptsApplication(const SiteEngine &engine, const Applicat
 
 // --- The entry editor.
 
-SiteEntryEditor SiteList::entryEditor(const TGWide &global, int row) const
+SiteEntryEditor SiteList::entryEditor(const AppContext &global, int row) const
 {
     SiteEntryEditor editor;
     if (!isRow(row))
@@ -244,7 +244,7 @@ SiteEntryEditor SiteList::entryEditor(const TGWide &global, int row) const
     const SiteListEntry &entry = m_entries.at(row);
     editor.submitNew = entry.Submit == SiteListEntry::newText();
     editor.post = entry.P == SiteListEntry::yes();
-    const EngineLibrary *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineLibrary();
     if (!builder)
         return editor;
     try {
@@ -418,18 +418,18 @@ void SiteList::ToggleLastPostDate(int row)
     emit entryChanged(row);
 }
 
-bool SiteList::ViewInSiteBuilder(TGWide &global, int row) const
+bool SiteList::ViewInSiteBuilder(AppContext &global, int row) const
 {
-    EngineLibrary *builder = global.engineBuilder();
+    EngineLibrary *builder = global.engineLibrary();
     if (!isRow(row) || !builder || !builder->isListed(m_entries.at(row).Site))
         return false;
     builder->SelectSite(m_entries.at(row).Site);
     return true;
 }
 
-QString SiteList::SiteWebAddress(const TGWide &global, int row) const
+QString SiteList::SiteWebAddress(const AppContext &global, int row) const
 {
-    const EngineLibrary *builder = global.engineBuilder();
+    const EngineLibrary *builder = global.engineLibrary();
     if (!isRow(row) || !builder)
         return {};
     const QString address =

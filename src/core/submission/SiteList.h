@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class TGWide;
+class AppContext;
 struct ApplicationProfile;
 struct SiteEngine;
 
@@ -106,15 +106,15 @@ public:
     /// discarded. Emits rebuilt while still in the building state, then
     /// postFlagsChanged. A save that fails throws FileError after the list has
     /// been built and shown.
-    void BuildSiteList(TGWide &global);
+    void BuildSiteList(AppContext &global);
     /// Writes the list file of the named application, replacing it, and clears
     /// the changed mark. Writes nothing for an empty list or an empty name.
     /// Throws FileError "Cannot create file %s".
-    void SaveSiteList(const TGWide &global, const QString &applicationName);
+    void SaveSiteList(const AppContext &global, const QString &applicationName);
     /// The application name + "_SITES.dat" in the data directory.
-    static QString siteListFile(const TGWide &global, const QString &applicationName);
+    static QString siteListFile(const AppContext &global, const QString &applicationName);
     /// Removes an application's site list file when there is one.
-    static void DeleteSiteListFile(const TGWide &global, const QString &applicationName);
+    static void DeleteSiteListFile(const AppContext &global, const QString &applicationName);
 
     /// Merges the lines of a saved list file into `entries`: Submit, Last Post
     /// and P from the line; a category only where neither the entry's nor the
@@ -135,7 +135,7 @@ public:
 
     /// What the editor shows for an entry (ShowSiteEntry); reads the site's
     /// category files. An error on the way leaves what was filled so far.
-    SiteEntryEditor entryEditor(const TGWide &global, int row) const;
+    SiteEntryEditor entryEditor(const AppContext &global, int row) const;
 
     /// The text of the post refusal.
     static QString postRefusedText();
@@ -187,12 +187,12 @@ public:
     void ToggleLastPostDate(int row);
     /// "View in Site Builder": selects the entry's site as the current engine
     /// when it is still listed. True when a site was selected.
-    bool ViewInSiteBuilder(TGWide &global, int row) const;
+    bool ViewInSiteBuilder(AppContext &global, int row) const;
     /// The site's web page (SITES_WEB_URL of its settings file); empty when
     /// the file or the key is missing, and when the text names no web page
     /// (http, https or ftp): engine files come from outside, and a local file
     /// or another scheme would be opened by whatever program handles it.
-    QString SiteWebAddress(const TGWide &global, int row) const;
+    QString SiteWebAddress(const AppContext &global, int row) const;
     /// The message shown when a site has no web page.
     static QString noUrlText();
 

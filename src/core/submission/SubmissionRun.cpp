@@ -12,7 +12,7 @@
 #include "shell/CloseQuery.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ QString SubmissionRun::categoryText()
            QStringLiteral(" Please set before posting!");
 }
 
-QString SubmissionRun::applicationProblem(const TGWide &global)
+QString SubmissionRun::applicationProblem(const AppContext &global)
 {
     const ApplicationProfile &a = global.workspace().application;
     // The application's company is the one its load selected: a company that
@@ -144,9 +144,9 @@ bool SubmissionRun::mailSettingsFilled() const
 
 bool SubmissionRun::offerSaves()
 {
-    TGWide &global = *m_services.global;
+    AppContext &global = *m_services.global;
     Workspace &workspace = global.workspace();
-    EngineLibrary *builder = global.engineBuilder();
+    EngineLibrary *builder = global.engineLibrary();
     const auto offer = [this](bool changed, const QString &subject, const std::function<void()> &save) {
         if (!changed)
             return true;
@@ -173,7 +173,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
 {
     if (Posting)
         return Outcome::Refused;
-    TGWide &global = *m_services.global;
+    AppContext &global = *m_services.global;
     Workspace &workspace = global.workspace();
     RunMonitor &monitor = workspace.runMonitor;
     RunQuestions &questions = *m_services.questions;
@@ -209,7 +209,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     emit busyChanged(true);
     LockRunControls();
     RunEntrySource entrySource(*this, m_siteList);
-    EngineLibrary &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineLibrary();
     engines.setSiteEntrySource(&entrySource);
     bool ended = false;
     // A file error ends the run where it happened; the window is not left locked.
@@ -257,9 +257,9 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
 
 bool SubmissionRun::processEntry(int row)
 {
-    TGWide &global = *m_services.global;
+    AppContext &global = *m_services.global;
     RunMonitor &monitor = global.workspace().runMonitor;
-    EngineLibrary &engines = *global.engineBuilder();
+    EngineLibrary &engines = *global.engineLibrary();
     SubmissionTransports &transports = *m_services.transports;
     const ProgramSettings &settings = global.workspace().settings;
 
@@ -473,7 +473,7 @@ void SubmissionRun::saveSiteList()
     // A dry run leaves the site list file as it was.
     if (m_dryRun)
         return;
-    TGWide &global = *m_services.global;
+    AppContext &global = *m_services.global;
     m_siteList.SaveSiteList(global, global.workspace().application.name);
 }
 

@@ -15,7 +15,7 @@
 
 class RunQuestions;
 class SubmissionTransports;
-class TGWide;
+class AppContext;
 class ReportWriter;
 
 /// What became of one site of a run.
@@ -67,7 +67,7 @@ public:
     /// What a run works with; set once before the first run.
     struct Services
     {
-        TGWide *global = nullptr;
+        AppContext *global = nullptr;
         ReportWriter *reports = nullptr;
         RunQuestions *questions = nullptr;
         SubmissionTransports *transports = nullptr;
@@ -158,7 +158,7 @@ public:
     // --- The run's texts.
 
     /// The first failing check of the application, or empty when it may be submitted.
-    static QString applicationProblem(const TGWide &global);
+    static QString applicationProblem(const AppContext &global);
     static QString noSitesText() { return QStringLiteral("You do not have any sites set to post!"); }
     static QString categoryText();
     static QString cancelQuestion() { return QStringLiteral("Sure you want to cancel all posts?"); }

@@ -10,7 +10,7 @@
 #include "shell/SaveQuestion.h"
 
 #include "platform/FileError.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "submission/EngineEdits.h"
 
 #include <QAction>
@@ -118,7 +118,7 @@ private:
 
 } // namespace
 
-SiteBuilderTab::SiteBuilderTab(TGWide &global, QWidget *parent) : QWidget(parent), m_global(global)
+SiteBuilderTab::SiteBuilderTab(AppContext &global, QWidget *parent) : QWidget(parent), m_global(global)
 {
     setObjectName(QStringLiteral("SiteBuilderTab"));
 
@@ -642,7 +642,7 @@ QWidget *SiteBuilderTab::createByteFormat()
 
 EngineLibrary &SiteBuilderTab::engines()
 {
-    EngineLibrary &builder = *m_global.engineBuilder();
+    EngineLibrary &builder = *m_global.engineLibrary();
     if (!m_attached) {
         // The builder exists from the start-up on, after this tab was made.
         m_attached = true;
@@ -666,7 +666,7 @@ EngineLibrary &SiteBuilderTab::engines()
 
 bool SiteBuilderTab::editable() const
 {
-    const EngineLibrary *builder = m_global.engineBuilder();
+    const EngineLibrary *builder = m_global.engineLibrary();
     return builder && !builder->engine().Name.isEmpty();
 }
 
@@ -679,7 +679,7 @@ void SiteBuilderTab::engineChanged(EngineLibrary::EngineChange change)
 
 void SiteBuilderTab::ShowSiteList()
 {
-    if (!m_global.engineBuilder())
+    if (!m_global.engineLibrary())
         return;
     engines(); // follows the engine from now on
     showEngine();
@@ -687,7 +687,7 @@ void SiteBuilderTab::ShowSiteList()
 
 void SiteBuilderTab::showEngine()
 {
-    const EngineLibrary *builder = m_global.engineBuilder();
+    const EngineLibrary *builder = m_global.engineLibrary();
     const SiteEngine shown = builder ? builder->engine() : SiteEngine{};
     m_loading = true;
 
@@ -740,7 +740,7 @@ void SiteBuilderTab::showAddedText()
     const bool before = m_loading;
     m_loading = true;
     const SiteEngine::AddedText choice =
-        m_global.engineBuilder() ? engine().addedText() : SiteEngine::AddedText::None;
+        m_global.engineLibrary() ? engine().addedText() : SiteEngine::AddedText::None;
     for (const AddedTextBinding &b : std::as_const(m_addedText)) {
         // Radio buttons of one group are cleared all at once only this way.
         b.radio->setAutoExclusive(false);
@@ -800,7 +800,7 @@ void SiteBuilderTab::EB_IncludeInZipChkClick()
 
 bool SiteBuilderTab::EngineLeaveQuery()
 {
-    if (!m_global.engineBuilder())
+    if (!m_global.engineLibrary())
         return true;
     return EngineEdits::OfferSave(m_global, &SaveQuestion::Ask, &Dialogs::GuardedWithWaitCursor);
 }
@@ -828,7 +828,7 @@ void SiteBuilderTab::TabEntered()
 
 void SiteBuilderTab::EB_AddNewSiteBtnClick()
 {
-    if (!m_global.engineBuilder() || !EngineLeaveQuery())
+    if (!m_global.engineLibrary() || !EngineLeaveQuery())
         return;
     for (;;) {
         const Dialogs::NameEntry entry = Dialogs::ShowNameEntry(QStringLiteral("New Site Name:"));
@@ -924,7 +924,7 @@ void SiteBuilderTab::Eb_ScriptDefaultBtnClick(EngineLibrary::DefaultScript scrip
 
 void SiteBuilderTab::ScriptCheckClick(EngineLibrary::Script script)
 {
-    if (!m_global.engineBuilder())
+    if (!m_global.engineLibrary())
         return;
     const SiteEngine &e = engine();
     const QString *texts[] = {&e.HTTP_NEW, &e.HTTP_UPDATE, &e.FTP_NEW, &e.EMAIL_NEW, &e.EMAIL_UPDATE};
@@ -939,7 +939,7 @@ void SiteBuilderTab::ScriptCheckClick(EngineLibrary::Script script)
 
 void SiteBuilderTab::Mnu_DefaultScriptClick(EngineLibrary::DefaultScript script)
 {
-    if (!m_global.engineBuilder())
+    if (!m_global.engineLibrary())
         return;
     DefaultScriptDialog dialog(engines(), script, window());
     dialog.LoadScript();
@@ -974,7 +974,7 @@ void SiteBuilderTab::Mnu_ScriptClick()
 
 void SiteBuilderTab::GoMassChangeClick()
 {
-    if (!m_global.engineBuilder())
+    if (!m_global.engineLibrary())
         return;
     EngineCheckDialog dialog(engines(), window());
     dialog.exec();

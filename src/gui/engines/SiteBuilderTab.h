@@ -19,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TGWide;
+class AppContext;
 class VariableListWindow;
 
 /// The "Site Builder" tab: the editor of site engines. Every control holds one
@@ -33,7 +33,7 @@ class SiteBuilderTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit SiteBuilderTab(TGWide &global, QWidget *parent = nullptr);
+    explicit SiteBuilderTab(AppContext &global, QWidget *parent = nullptr);
     ~SiteBuilderTab() override;
 
     /// Fills the selector from the all-sites list and shows the current
@@ -149,7 +149,7 @@ private:
     QPushButton *defaultButton(const QString &objectName, EngineLibrary::DefaultScript script);
     void offerVariableList(QWidget *field);
 
-    TGWide &m_global;
+    AppContext &m_global;
     bool m_attached = false;
     // Set while the controls are filled from the engine: their change
     // signals then report nothing.

@@ -6,7 +6,7 @@
 #include "pad/PadImporter.h"
 #include "pad/PadWriter.h"
 #include "shell/SaveQuestion.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -42,7 +42,7 @@ QString summaryOf(const PadImporter::Plan &plan)
 
 namespace PadFileActions {
 
-void importPadFile(TGWide &global, QWidget *parent)
+void importPadFile(AppContext &global, QWidget *parent)
 {
     const QString path = Dialogs::ShowOpenFileDialog(parent, QStringLiteral("Import PAD File"), PadFilter,
                                                      QStringLiteral("XML"));
@@ -71,7 +71,7 @@ void importPadFile(TGWide &global, QWidget *parent)
     report.exec();
 }
 
-void exportPadFile(TGWide &global, QWidget *parent)
+void exportPadFile(AppContext &global, QWidget *parent)
 {
     const Workspace &workspace = global.workspace();
     if (workspace.application.name.isEmpty()) {

@@ -31,7 +31,7 @@
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsDialog.h"
 #include "store/SettingsStore.h"
@@ -56,7 +56,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(Workspace &workspace, TGWide &global, QWidget *parent)
+MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
@@ -544,7 +544,7 @@ void MainWindow::bindServices()
     // and is asked for when a Simtel row posts without one.
     m_workspace.run.addStartHook([this] { SimtelRunStart(); });
     m_siteBuilderTab->addEngineChangeHook([this] {
-        if (EngineLibrary *builder = m_global.engineBuilder())
+        if (EngineLibrary *builder = m_global.engineLibrary())
             m_simtel->EngineChanged(builder->engine());
     });
     connect(m_siteBuilderTab, &SiteBuilderTab::contributeRequested, this, &MainWindow::ContributeBtnClick);
@@ -570,7 +570,7 @@ void MainWindow::SimtelRunStart()
 
 void MainWindow::ContributeBtnClick()
 {
-    EngineLibrary *builder = m_global.engineBuilder();
+    EngineLibrary *builder = m_global.engineLibrary();
     if (!builder || builder->engine().Name.isEmpty())
         return;
     if (!builder->EngineSaved() &&

@@ -20,7 +20,7 @@ class SiteBuilderTab;
 class SitesTab;
 class SubmitPage;
 class SetupDialog;
-class TGWide;
+class AppContext;
 class WindowRunQuestions;
 class Workspace;
 
@@ -32,11 +32,11 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(Workspace &workspace, TGWide &global, QWidget *parent = nullptr);
+    MainWindow(Workspace &workspace, AppContext &global, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Workspace &workspace() const { return m_workspace; }
-    TGWide &global() const { return m_global; }
+    AppContext &global() const { return m_global; }
     /// The report writer of submission runs, kept as long as the window.
     ReportWriter &reportsFrm() const { return *m_reports; }
     /// The Simtel upload password, read at the first display and written back
@@ -202,7 +202,7 @@ private:
     ServiceAddresses serviceAddresses() const;
 
     Workspace &m_workspace;
-    TGWide &m_global;
+    AppContext &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<ReportWriter> m_reports;

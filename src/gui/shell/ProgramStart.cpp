@@ -7,7 +7,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/SessionBus.h"
 #include "store/DataRoot.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QCoreApplication>
@@ -35,11 +35,11 @@ bool ProgramStart::run(const QString &dataRootOption)
     try {
         const QString dataRoot = DataRoot::locate(dataRootOption, QCoreApplication::applicationDirPath());
         m_workspace = std::make_unique<Workspace>();
-        m_global = std::make_unique<TGWide>(*m_workspace, m_flags, dataRoot);
+        m_global = std::make_unique<AppContext>(*m_workspace, m_flags, dataRoot);
         m_mainFrm = std::make_unique<MainWindow>(*m_workspace, *m_global);
         if (m_global->StartUp()) {
             // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
-            m_global->engineBuilder()->setErrorDialog(
+            m_global->engineLibrary()->setErrorDialog(
                 [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
         } else {
             startedUp = false;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class TGWide;
+class AppContext;
 class MainWindow;
 class Workspace;
 
@@ -37,6 +37,6 @@ public:
 private:
     std::unique_ptr<Workspace> m_workspace;
     SettingsFlagStore m_flags;
-    std::unique_ptr<TGWide> m_global;
+    std::unique_ptr<AppContext> m_global;
     std::unique_ptr<MainWindow> m_mainFrm;
 };

@@ -4,7 +4,7 @@
 #include "shell/Dialogs.h"
 #include "shell/EmptyStateLabel.h"
 
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QComboBox>
@@ -85,7 +85,7 @@ QGridLayout *grid(int horizontalSpacing = 6)
 
 } // namespace
 
-AppInfoTab::AppInfoTab(TGWide &global, QWidget *parent)
+AppInfoTab::AppInfoTab(AppContext &global, QWidget *parent)
     : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global),
       m_applications(global)
 {
@@ -605,7 +605,7 @@ void AppInfoTab::showShortDescriptionLeft()
 void AppInfoTab::showEmptyState()
 {
     m_emptyState->showLine(
-        EmptyState::line(EmptyState::Page::AppInfo, m_workspace, m_global.engineBuilder()));
+        EmptyState::line(EmptyState::Page::AppInfo, m_workspace, m_global.engineLibrary()));
 }
 
 void AppInfoTab::refreshApplication()

@@ -19,7 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class TGWide;
+class AppContext;
 class Workspace;
 
 /// The "App Info" tab: the application profile on the pages "General",
@@ -32,7 +32,7 @@ class AppInfoTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit AppInfoTab(TGWide &global, QWidget *parent = nullptr);
+    explicit AppInfoTab(AppContext &global, QWidget *parent = nullptr);
 
     /// The page control with the four pages.
     QTabWidget *pages() const { return m_pages; }
@@ -130,7 +130,7 @@ private:
     void showEmptyState();
     void showShortDescriptionLeft();
 
-    TGWide &m_global;
+    AppContext &m_global;
     Workspace &m_workspace;
     CompanyStore m_companies;
     ApplicationStore m_applications;

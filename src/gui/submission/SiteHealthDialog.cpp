@@ -5,7 +5,7 @@
 #include "engines/EngineLibrary.h"
 #include "health/SiteHealthCheck.h"
 #include "shell/CloseQuery.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QCloseEvent>
@@ -43,7 +43,7 @@ QColor stateColour(HealthState state)
 
 } // namespace
 
-SiteHealthDialog::SiteHealthDialog(TGWide &global, SiteHealthRecord &record, const QStringList &sites,
+SiteHealthDialog::SiteHealthDialog(AppContext &global, SiteHealthRecord &record, const QStringList &sites,
                                  const ProbeSettings &settings, QWidget *parent)
     : QDialog(parent), m_global(global), m_record(record), m_sites(sites)
 {
@@ -53,7 +53,7 @@ SiteHealthDialog::SiteHealthDialog(TGWide &global, SiteHealthRecord &record, con
     resize(820, 460);
 
     Workspace &workspace = global.workspace();
-    m_jobs = HealthPlan::jobsForSites(*global.engineBuilder(), workspace, sites);
+    m_jobs = HealthPlan::jobsForSites(*global.engineLibrary(), workspace, sites);
     m_check = std::make_unique<SiteHealthCheck>(settings);
 
     m_status = new QLabel(this);

@@ -16,7 +16,7 @@ class QPushButton;
 class QTableWidget;
 class SiteHealthCheck;
 class SiteHealthRecord;
-class TGWide;
+class AppContext;
 
 /// The "Site Health" window: runs the health check of some sites of the
 /// current application's list and shows one row per site and probe with a
@@ -29,7 +29,7 @@ class SiteHealthDialog : public QDialog
     Q_OBJECT
 
 public:
-    SiteHealthDialog(TGWide &global, SiteHealthRecord &record, const QStringList &sites,
+    SiteHealthDialog(AppContext &global, SiteHealthRecord &record, const QStringList &sites,
                     const ProbeSettings &settings, QWidget *parent = nullptr);
     ~SiteHealthDialog() override;
 
@@ -59,7 +59,7 @@ private:
     void checkDone(bool stopped);
     QStringList failingPostedSites() const;
 
-    TGWide &m_global;
+    AppContext &m_global;
     SiteHealthRecord &m_record;
     QStringList m_sites;
     QList<HealthJob> m_jobs;

@@ -7,7 +7,7 @@
 #include "shell/EmptyStateLabel.h"
 
 #include "health/HealthPlan.h"
-#include "store/GlobalWide.h"
+#include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SubmissionRun.h"
@@ -50,7 +50,7 @@ QLabel *counterLabel(const QString &objectName)
 
 } // namespace
 
-SitesTab::SitesTab(TGWide &global, QWidget *parent)
+SitesTab::SitesTab(AppContext &global, QWidget *parent)
     : QWidget(parent), m_global(global), m_workspace(global.workspace()),
       m_siteList(global.workspace().siteList)
 {
@@ -337,7 +337,7 @@ void SitesTab::focusList()
 
 void SitesTab::showEmptyState()
 {
-    m_emptyState->showLine(EmptyState::line(EmptyState::Page::Sites, m_workspace, m_global.engineBuilder()));
+    m_emptyState->showLine(EmptyState::line(EmptyState::Page::Sites, m_workspace, m_global.engineLibrary()));
 }
 
 void SitesTab::showEvent(QShowEvent *event)

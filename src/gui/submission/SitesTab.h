@@ -20,7 +20,7 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 class SiteListModel;
-class TGWide;
+class AppContext;
 class SiteHealthDialog;
 class Workspace;
 
@@ -33,7 +33,7 @@ class SitesTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit SitesTab(TGWide &global, QWidget *parent = nullptr);
+    explicit SitesTab(AppContext &global, QWidget *parent = nullptr);
 
     QTableView *SiteGrid() const { return m_SiteGrid; }
     /// The selected entry's row, or -1.
@@ -115,7 +115,7 @@ private:
     void openSiteHealth(const QStringList &sites);
     void fitColumns();
 
-    TGWide &m_global;
+    AppContext &m_global;
     Workspace &m_workspace;
     SiteList &m_siteList;
     SiteListModel *m_model = nullptr;

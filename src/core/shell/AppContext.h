@@ -15,14 +15,14 @@ class Workspace;
 /// The one global context: knows where the data tree is, creates it, owns the
 /// engine builder and the current engine's field translations, and runs the
 /// loading steps of start-up in their fixed order.
-class TGWide
+class AppContext
 {
 public:
-    TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot);
-    ~TGWide();
+    AppContext(Workspace &workspace, FlagStore &flags, const QString &dataRoot);
+    ~AppContext();
 
-    TGWide(const TGWide &) = delete;
-    TGWide &operator=(const TGWide &) = delete;
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
 
     /// The start-up steps; false when start-up must fail.
     bool StartUp();
@@ -60,7 +60,7 @@ public:
     FieldTranslations &fieldTranslations() { return m_fieldTranslations; }
     const FieldTranslations &fieldTranslations() const { return m_fieldTranslations; }
 
-    EngineLibrary *engineBuilder() const { return m_engineBuilder.get(); }
+    EngineLibrary *engineLibrary() const { return m_engineLibrary.get(); }
     Workspace &workspace() const { return m_workspace; }
     FlagStore &flags() const { return m_flags; }
 
@@ -79,7 +79,7 @@ private:
     QString m_reportsDirectory;
     QString m_imagesDirectory;
     FieldTranslations m_fieldTranslations;
-    std::unique_ptr<EngineLibrary> m_engineBuilder;
+    std::unique_ptr<EngineLibrary> m_engineLibrary;
     // Holds the connections by which the site list follows the application
     // loads and saves; they end with the context.
     QObject m_siteListFollower;

@@ -1,8 +1,8 @@
-#include "GlobalWide.h"
+#include "AppContext.h"
 
-#include "ApplicationStore.h"
-#include "CompanyStore.h"
-#include "Workspace.h"
+#include "store/ApplicationStore.h"
+#include "store/CompanyStore.h"
+#include "store/Workspace.h"
 #include "engines/EngineLibrary.h"
 #include "platform/DataFiles.h"
 #include "platform/FlagStore.h"
@@ -11,7 +11,7 @@
 
 #include <QDir>
 
-TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
+AppContext::AppContext(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
     : m_workspace(workspace), m_flags(flags),
       m_dataRoot(QDir::cleanPath(QDir(dataRoot).absolutePath()) + QLatin1Char('/'))
 {
@@ -29,14 +29,14 @@ TGWide::TGWide(Workspace &workspace, FlagStore &flags, const QString &dataRoot)
         (m_fieldTranslations.*key.field).clear();
 }
 
-TGWide::~TGWide() = default;
+AppContext::~AppContext() = default;
 
-QString TGWide::settingsFile() const
+QString AppContext::settingsFile() const
 {
     return m_dataRoot + QStringLiteral("settings.dat");
 }
 
-void TGWide::CreateDataDirectories()
+void AppContext::CreateDataDirectories()
 {
     struct Entry
     {
@@ -68,16 +68,16 @@ void TGWide::CreateDataDirectories()
     ReportImages::install(m_imagesDirectory);
 }
 
-QStringList TGWide::dataDirectories() const
+QStringList AppContext::dataDirectories() const
 {
     return {m_dataDirectory,    m_companiesDirectory, m_categoriesDirectory, m_sitesDirectory,
             m_updatesDirectory, m_filesDirectory,     m_reportsDirectory,    m_imagesDirectory};
 }
 
-bool TGWide::StartUp()
+bool AppContext::StartUp()
 {
     CreateDataDirectories();
-    m_engineBuilder = std::make_unique<EngineLibrary>(*this);
+    m_engineLibrary = std::make_unique<EngineLibrary>(*this);
 
     // The company list and the first company.
     CompanyStore companies(*this);
@@ -95,21 +95,21 @@ bool TGWide::StartUp()
     if (!m_workspace.applicationList.isEmpty())
         ApplicationStore(*this).LoadApplication(m_workspace.applicationList.first());
 
-    m_engineBuilder->LoadSiteLists();
-    m_engineBuilder->LoadCategories();
-    m_engineBuilder->LoadEngineSettings();
+    m_engineLibrary->LoadSiteLists();
+    m_engineLibrary->LoadCategories();
+    m_engineLibrary->LoadEngineSettings();
     return true;
 }
 
-void TGWide::ReloadEngines()
+void AppContext::ReloadEngines()
 {
     DataFiles::invalidateCache();
-    m_engineBuilder->ReloadSites();
+    m_engineLibrary->ReloadSites();
     if (!m_workspace.application.name.isEmpty())
         m_workspace.siteList.BuildSiteList(*this);
 }
 
-void TGWide::ConvertApplicationLists()
+void AppContext::ConvertApplicationLists()
 {
     if (m_workspace.companyList.isEmpty())
         return;
@@ -129,7 +129,7 @@ void TGWide::ConvertApplicationLists()
         TextFiles::writeList(m_dataDirectory + QStringLiteral("Applications.dat"), merged);
 }
 
-bool TGWide::LoadApplicationList()
+bool AppContext::LoadApplicationList()
 {
     const QString listFile = m_dataDirectory + QStringLiteral("Applications.dat");
     if (!DataFiles::exists(listFile))
@@ -139,7 +139,7 @@ bool TGWide::LoadApplicationList()
     return true;
 }
 
-void TGWide::SaveApplicationList()
+void AppContext::SaveApplicationList()
 {
     TextFiles::writeList(m_dataDirectory + QStringLiteral("Applications.dat"), m_workspace.applicationList);
 }

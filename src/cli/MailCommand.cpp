@@ -3,7 +3,7 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/SubmissionMailer.h"
 
 #include <QTextStream>
@@ -56,7 +56,7 @@ int mail(CommandContext &c)
     RunReportLog &log = command.beginPage(QStringLiteral("EMAIL"), mailed.Submit);
     const auto sendOne = [&](bool copy) {
         SubmissionMailer form(engines, log, workspace, setup, command.global.filesDirectory());
-        RunReportLog::follow(form, monitor);
+        monitor.follow(form);
         const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
         if (!sent && !form.msSMTP1.errorMessage().isEmpty())
             c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.msSMTP1.errorMessage() << Qt::endl;

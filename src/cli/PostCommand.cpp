@@ -3,7 +3,7 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/FormPoster.h"
 
 #include <QTextStream>
@@ -37,7 +37,7 @@ int post(CommandContext &c)
     RunReportLog &log = command.beginPage(QStringLiteral("HTTP"),
                                           isNew ? SiteListEntry::newText() : SiteListEntry::updateText());
     FormPoster form(command.engines(), log);
-    RunReportLog::follow(form, monitor);
+    monitor.follow(form);
     if (const PasswordNotice notice =
             form.ConfigureHttpClient(command.workspace.settings, command.settingsStore))
         c.err << notice.message() << Qt::endl;

@@ -3,7 +3,7 @@
 #include "Command.h"
 
 #include "engines/EngineLibrary.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 
 #include <QDir>
 #include <QTextStream>

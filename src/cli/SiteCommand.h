@@ -6,7 +6,7 @@
 #include "platform/CredentialStore.h"
 #include "reports/ReportWriter.h"
 #include "store/SettingsStore.h"
-#include "submission/RunReportLog.h"
+#include "reports/RunReportLog.h"
 
 #include <memory>
 

@@ -5,13 +5,13 @@
 #include "platform/FileError.h"
 #include "platform/VisibleText.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunQuestions.h"
-#include "submission/RunReportLog.h"
-#include "submission/RunSummary.h"
+#include "reports/RunReportLog.h"
+#include "reports/RunSummary.h"
 #include "submission/SubmissionRun.h"
 
 #include <QDir>

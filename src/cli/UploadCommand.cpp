@@ -2,7 +2,7 @@
 #include "SiteCommand.h"
 
 #include "engines/EngineLibrary.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/FtpUpload.h"
 
 #include <QTextStream>
@@ -32,7 +32,7 @@ int upload(CommandContext &c)
     bool uploaded = false;
     {
         FtpAttempt form(monitor);
-        RunReportLog::follow(form, monitor);
+        monitor.follow(form);
         form.ApplySettings(workspace.settings);
         uploaded = ftp.UploadToSite(form);
     }

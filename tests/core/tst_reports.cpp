@@ -3,7 +3,7 @@
 #include "platform/FlagStore.h"
 #include "reports/ReportImages.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
 

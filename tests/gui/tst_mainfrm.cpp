@@ -3,8 +3,8 @@
 #include "engines/EngineCheckDialog.h"
 
 #include "engines/SiteBuilderTab.h"
-#include "reports/LineList.h"
-#include "reports/RunMonitor.h"
+#include "platform/LineList.h"
+#include "submission/RunMonitor.h"
 #include "shell/AboutDialog.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"

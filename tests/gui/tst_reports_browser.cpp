@@ -3,7 +3,7 @@
 
 #include "reports/ReportWriter.h"
 #include "reports/ReportsListDialog.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "shell/Dialogs.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"

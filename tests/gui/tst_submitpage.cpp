@@ -6,7 +6,7 @@
 #include "submission/SubmitPage.h"
 
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/Workspace.h"
 
 #include <QFile>

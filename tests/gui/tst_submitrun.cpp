@@ -3,7 +3,7 @@
 #include "RunDataTree.h"
 
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "services/SimtelPasswordDialog.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"

@@ -7,15 +7,15 @@
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunQuestions.h"
-#include "submission/RunReportLog.h"
-#include "submission/RunSummary.h"
+#include "reports/RunReportLog.h"
+#include "reports/RunSummary.h"
 #include "submission/SubmissionRun.h"
 
 #include <QCoreApplication>

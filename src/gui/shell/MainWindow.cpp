@@ -39,7 +39,7 @@
 #include "submission/EngineEdits.h"
 #include "submission/FormPoster.h"
 #include "submission/LiveTransports.h"
-#include "submission/RunReportLog.h"
+#include "reports/RunReportLog.h"
 #include "submission/SetupDialog.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"

@@ -5,6 +5,7 @@
 #include "engines/TextHelpers.h"
 #include "submission/RunMonitor.h"
 #include "submission/FormPoster.h"
+#include "submission/SubmissionSession.h"
 
 #include <QTextStream>
 
@@ -32,7 +33,7 @@ int post(CommandContext &c)
     }
 
     // The run log is printed line by line as the post writes it.
-    RunMonitor &monitor = command.workspace.runMonitor;
+    RunMonitor &monitor = command.global.session().runMonitor;
     command.print(monitor.log);
     RunReportLog &log = command.beginPage(QStringLiteral("HTTP"),
                                           isNew ? SiteListEntry::newText() : SiteListEntry::updateText());

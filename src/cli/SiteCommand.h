@@ -3,6 +3,7 @@
 #include "CoreSession.h"
 
 #include "engines/SiteEntrySource.h"
+#include "submission/SiteListEntry.h"
 #include "platform/CredentialStore.h"
 #include "reports/ReportWriter.h"
 #include "store/SettingsStore.h"

@@ -4,6 +4,8 @@
 #include "engines/EngineLibrary.h"
 #include "submission/RunMonitor.h"
 #include "submission/FtpUpload.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include <QTextStream>
 
@@ -25,10 +27,10 @@ int upload(CommandContext &c)
     // The transcript is printed line by line as the attempt writes it; the
     // run log follows it.
     Workspace &workspace = command.workspace;
-    RunMonitor &monitor = workspace.runMonitor;
+    RunMonitor &monitor = command.global.session().runMonitor;
     command.print(monitor.ftplist);
     RunReportLog &log = command.beginPage(QStringLiteral("FTP"), command.entry.Submit);
-    FtpUpload ftp(command.engines(), workspace.application, command.global.filesDirectory(), log);
+    FtpUpload ftp(command.engines(), workspace.application, command.global.tree().filesDirectory(), log);
     bool uploaded = false;
     {
         FtpAttempt form(monitor);

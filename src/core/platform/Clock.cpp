@@ -1,18 +1,23 @@
 #include "Clock.h"
 
+#include <QList>
+
 namespace {
 
-Clock::Source &source()
+// The overrides alive, oldest first: the newest one tells the time. An
+// override may end before a newer one (a test's fixture replaced by a fresh
+// one), so each removes itself wherever it stands.
+QList<const Clock::Override *> &overrides()
 {
-    static Clock::Source current;
-    return current;
+    static QList<const Clock::Override *> alive;
+    return alive;
 }
 
 } // namespace
 
 QDateTime Clock::now()
 {
-    return source() ? source()() : QDateTime::currentDateTime();
+    return overrides().isEmpty() ? QDateTime::currentDateTime() : overrides().last()->read();
 }
 
 QDate Clock::today()
@@ -20,12 +25,12 @@ QDate Clock::today()
     return now().date();
 }
 
-Clock::Override::Override(Source replacement) : m_previous(std::move(source()))
+Clock::Override::Override(Source source) : m_source(std::move(source))
 {
-    source() = std::move(replacement);
+    overrides().append(this);
 }
 
 Clock::Override::~Override()
 {
-    source() = std::move(m_previous);
+    overrides().removeOne(this);
 }

@@ -17,8 +17,8 @@ QDateTime now();
 /// The current local date.
 QDate today();
 
-/// Reads the time from `source` until the object ends, then the clock it
-/// replaced again (tests).
+/// Reads the time from `source` while the object lives (tests). The newest
+/// override alive tells the time; when none is left, the system clock does.
 class Override
 {
 public:
@@ -28,8 +28,10 @@ public:
     Override(const Override &) = delete;
     Override &operator=(const Override &) = delete;
 
+    QDateTime read() const { return m_source(); }
+
 private:
-    Source m_previous;
+    Source m_source;
 };
 
 } // namespace Clock

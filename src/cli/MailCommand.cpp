@@ -61,8 +61,8 @@ int mail(CommandContext &c)
                               command.core.tree().filesDirectory());
         monitor.follow(form);
         const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
-        if (!sent && !form.msSMTP1.errorMessage().isEmpty())
-            c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.msSMTP1.errorMessage() << Qt::endl;
+        if (!sent && !form.client().errorMessage().isEmpty())
+            c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.client().errorMessage() << Qt::endl;
         return sent;
     };
     const bool sent = sendOne(false);

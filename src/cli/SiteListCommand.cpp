@@ -21,7 +21,6 @@ int sitelist(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    Workspace &workspace = core.workspace;
     const QString name = core.listedApplication(c, AppOption);
     if (name.isEmpty())
         return ExitFailure;

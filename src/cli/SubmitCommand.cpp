@@ -185,7 +185,7 @@ int submit(CommandContext &c)
     std::signal(SIGTERM, onInterrupt);
     QTimer interruptWatch;
     QObject::connect(&interruptWatch, &QTimer::timeout, &run, [&] {
-        if (interrupted && !run.CancelRequested) {
+        if (interrupted && !run.cancelRequested()) {
             c.err << "Cancelling: the run ends after the current transport." << Qt::endl;
             run.requestCancel();
         }
@@ -194,7 +194,7 @@ int submit(CommandContext &c)
 
     SubmissionRun::Outcome outcome = SubmissionRun::Outcome::Refused;
     try {
-        outcome = run.submitBtnClick();
+        outcome = run.start();
     } catch (const FileError &error) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);

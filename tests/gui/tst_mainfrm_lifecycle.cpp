@@ -294,13 +294,13 @@ void TestMainFrmLifecycle::noCloseWhilePosting()
 {
     openWindow();
     control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
-    m_global->session().run.Posting = true;
+    m_global->session().run.setPosting(true);
     QVERIFY(!m_window->close());
     QVERIFY(m_window->isVisible());
     QCOMPARE(DialogScript::asked().size(), 0);
     QCOMPARE(m_closeHookRuns, 0);
 
-    m_global->session().run.Posting = false;
+    m_global->session().run.setPosting(false);
     DialogScript::answerMessage(Answer::No);
     QVERIFY(m_window->close());
     QCOMPARE(askedTexts(), QStringList{CompanyQuestion});

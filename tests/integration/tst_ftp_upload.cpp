@@ -334,7 +334,7 @@ TEST_F(FtpUploadTest, ARefusedLogonFailsTheAttemptAndTheErrorKeepsThePasswordOut
     QStringList status;
     FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
-    form.FTP1.setPassive(true);
+    form.client().setPassive(true);
     EXPECT_FALSE(m_upload->UploadToSite(form));
 
     EXPECT_TRUE(m_upload->FtpFailed);
@@ -513,13 +513,13 @@ TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
 {
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(48 << 20));
     FtpAttempt form(m_global.session().runMonitor);
-    form.FTP1.setPassive(true);
+    form.client().setPassive(true);
     QElapsedTimer sinceSkip;
     // Skip once the data has been flowing for a moment and stopped.
-    QObject::connect(&form.FTP1, &FtpClient::transferStarted, [&] {
+    QObject::connect(&form.client(), &FtpClient::transferStarted, [&] {
         QTimer::singleShot(500, [&] {
             sinceSkip.start();
-            form.FTP1.abort();
+            form.client().abort();
         });
     });
     EXPECT_FALSE(m_upload->UploadToSite(form));
@@ -566,8 +566,8 @@ TEST_F(TlsServerTest, WithTlsChosenTheSessionIsEncryptedWhereTheServerOffersIt)
     settings.FTPTLS = true;
     FtpAttempt form(m_global.session().runMonitor);
     form.ApplySettings(settings);
-    form.FTP1.setCaFile(certificate().certificateFile());
-    form.FTP1.setConnectTo({QStringLiteral("ftp.example:%1:127.0.0.1:%1").arg(m_server.port())});
+    form.client().setCaFile(certificate().certificateFile());
+    form.client().setConnectTo({QStringLiteral("ftp.example:%1:127.0.0.1:%1").arg(m_server.port())});
     engine().FTP_NEW = QStringLiteral("%APPNAME% %APPVERSION%\r\nA second line");
     engine().FTP_FILENAME = QStringLiteral("READ.ME");
     ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
@@ -599,11 +599,11 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(24 << 20));
     m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "the zip of the last attempt");
     FtpAttempt form(m_global.session().runMonitor);
-    form.FTP1.setPassive(true);
+    form.client().setPassive(true);
     // Skip is pressed as soon as the zipping has begun.
     QObject::connect(&m_global.session().runMonitor.ftplist, &LineList::appended, [&](int row) {
         if (transcript().at(row).startsWith(QStringLiteral("Zipping File: ")))
-            QTimer::singleShot(0, [&form] { form.FTP1.abort(); });
+            QTimer::singleShot(0, [&form] { form.client().abort(); });
     });
     EXPECT_FALSE(m_upload->UploadToSite(form));
     EXPECT_EQ(steps(),

@@ -476,8 +476,8 @@ TEST_F(SubmissionMailTest, SkipDuringTheDataAndATimeOutFailTheMessage)
     ASSERT_TRUE(slow.started());
     m_setup.Port = slow.port();
     EXPECT_FALSE(send(true, false, [](SubmissionMailer &form) {
-        QObject::connect(&form.msSMTP1, &SmtpClient::sending, &form,
-                         [&form] { QTimer::singleShot(300, &form, [&form] { form.msSMTP1.cancel(); }); });
+        QObject::connect(&form.client(), &SmtpClient::sending, &form,
+                         [&form] { QTimer::singleShot(300, &form, [&form] { form.client().cancel(); }); });
     }));
     EXPECT_EQ(events(), (QStringList{q("Opening SMTP Connection"), q("Preparing Message"),
                                      q("Sending Message"), q("MailSend Operation Canceled!"),

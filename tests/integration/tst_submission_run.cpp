@@ -279,7 +279,7 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         start();
 
         ASSERT_EQ(questions().figures.size(), 0);
-        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
 
         ASSERT_EQ(questions().figures.size(), 1);
         EXPECT_EQ(questions().figures[0].application, q("Tool"));
@@ -304,7 +304,7 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         EXPECT_EQ(questions().offered, QStringList{reports().mainPagePath()});
         EXPECT_TRUE(QFileInfo::exists(reports().mainPagePath()));
         EXPECT_TRUE(QFileInfo::exists(reports().sitePagePath(q("Beta"), q("HTTP"))));
-        EXPECT_FALSE(run().Posting);
+        EXPECT_FALSE(run().posting());
         EXPECT_EQ(questions().endFigures, QList<RunFigures>{(RunFigures{3, 0, 0, 0})});
         // The counters keep the run's final figures, also when the site list
         // is counted again; only the counts follow it.
@@ -321,11 +321,11 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         questions().saveReplies = {Reply::No};
         if (q(c.postAfter) == q("Y")) {
             questions().figures.clear();
-            EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+            EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
             EXPECT_EQ(server.requestCount(), 6);
             EXPECT_EQ(server.request(4).left(20), "POST /alpha?update H");
         } else {
-            EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+            EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
             EXPECT_EQ(questions().refusals.value(0).second, SubmissionRun::noSitesText());
         }
     }
@@ -384,14 +384,14 @@ TEST_F(SubmissionRunTest, ChecksBeforeTheStartRefuseWithTheirMessageAndPostNothi
         QObject::connect(&run(), &SubmissionRun::siteSelectionRequested, &run(),
                          [&](int row) { selected.append(row); });
 
-        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
         ASSERT_EQ(questions().refusals.size(), 1);
         EXPECT_EQ(questions().refusals[0].first, c.kind);
         EXPECT_EQ(questions().refusals[0].second, q(c.message));
         EXPECT_TRUE(questions().figures.isEmpty());
         EXPECT_EQ(m_http.requestCount(), 0);
         EXPECT_FALSE(reportFolderExists());
-        EXPECT_FALSE(run().Posting);
+        EXPECT_FALSE(run().posting());
         if (q(c.name) == q("a category not set")) {
             EXPECT_EQ(selected, QList<int>{1}); // Beta, between Alpha and Zeta
         }
@@ -405,7 +405,7 @@ TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerifica
     start();
 
     // Nobody can fill them in (the command line): the start is refused.
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().mailSettingsAsked, 1);
 
     // The user fills in one setting at a time: asked again until all three are set.
@@ -416,7 +416,7 @@ TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerifica
         (filled++ == 0 ? s.SMTP : s.NAME) = q("set");
     };
     questions().startRun = false;
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().mailSettingsAsked, 2);
     EXPECT_EQ(questions().figures.size(), 1);
     EXPECT_EQ(m_http.requestCount(), 0);
@@ -432,7 +432,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     m_env->workspace.application.VERSION = q("3.0");
     questions().saveReplies = {Reply::No, Reply::Cancel};
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().saveQuestions, (QStringList{q("Would you like to save Tool?"),
                                                       q("Would you like to save Changed Company Info?")}));
     EXPECT_EQ(m_http.requestCount(), 0);
@@ -440,7 +440,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     // Yes saves the application before the run.
     questions().saveQuestions.clear();
     questions().saveReplies = {Reply::Yes, Reply::No};
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     EXPECT_TRUE(tree().readBytes(q("data/Tool.dat")).contains("VERSION=3.0"));
 }
 
@@ -462,7 +462,7 @@ TEST_F(SubmissionRunTest, FailedFtpAttemptsAreRetriedAndKeepTheSiteFromItsFormAn
         start();
         transports().upload = [](int) { return false; };
 
-        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(transports().uploadAttempts, c.attempts);
         EXPECT_TRUE(transports().lastPassive);
         EXPECT_TRUE(transports().mails.isEmpty());
@@ -487,11 +487,11 @@ TEST_F(SubmissionRunTest, SkipDuringAnFtpUploadEndsTheAttemptsFailsTheSiteAndGoe
     start();
     // The user presses Skip while the first upload runs; the aborted upload fails.
     transports().upload = [this](int) {
-        run().skipClick();
+        run().skip();
         return false;
     };
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
     EXPECT_EQ(m_http.requestCount(), 1);
@@ -514,12 +514,12 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     tree().addFormSite(q("Delta"), url("/delta"));
     start();
     // The user presses Cancel once the third post has reached the server, and confirms.
-    pressWhen([&] { return m_http.requestCount() == 3 && run().Posting; }, [&] { run().cancelClick(); });
+    pressWhen([&] { return m_http.requestCount() == 3 && run().posting(); }, [&] { run().cancel(); });
     QList<int> toPost;
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 3);
     EXPECT_EQ(reports().successCount(), 2);
@@ -529,7 +529,7 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     // The counters fell by one per processed site; the cancelled one did not
     // move them, and they stay where the run ended.
     EXPECT_EQ(toPost, (QList<int>{3, 2, 2}));
-    EXPECT_FALSE(run().Posting);
+    EXPECT_FALSE(run().posting());
     EXPECT_EQ(run().sitesToPost(), 2);
     EXPECT_EQ(run().sitesProcessed(), 2);
     EXPECT_EQ(run().progressPosition(), 2);
@@ -560,13 +560,13 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(), [this](const SiteOutcome &o) {
         if (o.site == q("Alpha"))
             QMetaObject::invokeMethod(
-                &run(), [this] { run().cancelClick(); }, Qt::QueuedConnection);
+                &run(), [this] { run().cancel(); }, Qt::QueuedConnection);
     });
     QList<int> toPost;
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
 
-    const SubmissionRun::Outcome outcome = run().submitBtnClick();
+    const SubmissionRun::Outcome outcome = run().start();
     EXPECT_EQ(outcome, SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 1);
@@ -604,7 +604,7 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     EXPECT_TRUE(main.contains("# of Failed Submissions</small></font></td>\r\n    <td width=\"243\"><small>"
                               "<font face=\"Arial\">0<"));
     EXPECT_EQ(questions().offered.size(), 1);
-    EXPECT_FALSE(run().Posting);
+    EXPECT_FALSE(run().posting());
     const QList<QStringList> saved = tree().savedSiteList();
     ASSERT_EQ(saved.size(), 3);
     EXPECT_EQ(saved[0].value(1), q("Update"));
@@ -625,7 +625,7 @@ TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfte
         return true;
     };
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(m_http.requestCount(), 0);
     ASSERT_EQ(run().outcomes().size(), 1);
     EXPECT_TRUE(run().outcomes()[0].cancelled);
@@ -648,7 +648,7 @@ TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefuse
     forced.P = q("Y");
     m_env->global->session().siteList.setEntry(1, forced);
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     ASSERT_EQ(run().outcomes().size(), 2);
     EXPECT_EQ(run().outcomes()[0].site, q("Aquiet"));
     EXPECT_TRUE(run().outcomes()[0].transports.isEmpty());
@@ -675,7 +675,7 @@ TEST_F(SubmissionRunTest, MailIsSentAfterASuccessfulFormAndItsCopyDoesNotCount)
     start();
     transports().copyResult = false;
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     using Mail = TestTransports::Mail;
     // Broken's form failed: no mail for it.
     EXPECT_EQ(transports().mails,
@@ -744,7 +744,7 @@ TEST_F(SubmissionRunTest, OnlyAndDryRunWriteWhatEachTransportWouldSendAndChangeN
         m_env->live->setDryRun(true);
         reports().setDryRun(true);
 
-        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(questions().figures.value(0).counts.total, 1);
         EXPECT_EQ(m_http.requestCount(), 0);
         EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
@@ -817,7 +817,7 @@ TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
         return QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0)).addSecs((*ticks)++);
     });
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(ftp.stored(q("users/ann/incoming/tool.zip")).size(), 300000)
         << ftp.files().join(q(", ")).toStdString();
@@ -848,7 +848,7 @@ TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithou
     addFtpSites(ftp, "wrong");
     start();
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 4);
     // Four logons in the site's FTP transcript.
     const QStringList &transcript = m_env->global->session().runMonitor.ftplist.lines();
@@ -870,9 +870,9 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     addFtpSites(ftp, "s3cret-word");
     start();
     // The user presses Skip once the upload is under way.
-    pressWhen(uploading(), [&] { run().skipClick(); });
+    pressWhen(uploading(), [&] { run().skip(); });
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
     EXPECT_TRUE(runLog().contains(q("SKIPPED -> Files"))) << runLog().join(q("\n")).toStdString();
@@ -900,7 +900,7 @@ TEST_F(SubmissionRunFtpTest, EverythingTheRunWritesIsPrivateWhateverTheUmask)
     ASSERT_EQ(fixtureModes.value(q("data/Tool_SITES.dat")), 0644u);
     start();
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     ASSERT_TRUE(run().outcomes().value(0).ok) << runLog().join(q("\n")).toStdString();
     const QMap<QString, unsigned> modes = tree().permissions();
     const QMap<QString, QByteArray> files = tree().snapshot();
@@ -929,9 +929,9 @@ TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)
     addFtpSites(ftp, "s3cret-word");
     start();
     // The user presses Cancel once the upload is under way, and confirms.
-    pressWhen(uploading(), [&] { run().cancelClick(); });
+    pressWhen(uploading(), [&] { run().cancel(); });
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
     // The aborted attempt is the last: a cancelled run tries no more logons.
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
@@ -1017,7 +1017,7 @@ TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCoun
                     {monitor.light(RunMonitor::Transport::Mail), monitor.light(RunMonitor::Transport::Http)});
         });
 
-        EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(recipients(mail), c.delivered) << runLog().join(q("\n")).toStdString();
         ASSERT_FALSE(lights.isEmpty());
         for (const auto &[mailLight, httpLight] : std::as_const(lights)) {
@@ -1058,9 +1058,9 @@ TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
     ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
     addMailSites(m_http, mail, "new@alpha.test", true);
     // The user presses Skip once the message is on its way.
-    pressWhen([&] { return mail.commands().contains(q("DATA")); }, [&] { run().skipClick(); });
+    pressWhen([&] { return mail.commands().contains(q("DATA")); }, [&] { run().skip(); });
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().mailCancels, 1);
     // No copy after a skipped message.
     EXPECT_EQ(transports().mails.size(), 1);
@@ -1089,10 +1089,10 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
     pressWhen([&] { return mail.commands().contains(q("DATA")); },
               [&] {
                   deliveredAtCancel = mail.messageCount();
-                  run().cancelClick();
+                  run().cancel();
               });
 
-    EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(deliveredAtCancel, 0);
     // The message was not cancelled: it arrived, and the run ended after it.
@@ -1105,7 +1105,7 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
     EXPECT_EQ(m_http.requestCount(), 1); // Beta's form was never posted
     EXPECT_EQ(reports().successCount(), 1);
     EXPECT_EQ(reports().failureCount(), 0);
-    EXPECT_FALSE(run().Posting);
+    EXPECT_FALSE(run().posting());
     EXPECT_EQ(questions().offered.size(), 1);
     // The mailed site got its result; the one after it stays as it was.
     const QList<QStringList> saved = tree().savedSiteList();

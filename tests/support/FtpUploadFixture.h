@@ -88,7 +88,7 @@ protected:
     {
         FtpAttempt form(m_global.session().runMonitor);
         form.ApplySettings(m_settings);
-        form.FTP1.setPassive(passive);
+        form.client().setPassive(passive);
         return m_upload->UploadToSite(form);
     }
 

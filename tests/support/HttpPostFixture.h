@@ -54,7 +54,7 @@ protected:
 
     SiteEngine &engine() { return m_global.engineLibrary()->engine(); }
     FormPoster &form() { return *m_form; }
-    HttpClient &client() { return m_form->HTTP1; }
+    HttpClient &client() { return m_form->client(); }
 
     /// Configures the client from the settings and posts the new submission
     /// (or the update) to `url`.

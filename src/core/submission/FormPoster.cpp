@@ -41,15 +41,15 @@ QByteArray postBody(const QString &data)
 FormPoster::FormPoster(EngineLibrary &engines, SubmissionLog &log, QObject *parent)
     : QObject(parent), m_engines(engines), m_log(log)
 {
-    connect(&HTTP1, &HttpClient::sending, this,
+    connect(&m_client, &HttpClient::sending, this,
             [this] { m_log.AddLogLine(QStringLiteral("[Starting Transfer]")); });
-    connect(&HTTP1, &HttpClient::progress, this, [this](int, qint64 bytes) { emit httpBytesChanged(bytes); });
-    connect(&HTTP1, &HttpClient::errorOccurred, this, &FormPoster::clientError);
+    connect(&m_client, &HttpClient::progress, this, [this](int, qint64 bytes) { emit httpBytesChanged(bytes); });
+    connect(&m_client, &HttpClient::errorOccurred, this, &FormPoster::clientError);
 }
 
 PasswordNotice FormPoster::ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store)
 {
-    return ConfigureClient(HTTP1, settings, store);
+    return ConfigureClient(m_client, settings, store);
 }
 
 PasswordNotice FormPoster::ConfigureClient(HttpClient &client, ProgramSettings &settings, SettingsStore &store)
@@ -105,29 +105,29 @@ bool FormPoster::PostHttp(bool isNew)
     const bool isGet = engine.HTTP_POST_TYPE == SiteEngine::Get;
     if (isGet) {
         // The engine's address ends in "?" or the script starts with it.
-        HTTP1.setUrl(trimControls(FlattenLineBreaks(url + data)));
+        m_client.setUrl(trimControls(FlattenLineBreaks(url + data)));
     } else {
-        HTTP1.setUrl(url);
-        HTTP1.setPostData(postBody(data));
+        m_client.setUrl(url);
+        m_client.setPostData(postBody(data));
     }
     m_log.AddLogLine(postData);
     if (m_dryRun)
         return writeDryRun(site, !isGet);
-    const bool answered = isGet ? HTTP1.get() : HTTP1.post();
+    const bool answered = isGet ? m_client.get() : m_client.post();
     if (!answered)
         return postingError(site);
 
-    const QStringList document = AnsiText::splitLines(HTTP1.bodyText());
+    const QStringList document = AnsiText::splitLines(m_client.bodyText());
     // A long answer is kept (and shown) only in part; the page says so.
-    if (HTTP1.bodyCut())
-        m_log.AddLogLine(QStringLiteral("[answer cut at ") + HttpClient::sizeText(HTTP1.keptBytes()) +
+    if (m_client.bodyCut())
+        m_log.AddLogLine(QStringLiteral("[answer cut at ") + HttpClient::sizeText(m_client.keptBytes()) +
                          QLatin1Char(']'));
     // A site that refuses the submission answers with an error status; the
     // user sees its error page in the report all the same.
-    if (HTTP1.statusCode() >= 400) {
-        QString status = QStringLiteral("HTTP ") + QString::number(HTTP1.statusCode());
-        if (!HTTP1.reasonPhrase().isEmpty())
-            status += QLatin1Char(' ') + HTTP1.reasonPhrase();
+    if (m_client.statusCode() >= 400) {
+        QString status = QStringLiteral("HTTP ") + QString::number(m_client.statusCode());
+        if (!m_client.reasonPhrase().isEmpty())
+            status += QLatin1Char(' ') + m_client.reasonPhrase();
         clientError(status);
         setXfer(document);
         return postingError(site);
@@ -146,7 +146,7 @@ bool FormPoster::PostHttp(bool isNew)
 
 bool FormPoster::writeDryRun(const QString &site, bool isPost)
 {
-    const QByteArray request = HTTP1.requestText(isPost);
+    const QByteArray request = m_client.requestText(isPost);
     if (request.isEmpty()) {
         clientError(HttpClient::invalidUrlText());
         return postingError(site);

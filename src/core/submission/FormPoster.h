@@ -19,7 +19,7 @@ struct ProgramSettings;
 /// is kept for the site's page.
 ///
 /// The run creates one for every site that posts by HTTP, configures its
-/// client, posts and frees it; Skip and Cancel call HTTP1.cancel() meanwhile.
+/// client, posts and frees it; Skip and Cancel call client().cancel() meanwhile.
 /// The Submit page follows the signals (its HTTP status line and byte count,
 /// and the hidden list of the answer's lines that the report writer reads).
 class FormPoster : public QObject
@@ -30,7 +30,7 @@ public:
     FormPoster(EngineLibrary &engines, SubmissionLog &log, QObject *parent = nullptr);
 
     /// The client of this post; its events reach the report page and the run log.
-    HttpClient HTTP1;
+    HttpClient &client() { return m_client; }
 
     /// Applies the settings to the client: the time-out, and the proxy
     /// PROXY + ":" + PORT with the proxy user name unless PROXY is shorter than
@@ -69,6 +69,8 @@ signals:
     void xferChanged(const QStringList &lines);
 
 private:
+    HttpClient m_client;
+
     void setXfer(const QStringList &lines);
     /// The client's error event: one line for the page and the run log.
     void clientError(const QString &message);

@@ -65,25 +65,25 @@ QString prefixOf(FtpClient::Direction direction)
 
 FtpAttempt::FtpAttempt(RunMonitor &monitor, QObject *parent) : QObject(parent), m_monitor(monitor)
 {
-    connect(&FTP1, &FtpClient::trail, this, &FtpAttempt::FTP1Trail);
-    connect(&FTP1, &FtpClient::errorOccurred, this, &FtpAttempt::FTP1Error);
-    connect(&FTP1, &FtpClient::transferStarted, this, [this] {
+    connect(&m_client, &FtpClient::trail, this, &FtpAttempt::clientTrail);
+    connect(&m_client, &FtpClient::errorOccurred, this, &FtpAttempt::clientError);
+    connect(&m_client, &FtpClient::transferStarted, this, [this] {
         AddFtpTraceLine(QStringLiteral("TRANSFER BEGIN."));
         setStatus(QStringLiteral("Starting Transfer"));
     });
-    connect(&FTP1, &FtpClient::transferProgress, this, [this](qint64 bytes) {
+    connect(&m_client, &FtpClient::transferProgress, this, [this](qint64 bytes) {
         setStatus(QStringLiteral("Bytes Transferred: ") + QString::number(bytes));
     });
     // The transcript scrolls to each new line by itself.
-    connect(&FTP1, &FtpClient::transferEnded, this,
+    connect(&m_client, &FtpClient::transferEnded, this,
             [this] { AddFtpTraceLine(QStringLiteral("TRANSFER END.")); });
 }
 
 void FtpAttempt::ApplySettings(const ProgramSettings &settings)
 {
-    FTP1.setPassive(settings.FTPPassiveMode);
-    FTP1.setTls(settings.FTPTLS);
-    FTP1.setTimeOut(settings.FTPTimeOut);
+    m_client.setPassive(settings.FTPPassiveMode);
+    m_client.setTls(settings.FTPTLS);
+    m_client.setTimeOut(settings.FTPTimeOut);
 }
 
 void FtpAttempt::AddFtpTraceLine(const QString &text)
@@ -91,14 +91,14 @@ void FtpAttempt::AddFtpTraceLine(const QString &text)
     m_monitor.AddFtpTraceLine(text);
 }
 
-void FtpAttempt::FTP1Trail(FtpClient::Direction direction, const QString &message)
+void FtpAttempt::clientTrail(FtpClient::Direction direction, const QString &message)
 {
     if (message == FtpClient::disconnectedText())
-        FTP1.abort();
+        m_client.abort();
     AddFtpTraceLine(prefixOf(direction) + message);
 }
 
-void FtpAttempt::FTP1Error(int number, const QString &description)
+void FtpAttempt::clientError(int number, const QString &description)
 {
     AddFtpTraceLine(QStringLiteral("ERR Event: ") + QString::number(number) + description);
     setStatus(QStringLiteral("FTP Error"));
@@ -159,7 +159,7 @@ bool FtpUpload::UploadToSite(FtpAttempt &form)
 {
     const SiteEngine &engine = m_engines.engine();
     const QString site = engine.Name;
-    FtpClient &ftp = form.FTP1;
+    FtpClient &ftp = form.client();
     // The client's error event fails the operation in progress by its number.
     const QMetaObject::Connection failed =
         QObject::connect(&form, &FtpAttempt::ftpFailed, [this] { FtpFailed = true; });
@@ -302,7 +302,7 @@ bool FtpUpload::makeZip(FtpAttempt &form, const QString &zipName)
 
     ZipWriter writer;
     // Skip and Cancel abort the client, which ends its session.
-    writer.setCancelCheck([&form] { return !form.FTP1.loggedOn(); });
+    writer.setCancelCheck([&form] { return !form.client().loggedOn(); });
     bool made = false;
     if (extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
         form.AddFtpTraceLine(QStringLiteral("Zipping File: ") + m_files + zipName);
@@ -323,7 +323,7 @@ bool FtpUpload::makeZip(FtpAttempt &form, const QString &zipName)
 bool FtpUpload::sendFile(FtpAttempt &form, const QString &site, const QString &local, const QString &remote,
                          FtpClient::TransferMode mode)
 {
-    FtpClient &ftp = form.FTP1;
+    FtpClient &ftp = form.client();
     ftp.setLocalFile(local);
     ftp.setRemoteFile(remote);
     ftp.setTransferMode(mode);
@@ -337,7 +337,7 @@ bool FtpUpload::sendFile(FtpAttempt &form, const QString &site, const QString &l
 
 bool FtpUpload::UploadFile(FtpAttempt &form, const QString &site)
 {
-    FtpClient &ftp = form.FTP1;
+    FtpClient &ftp = form.client();
     FtpFailed = false;
     if (!ftp.upload()) {
         ftp.abort();

@@ -17,7 +17,7 @@ class EngineLibrary;
 ///
 /// The run creates a fresh one for every attempt, applies the settings to
 /// the client (passive mode, TLS), hands it to FtpUpload::UploadToSite and frees it; Skip and Cancel call
-/// FTP1.abort() meanwhile, which ends the operation in progress (it fails).
+/// client().abort() meanwhile, which ends the operation in progress (it fails).
 class FtpAttempt : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,8 @@ class FtpAttempt : public QObject
 public:
     explicit FtpAttempt(RunMonitor &monitor, QObject *parent = nullptr);
 
-    FtpClient FTP1;
+    /// The client of this attempt; Skip and Cancel abort it.
+    FtpClient &client() { return m_client; }
 
     /// The client's settings: passive mode (FTPPassiveMode) and TLS (FTPTLS).
     void ApplySettings(const ProgramSettings &settings);
@@ -43,9 +44,10 @@ signals:
     void ftpFailed();
 
 private:
-    void FTP1Trail(FtpClient::Direction direction, const QString &message);
-    void FTP1Error(int number, const QString &description);
+    void clientTrail(FtpClient::Direction direction, const QString &message);
+    void clientError(int number, const QString &description);
 
+    FtpClient m_client;
     RunMonitor &m_monitor;
 };
 

@@ -81,7 +81,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
                           m_tree.filesDirectory());
     m_session.runMonitor.follow(form);
     const SubmissionRun &run = m_session.run;
-    form.setSkipRequested([&run] { return run.SkipRequested; });
+    form.setSkipRequested([&run] { return run.skipRequested(); });
     form.setQuestions(&m_questions);
     // A dry run writes the message to the site's page instead.
     form.setDryRun(m_dryRun);
@@ -101,17 +101,17 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
 void LiveTransports::abortFtp()
 {
     if (m_ftpForm)
-        m_ftpForm->FTP1.abort();
+        m_ftpForm->client().abort();
 }
 
 void LiveTransports::cancelHttp()
 {
     if (m_http)
-        m_http->HTTP1.cancel();
+        m_http->client().cancel();
 }
 
 void LiveTransports::cancelMail()
 {
     if (m_mailForm)
-        m_mailForm->msSMTP1.cancel();
+        m_mailForm->client().cancel();
 }

@@ -64,37 +64,37 @@ SubmissionMailer::SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, c
         m_format = MailFormat::read(formatFile.isEmpty() ? MailFormat::programIniFile() : formatFile);
     } catch (const std::exception &) {
     }
-    msMessage1.setCharSet(m_format.charSet);
-    msMessage1.setEncoding(m_format.encoding);
+    m_message.setCharSet(m_format.charSet);
+    m_message.setEncoding(m_format.encoding);
 
-    connect(&msSMTP1, &SmtpClient::opening, this,
+    connect(&m_client, &SmtpClient::opening, this,
             [this] { addLogLine(QStringLiteral("Opening SMTP Connection")); });
-    connect(&msSMTP1, &SmtpClient::preparing, this,
+    connect(&m_client, &SmtpClient::preparing, this,
             [this] { addLogLine(QStringLiteral("Preparing Message")); });
-    connect(&msSMTP1, &SmtpClient::sending, this, [this] { addLogLine(QStringLiteral("Sending Message")); });
-    connect(&msSMTP1, &SmtpClient::progress, this, &SubmissionMailer::mailProgressChanged);
-    connect(&msSMTP1, &SmtpClient::sent, this, [this] {
+    connect(&m_client, &SmtpClient::sending, this, [this] { addLogLine(QStringLiteral("Sending Message")); });
+    connect(&m_client, &SmtpClient::progress, this, &SubmissionMailer::mailProgressChanged);
+    connect(&m_client, &SmtpClient::sent, this, [this] {
         addLogLine(QStringLiteral("Mail Sent"));
         emit mailProgressChanged(0);
     });
-    connect(&msSMTP1, &SmtpClient::closing, this,
+    connect(&m_client, &SmtpClient::closing, this,
             [this] { addLogLine(QStringLiteral("Closing Connection")); });
-    connect(&msSMTP1, &SmtpClient::closed, this, [this] {
+    connect(&m_client, &SmtpClient::closed, this, [this] {
         addLogLine(QStringLiteral("Connection Closed"));
         emit mailProgressChanged(0);
     });
-    connect(&msSMTP1, &SmtpClient::canceled, this,
+    connect(&m_client, &SmtpClient::canceled, this,
             [this] { addLogLine(QStringLiteral("MailSend Operation Canceled!")); });
-    connect(&msSMTP1, &SmtpClient::errorOccurred, this, [this](const QString &message) {
+    connect(&m_client, &SmtpClient::errorOccurred, this, [this](const QString &message) {
         addLogLine(QStringLiteral("ERROR -> ") + message);
         m_log.AddRunLogLine(QStringLiteral("SMTP Error"));
-        SendFailed = true;
+        m_sendFailed = true;
     });
-    connect(&msSMTP1, &SmtpClient::addressRejected, this, [this] {
+    connect(&m_client, &SmtpClient::addressRejected, this, [this] {
         const QString line = QStringLiteral("ERROR -> Address Rejected By Server");
         addLogLine(line);
         m_log.AddRunLogLine(line);
-        SendFailed = true;
+        m_sendFailed = true;
     });
 }
 
@@ -173,16 +173,16 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
         if (copy)
             subject += QStringLiteral(" (") + entry.Site + QLatin1Char(')');
 
-        msMessage1.setFrom(m_setup.EMailAddress, m_setup.Name);
-        msSMTP1.setHost(m_setup.SMTPServer);
-        msSMTP1.setPort(m_setup.Port);
-        msSMTP1.setSecurity(m_setup.Security);
-        msSMTP1.setCredentials(m_setup.UserName, m_setup.Password);
-        msSMTP1.setTimeOut(m_setup.TimeOut);
+        m_message.setFrom(m_setup.EMailAddress, m_setup.Name);
+        m_client.setHost(m_setup.SMTPServer);
+        m_client.setPort(m_setup.Port);
+        m_client.setSecurity(m_setup.Security);
+        m_client.setCredentials(m_setup.UserName, m_setup.Password);
+        m_client.setTimeOut(m_setup.TimeOut);
 
         setStatus(copy ? QStringLiteral("Preparing Mail Copy To: ") + contact
                        : QStringLiteral("Preparing Mail"));
-        msMessage1.setBody(QString());
+        m_message.setBody(QString());
 
         const QString script = TrimLeadingBlanks(
             entry.Submit == SiteListEntry::newText() ? engine.EMAIL_NEW : engine.EMAIL_UPDATE);
@@ -212,7 +212,7 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
             if (m_dryRun) {
                 // The file is not written: the attachment is what it would hold.
                 if (expanded->contains(ScriptMark)) {
-                    msMessage1.addAttachment(scriptFileName(), lines);
+                    m_message.addAttachment(scriptFileName(), lines);
                     text.clear();
                 }
             } else {
@@ -221,13 +221,13 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
                 if (expanded->contains(ScriptMark))
                     DataFiles::write(scriptFile, lines);
                 if (DataFiles::exists(scriptFile)) {
-                    msMessage1.addAttachment(DataFiles::resolve(scriptFile));
+                    m_message.addAttachment(DataFiles::resolve(scriptFile));
                     text.clear();
                 }
             }
         }
         if (engine.EMAIL_ATTACH_APPLICATION && !copy)
-            msMessage1.addAttachment(application.PATH);
+            m_message.addAttachment(application.PATH);
         const std::pair<bool, QString> files[] = {
             {engine.EMAIL_ATTACH_GIF, application.GIFPATH},
             {engine.EMAIL_ATTACH_ICO, application.ICOPATH},
@@ -236,20 +236,20 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
         };
         for (const auto &[on, path] : files) {
             if (on && !path.isEmpty())
-                msMessage1.addAttachment(path);
+                m_message.addAttachment(path);
         }
 
         setStatus(copy ? QStringLiteral("Sending Mail Copy...") : QStringLiteral("Sending Mail..."));
         if (m_skipRequested && m_skipRequested())
             return false;
 
-        msMessage1.clearHeaderLines();
-        msMessage1.addHeaderLine(QStringLiteral("X-Mailer: ") + programTitle());
-        msMessage1.addHeaderLine(QStringLiteral("X-Sendora: ") + noticeText());
-        SendFailed = false;
-        msMessage1.setRecipient(recipient);
-        msMessage1.setSubject(subject);
-        msMessage1.setBody(text);
+        m_message.clearHeaderLines();
+        m_message.addHeaderLine(QStringLiteral("X-Mailer: ") + programTitle());
+        m_message.addHeaderLine(QStringLiteral("X-Sendora: ") + noticeText());
+        m_sendFailed = false;
+        m_message.setRecipient(recipient);
+        m_message.setSubject(subject);
+        m_message.setBody(text);
         if (m_dryRun)
             return writeDryRun();
         return send(site, copy, contact);
@@ -262,16 +262,16 @@ bool SubmissionMailer::writeDryRun()
 {
     addLogLine(QStringLiteral("[Dry run: this message was not sent]"));
     QString server =
-        QStringLiteral("Mail server: ") + msSMTP1.host() + QLatin1Char(':') + QString::number(msSMTP1.port());
+        QStringLiteral("Mail server: ") + m_client.host() + QLatin1Char(':') + QString::number(m_client.port());
     if (!m_setup.UserName.isEmpty())
         server += QStringLiteral(", login ") + m_setup.UserName;
     addLogLine(server);
-    addLogLine(QStringLiteral("MAIL FROM: <") + msMessage1.fromAddress() + QLatin1Char('>'));
-    addLogLine(QStringLiteral("RCPT TO: <") + msMessage1.recipient() + QLatin1Char('>'));
+    addLogLine(QStringLiteral("MAIL FROM: <") + m_message.fromAddress() + QLatin1Char('>'));
+    addLogLine(QStringLiteral("RCPT TO: <") + m_message.recipient() + QLatin1Char('>'));
     // The attachments are listed; the message shows their parts without their data.
-    MailMessage shown = msMessage1;
+    MailMessage shown = m_message;
     shown.clearAttachments();
-    for (const MailMessage::Attachment &attachment : msMessage1.attachments()) {
+    for (const MailMessage::Attachment &attachment : m_message.attachments()) {
         addLogLine(attachmentLine(attachment, QStringLiteral(", left out below")));
         shown.addAttachment(attachment.name, QByteArray());
     }
@@ -282,9 +282,9 @@ bool SubmissionMailer::writeDryRun()
 
 void SubmissionMailer::describeMessage()
 {
-    addLogLine(QStringLiteral("To: ") + msMessage1.recipient());
-    addLogLine(QStringLiteral("Subject: ") + msMessage1.subject());
-    for (const MailMessage::Attachment &attachment : msMessage1.attachments())
+    addLogLine(QStringLiteral("To: ") + m_message.recipient());
+    addLogLine(QStringLiteral("Subject: ") + m_message.subject());
+    for (const MailMessage::Attachment &attachment : m_message.attachments())
         addLogLine(attachmentLine(attachment));
 }
 
@@ -292,9 +292,9 @@ bool SubmissionMailer::send(const QString &site, bool copy, const QString &conta
 {
     describeMessage();
     emit mailSendingChanged(true);
-    const bool sent = msSMTP1.send(msMessage1);
+    const bool sent = m_client.send(m_message);
     emit mailSendingChanged(false);
-    if (SendFailed) {
+    if (m_sendFailed) {
         setStatus(QStringLiteral("Mail Send Error"));
         m_log.AddRunLogLine((copy ? contact : site) + QStringLiteral(" EMail ERROR!!!"));
         return false;

@@ -31,10 +31,10 @@ struct MailFormat
 
 /// One submission e-mail (or its copy to the company's contact): builds the
 /// message from the current engine, the application and the site list entry,
-/// sends it through msSMTP1 and writes what happens to the site's report page
+/// sends it through its client and writes what happens to the site's report page
 /// and the run log. The run creates one for every message between
 /// BeginSitePage("EMAIL") and EndSitePage and frees it afterwards; Skip calls
-/// msSMTP1.cancel() meanwhile. The Submit page follows the signals (mail
+/// client().cancel() meanwhile. The Submit page follows the signals (mail
 /// status line, progress bar shown only while a message goes out).
 class SubmissionMailer : public QObject
 {
@@ -48,11 +48,7 @@ public:
                      const QString &formatFile = {}, QObject *parent = nullptr);
 
     /// The client of this message; its events reach the report page and the run log.
-    SmtpClient msSMTP1;
-    /// The message being built.
-    MailMessage msMessage1;
-    /// Set by the error and address-rejected events during a sending.
-    bool SendFailed = false;
+    SmtpClient &client() { return m_client; }
 
     /// Builds and sends the submission (new or update) for site list entry
     /// `row`, or with `copy` its copy to the company's contact. True when the
@@ -90,6 +86,12 @@ signals:
     void mailSendingChanged(bool sending);
 
 private:
+    SmtpClient m_client;
+    /// The message being built.
+    MailMessage m_message;
+    /// Set by the error and address-rejected events during a sending.
+    bool m_sendFailed = false;
+
     bool send(const QString &site, bool copy, const QString &contact);
     bool writeDryRun();
     /// The site's page names the message before it goes out: the recipient,

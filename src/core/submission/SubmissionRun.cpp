@@ -33,9 +33,9 @@ public:
     explicit RunEntrySource(const SubmissionRun &run, const SiteList &list) : m_run(run), m_list(list) {}
     SiteEntryView currentEntry() const override
     {
-        if (!m_list.isRow(m_run.CurrentRow))
+        if (!m_list.isRow(m_run.currentRow()))
             return {};
-        const SiteListEntry &entry = m_list.at(m_run.CurrentRow);
+        const SiteListEntry &entry = m_list.at(m_run.currentRow());
         return {entry.Site, entry.Submit, entry.Category1, entry.Category2};
     }
 
@@ -165,9 +165,9 @@ bool SubmissionRun::offerSaves()
            });
 }
 
-SubmissionRun::Outcome SubmissionRun::submitBtnClick()
+SubmissionRun::Outcome SubmissionRun::start()
 {
-    if (Posting)
+    if (m_posting)
         return Outcome::Refused;
     Workspace &workspace = *m_services.workspace;
     RunMonitor &monitor = *m_services.monitor;
@@ -176,8 +176,8 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     for (const std::function<void()> &hook : std::as_const(m_startHooks))
         hook();
 
-    CancelRequested = false;
-    SkipRequested = false;
+    m_cancelRequested = false;
+    m_skipRequested = false;
     monitor.ftplist.clear();
     monitor.log.clear();
     m_outcomes.clear();
@@ -202,7 +202,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     }
 
     emit busyChanged(true);
-    LockRunControls();
+    setPosting(true);
     RunEntrySource entrySource(*this, m_siteList);
     EngineLibrary &engines = *m_services.engines;
     engines.setSiteEntrySource(&entrySource);
@@ -210,12 +210,12 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     // A file error ends the run where it happened; the window is not left locked.
     const ClearOnExit unlock([&] {
         engines.setSiteEntrySource(nullptr);
-        CurrentRow = -1;
-        if (Posting && !ended) {
+        m_currentRow = -1;
+        if (m_posting && !ended) {
             monitor.setCurrentSite(QString());
             monitor.setStatusesIdle();
             monitor.lightsOff();
-            UnlockRunControls();
+            setPosting(false);
             emit busyChanged(false);
         }
     });
@@ -245,7 +245,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     m_services.reports->WriteMainReport();
     ended = true;
     emit busyChanged(false);
-    UnlockRunControls();
+    setPosting(false);
     OfferReport();
     return Outcome::Completed;
 }
@@ -257,8 +257,8 @@ bool SubmissionRun::processEntry(int row)
     SubmissionTransports &transports = *m_services.transports;
     const ProgramSettings &settings = m_services.workspace->settings;
 
-    CurrentRow = row;
-    SiteOk = true;
+    m_currentRow = row;
+    m_siteOk = true;
     monitor.setStatusesIdle();
     monitor.lightsOff();
     // The window repaints and answers clicks between sites too.
@@ -274,7 +274,7 @@ bool SubmissionRun::processEntry(int row)
     // A Cancel that came between two sites: the run ends before this entry,
     // and a site that would have been posted received nothing, so it is
     // neither a success nor a failure.
-    if (CancelRequested) {
+    if (m_cancelRequested) {
         if (posted) {
             SiteOutcome outcome;
             outcome.row = row;
@@ -291,7 +291,7 @@ bool SubmissionRun::processEntry(int row)
     }
 
     if (posted) {
-        SkipRequested = false;
+        m_skipRequested = false;
         saveSiteList();
         const SiteEngine &engine = engines.engine();
         const QString site = entry.Site;
@@ -305,14 +305,14 @@ bool SubmissionRun::processEntry(int row)
         m_siteLogStart = monitor.log.lines().size();
         emit siteStarted(row, site);
 
-        if (engine.USE_FTP_UPLOAD && !SkipRequested) {
+        if (engine.USE_FTP_UPLOAD && !m_skipRequested) {
             runPhase(outcome, FtpPage, Transport::Ftp, [&] {
                 monitor.ftplist.clear();
                 // A fresh client for every attempt; none after Skip, and
                 // none after Cancel, which ends the run after this transport.
                 const int attempts = std::max(1, settings.FTPRetries + 1);
                 bool uploaded = false;
-                while (outcome.ftpAttempts < attempts && !SkipRequested && !CancelRequested && !uploaded) {
+                while (outcome.ftpAttempts < attempts && !m_skipRequested && !m_cancelRequested && !uploaded) {
                     ++outcome.ftpAttempts;
                     uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
                 }
@@ -328,13 +328,13 @@ bool SubmissionRun::processEntry(int row)
             return false;
 
         const QString formUrl = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
-        if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && SiteOk && !SkipRequested)
+        if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && m_siteOk && !m_skipRequested)
             runPhase(outcome, HttpPage, Transport::Http, [&] { return transports.postForm(isNew); });
         if (cancelCheck(outcome))
             return false;
 
         const QString recipient = isNew ? engine.EMAIL_TONAME : engine.EMAIL_TONAME_UPDATE;
-        if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && SiteOk && !SkipRequested) {
+        if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && m_siteOk && !m_skipRequested) {
             runPhase(outcome, MailPage, Transport::Mail, [&] {
                 if (!transports.sendMail(isNew, row, false))
                     return false;
@@ -345,9 +345,9 @@ bool SubmissionRun::processEntry(int row)
             });
         }
 
-        outcome.ok = SiteOk;
-        outcome.skipped = SkipRequested;
-        if (SiteOk) {
+        outcome.ok = m_siteOk;
+        outcome.skipped = m_skipRequested;
+        if (m_siteOk) {
             m_services.reports->countSite(true);
             if (!m_dryRun) {
                 SiteListEntry result = m_siteList.at(row);
@@ -366,23 +366,23 @@ bool SubmissionRun::processEntry(int row)
         ++m_progressPosition;
         emit countersChanged();
 
-        if (CancelRequested) {
+        if (m_cancelRequested) {
             outcome.cancelled = true;
             finishSite(outcome);
             EndRun();
             return false;
         }
-        if (SkipRequested) {
+        if (m_skipRequested) {
             addRunLogLine(skippedPrefix() + site);
-            SkipRequested = false;
+            m_skipRequested = false;
         }
         finishSite(outcome);
         return true;
     }
 
-    if (SkipRequested) {
+    if (m_skipRequested) {
         addRunLogLine(skippedPrefix() + entry.Site);
-        SkipRequested = false;
+        m_skipRequested = false;
     }
     return true;
 }
@@ -394,7 +394,7 @@ void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonit
     m_services.monitor->lightOnly(light);
     m_services.reports->BeginSitePage(kind);
     if (!transfer())
-        SiteOk = false;
+        m_siteOk = false;
     m_services.reports->EndSitePage(kind, outcome.site);
     // Writing a long page takes a while: a Skip or Cancel that came meanwhile
     // is taken in before the run looks at its flags again.
@@ -403,12 +403,12 @@ void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonit
 
 bool SubmissionRun::cancelCheck(SiteOutcome &outcome)
 {
-    if (!CancelRequested)
+    if (!m_cancelRequested)
         return false;
     // The site is counted by what it achieved so far; its entry stays as it was.
-    m_services.reports->countSite(SiteOk);
-    outcome.ok = SiteOk;
-    outcome.skipped = SkipRequested;
+    m_services.reports->countSite(m_siteOk);
+    outcome.ok = m_siteOk;
+    outcome.skipped = m_skipRequested;
     outcome.cancelled = true;
     finishSite(outcome);
     EndRun();
@@ -432,7 +432,7 @@ void SubmissionRun::EndRun()
     reportSiteResults();
     m_services.reports->WriteMainReport();
     // The counters keep where the run ended (the design set the bar back to 0).
-    UnlockRunControls();
+    setPosting(false);
     emit busyChanged(false);
     OfferReport();
 }
@@ -475,24 +475,18 @@ void SubmissionRun::addRunLogLine(const QString &text)
     m_services.monitor->AddRunLogLine(text);
 }
 
-void SubmissionRun::LockRunControls()
+void SubmissionRun::setPosting(bool posting)
 {
-    Posting = true;
-    emit postingChanged(true);
+    m_posting = posting;
+    // The counters keep the run's final figures until the next run starts.
+    if (!posting)
+        m_holdingRunFigures = true;
+    emit postingChanged(posting);
 }
 
-void SubmissionRun::UnlockRunControls()
+void SubmissionRun::skip()
 {
-    Posting = false;
-    // The counters keep the run's final figures until the next run starts
-    // (the design set them back to 0 here).
-    m_holdingRunFigures = true;
-    emit postingChanged(false);
-}
-
-void SubmissionRun::skipClick()
-{
-    SkipRequested = true;
+    m_skipRequested = true;
     if (SubmissionTransports *transports = m_services.transports) {
         transports->abortFtp();
         transports->cancelHttp();
@@ -500,7 +494,7 @@ void SubmissionRun::skipClick()
     }
 }
 
-bool SubmissionRun::cancelClick()
+bool SubmissionRun::cancel()
 {
     if (!m_services.questions->confirmCancel())
         return false;
@@ -514,7 +508,7 @@ void SubmissionRun::requestCancel()
         transports->cancelHttp();
         transports->abortFtp();
     }
-    CancelRequested = true;
+    m_cancelRequested = true;
 }
 
 bool SubmissionRun::selected(const SiteListEntry &entry) const

@@ -57,7 +57,7 @@ struct SiteOutcome
 /// what the Submit page shows is in the workspace's RunMonitor and in the
 /// counters here, and every change is signalled so the window only binds.
 ///
-/// Also holds the run state of the main window (`Posting`) and the counters
+/// Also holds the run state of the main window (posting()) and the counters
 /// that follow the site list when no run is going on.
 class SubmissionRun : public QObject
 {
@@ -86,13 +86,14 @@ public:
     // --- Run state.
 
     /// A run is in progress: the window is locked and refuses to change tabs.
-    bool Posting = false;
-    bool CancelRequested = false;
-    bool SkipRequested = false;
+    bool posting() const { return m_posting; }
+    /// Sets the run state and tells the window (the run locks and unlocks
+    /// its controls this way).
+    void setPosting(bool posting);
+    bool cancelRequested() const { return m_cancelRequested; }
+    bool skipRequested() const { return m_skipRequested; }
     /// The entry being processed; the expander reads its categories.
-    int CurrentRow = -1;
-    /// The outcome of the current site so far.
-    bool SiteOk = true;
+    int currentRow() const { return m_currentRow; }
 
     enum class Outcome
     {
@@ -104,10 +105,10 @@ public:
         Cancelled
     };
 
-    /// Starts a run and returns when it is over (`submitBtnClick`). A file
+    /// Starts a run and returns when it is over (`start`). A file
     /// error (a report page or the site list that cannot be written) ends the
     /// run with the controls unlocked and is thrown on to the caller.
-    Outcome submitBtnClick();
+    Outcome start();
     /// The sites of the last run, in run order.
     const QList<SiteOutcome> &outcomes() const { return m_outcomes; }
     /// The result of every site of the last run (the entries it set out to
@@ -117,9 +118,9 @@ public:
 
     /// Skip: no further transport for the current site; the transfer in
     /// progress is aborted.
-    void skipClick();
+    void skip();
     /// Cancel after the user's confirmation (`cancelClick`); false when not confirmed.
-    bool cancelClick();
+    bool cancel();
     /// Cancel without asking (the command line's Ctrl+C): the HTTP post is
     /// cancelled, the FTP upload aborted, a running e-mail goes on; the run
     /// ends at its next cancel check.
@@ -175,7 +176,7 @@ public:
 
 signals:
     void countersChanged();
-    /// `Posting` was set (LockRunControls) or cleared (UnlockRunControls).
+    /// The run state was set or cleared (setPosting).
     void postingChanged(bool posting);
     /// The busy pointer on or off.
     void busyChanged(bool busy);
@@ -192,8 +193,6 @@ private:
     bool offerSaves();
     bool selected(const SiteListEntry &entry) const;
     bool counted(int row) const;
-    void LockRunControls();
-    void UnlockRunControls();
     /// One entry; false when the run ended there (Cancel).
     bool processEntry(int row);
     /// One transport phase: its light, its report page and the transfer; a
@@ -210,6 +209,12 @@ private:
     void addRunLogLine(const QString &text);
 
     SiteList &m_siteList;
+    bool m_posting = false;
+    bool m_cancelRequested = false;
+    bool m_skipRequested = false;
+    int m_currentRow = -1;
+    /// The outcome of the current site so far.
+    bool m_siteOk = true;
     Services m_services;
     QList<std::function<void()>> m_startHooks;
     QSet<QString> m_onlySites;

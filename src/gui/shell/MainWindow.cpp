@@ -238,7 +238,7 @@ void MainWindow::bindRun()
 
 void MainWindow::submitBtnClick()
 {
-    if (m_global.session().run.Posting)
+    if (m_global.session().run.posting())
         return;
     // The questions and transports of this run; the settings store is the
     // one in use now (tests replace it).
@@ -251,21 +251,21 @@ void MainWindow::submitBtnClick()
                                      &session.runMonitor, m_reports.get(),      m_runQuestions.get(),
                                      &transports};
     run.setServices(services);
-    Dialogs::Guarded([&run] { run.submitBtnClick(); });
+    Dialogs::Guarded([&run] { run.start(); });
     services.transports = nullptr;
     run.setServices(services);
 }
 
 void MainWindow::skipClick()
 {
-    if (m_global.session().run.Posting)
-        m_global.session().run.skipClick();
+    if (m_global.session().run.posting())
+        m_global.session().run.skip();
 }
 
 void MainWindow::cancelClick()
 {
-    if (m_global.session().run.Posting)
-        m_global.session().run.cancelClick();
+    if (m_global.session().run.posting())
+        m_global.session().run.cancel();
 }
 
 void MainWindow::LockRunControls()
@@ -343,7 +343,7 @@ void MainWindow::addFirstDisplayHook(std::function<void()> hook)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A run in progress is not closed under its feet: it ends first (its Cancel stops it).
-    if (m_global.session().run.Posting || !FormCloseQuery()) {
+    if (m_global.session().run.posting() || !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -380,7 +380,7 @@ void MainWindow::showPage(QWidget *page)
 
 bool MainWindow::PageControl1Changing()
 {
-    if (!m_global.session().run.Posting)
+    if (!m_global.session().run.posting())
         return true;
     Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
                             QStringLiteral("Tab Change Not Allowed While Posting!"));
@@ -490,7 +490,7 @@ void MainWindow::About2Click()
 
 void MainWindow::SaveCurrentPage()
 {
-    if (m_global.session().run.Posting)
+    if (m_global.session().run.posting())
         return;
     QWidget *page = m_pageControl->currentWidget();
     if (page == m_appInfoPage) {
@@ -621,7 +621,7 @@ void MainWindow::Mnu_UpdateDataFilesClick()
     }
     if (!done)
         return;
-    if (m_global.session().run.Posting) {
+    if (m_global.session().run.posting()) {
         // A run reads the engines as it goes: they are not changed under it.
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
                                 QStringLiteral("You must now restart Sendora!"));

@@ -35,7 +35,7 @@ QMap<QString, QByteArray> snapshot(const TempDataRoot &root)
     return files;
 }
 
-class GlobalWideTest : public ::testing::Test
+class AppContextTest : public ::testing::Test
 {
 protected:
     /// One program start on the data root: a fresh workspace and context,
@@ -57,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(GlobalWideTest, FirstStartInEmptyDirectoryCreatesTheTreeAndSetsTheFlag)
+TEST_F(AppContextTest, FirstStartInEmptyDirectoryCreatesTheTreeAndSetsTheFlag)
 {
     ASSERT_TRUE(start());
 
@@ -86,7 +86,7 @@ TEST_F(GlobalWideTest, FirstStartInEmptyDirectoryCreatesTheTreeAndSetsTheFlag)
     EXPECT_FALSE(exists(QStringLiteral("data/Applications.dat")));
 }
 
-TEST_F(GlobalWideTest, StartKeepsExistingDirectoriesAndFiles)
+TEST_F(AppContextTest, StartKeepsExistingDirectoriesAndFiles)
 {
     m_root.writeBytes(QStringLiteral("reports/Old/MainReport.htm"), "<html/>");
     ASSERT_TRUE(start());
@@ -177,7 +177,7 @@ QList<ConversionCase> conversionCases()
 
 } // namespace
 
-TEST(GlobalWide, ConvertsThePerCompanyApplicationListsOnce)
+TEST(AppContext, ConvertsThePerCompanyApplicationListsOnce)
 {
     for (const ConversionCase &c : conversionCases()) {
         SCOPED_TRACE(c.name);
@@ -217,7 +217,7 @@ TEST(GlobalWide, ConvertsThePerCompanyApplicationListsOnce)
     }
 }
 
-TEST_F(GlobalWideTest, ConversionRunsOnlyOnceEvenWhenListsAppearLater)
+TEST_F(AppContextTest, ConversionRunsOnlyOnceEvenWhenListsAppearLater)
 {
     m_root.writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\n");
     ASSERT_TRUE(start());
@@ -229,7 +229,7 @@ TEST_F(GlobalWideTest, ConversionRunsOnlyOnceEvenWhenListsAppearLater)
     EXPECT_FALSE(exists(QStringLiteral("data/Applications.dat")));
 }
 
-TEST_F(GlobalWideTest, ApplicationListLoadAndSave)
+TEST_F(AppContextTest, ApplicationListLoadAndSave)
 {
     ASSERT_TRUE(start());
     const QString listFile = QStringLiteral("data/Applications.dat");
@@ -256,7 +256,7 @@ TEST_F(GlobalWideTest, ApplicationListLoadAndSave)
     EXPECT_EQ(m_workspace->applicationList, QStringList{QStringLiteral("Other")});
 }
 
-TEST_F(GlobalWideTest, DeletingTheLastApplicationIsRememberedAfterARestart)
+TEST_F(AppContextTest, DeletingTheLastApplicationIsRememberedAfterARestart)
 {
     m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Only\r\n");
     ASSERT_TRUE(start());
@@ -271,7 +271,7 @@ TEST_F(GlobalWideTest, DeletingTheLastApplicationIsRememberedAfterARestart)
     EXPECT_TRUE(m_workspace->applicationList.isEmpty());
 }
 
-TEST_F(GlobalWideTest, EmptyStateNamesWhatIsMissingFirst)
+TEST_F(AppContextTest, EmptyStateNamesWhatIsMissingFirst)
 {
     using EmptyState::Page;
     const QString noCompany =
@@ -323,7 +323,7 @@ TEST_F(GlobalWideTest, EmptyStateNamesWhatIsMissingFirst)
     EXPECT_EQ(lines(), (QStringList{QString(), QString(), QString()}));
 }
 
-TEST_F(GlobalWideTest, ReloadEnginesReadsTheChangedFilesInPlace)
+TEST_F(AppContextTest, ReloadEnginesReadsTheChangedFilesInPlace)
 {
     m_root.writeBytes(QStringLiteral("companies/companies.dat"), "Acme\r\n");
     m_root.writeBytes(QStringLiteral("companies/Acme.dat"), "[COMPANY]\r\nCONAME=Acme\r\n");

@@ -18,26 +18,16 @@
 #include "reports/LogPrinter.h"
 #include "reports/ReportWriter.h"
 #include "reports/ReportsListDialog.h"
-#include "services/BhsDialog.h"
-#include "services/BhsAccounts.h"
-#include "services/ContributeDialog.h"
-#include "services/DataFileUpdate.h"
-#include "services/DataUpdateDialog.h"
-#include "services/EngineContribution.h"
-#include "services/ServiceAddresses.h"
-#include "services/ServiceMail.h"
-#include "services/SimtelPasswordDialog.h"
+#include "services/ServiceActions.h"
 #include "services/SimtelPassword.h"
+#include "shell/AppContext.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
-#include "shell/AppContext.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsDialog.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-#include "submission/EngineEdits.h"
-#include "submission/FormPoster.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunReportLog.h"
 #include "submission/SetupDialog.h"
@@ -83,7 +73,6 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent
     m_submitTab = new SubmitPage(workspace.runMonitor, workspace.run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new SetupDialog(this);
-    connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, this, &MainWindow::BHSIDBtnClick);
     // The Simtel upload password lives in the two Simtel engines between runs
     // of the program (an update that replaces them gets it back at the close).
     addFirstDisplayHook([this] { m_simtel->ReadFromFiles(); });
@@ -213,7 +202,6 @@ void MainWindow::createMenus()
     connect(m_save, &QAction::triggered, this, &MainWindow::SaveCurrentPage);
     connect(m_engineChecker, &QAction::triggered, this, &MainWindow::engineCheckerRequested);
     connect(m_viewReports, &QAction::triggered, this, &MainWindow::Mnu_ReportsClick);
-    connect(m_updateDataFiles, &QAction::triggered, this, &MainWindow::Mnu_UpdateDataFilesClick);
 }
 
 void MainWindow::bindRun()
@@ -531,103 +519,24 @@ void MainWindow::printClick()
                                 QStringLiteral("The printer could not be opened."));
 }
 
-ServiceAddresses MainWindow::serviceAddresses() const
-{
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
-    return addresses;
-}
-
 void MainWindow::bindServices()
 {
     // Before a run's own checks: the Simtel password goes to both engines,
     // and is asked for when a Simtel row posts without one.
-    m_workspace.run.addStartHook([this] { SimtelRunStart(); });
+    m_services = new ServiceActions(*this);
+    connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, m_services, &ServiceActions::BHSIDBtnClick);
+    connect(m_updateDataFiles, &QAction::triggered, m_services, &ServiceActions::Mnu_UpdateDataFilesClick);
+    m_workspace.run.addStartHook([this] { m_services->SimtelRunStart(); });
     m_siteBuilderTab->addEngineChangeHook([this] {
         if (EngineLibrary *builder = m_global.engineLibrary())
             m_simtel->EngineChanged(builder->engine());
     });
-    connect(m_siteBuilderTab, &SiteBuilderTab::contributeRequested, this, &MainWindow::ContributeBtnClick);
+    connect(m_siteBuilderTab, &SiteBuilderTab::contributeRequested, m_services,
+            &ServiceActions::ContributeBtnClick);
     connect(m_submitTab->ViewReport(), &QPushButton::clicked, this, &MainWindow::ViewReportClick);
     connect(m_submitTab->print(), &QPushButton::clicked, this, &MainWindow::printClick);
     m_submitTab->ViewReport()->setEnabled(true);
     m_submitTab->print()->setEnabled(true);
-}
-
-void MainWindow::SimtelRunStart()
-{
-    if (!m_simtel->RunStarting())
-        return;
-    const ServiceAddresses addresses = serviceAddresses();
-    SimtelPasswordDialog form(
-        *m_simtel, m_workspace.settings, m_global.settingsFile(), addresses.SIMTELMAILBOX,
-        [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
-            return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings, *m_settingsStore);
-        },
-        this);
-    Dialogs::ExecDialog(form);
-}
-
-void MainWindow::ContributeBtnClick()
-{
-    EngineLibrary *builder = m_global.engineLibrary();
-    if (!builder || builder->engine().Name.isEmpty())
-        return;
-    if (!builder->EngineSaved() &&
-        !Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); }))
-        return;
-    const ServiceAddresses addresses = serviceAddresses();
-    const EngineContribution contribution(m_global);
-    bool sent = false;
-    {
-        ContributeDialog form(
-            contribution, builder->engine().Name, m_workspace.company, addresses.MAKERMAILBOX,
-            m_simtel->password,
-            [addresses](const EngineContribution::Mail &mail) {
-                return ServiceMail::SendContribution(mail, addresses);
-            },
-            this);
-        Dialogs::ExecDialog(form);
-        sent = form.sent();
-    }
-    if (sent)
-        m_siteBuilderTab->ContributeBtn()->hide();
-}
-
-void MainWindow::Mnu_UpdateDataFilesClick()
-{
-    DataFileUpdate update(m_global);
-    const ServiceAddresses addresses = serviceAddresses();
-    update.setAddress(addresses.UPDATEURL);
-    update.setUpdateKeys(addresses.UPDATEKEY);
-    update.httpClient().setTimeOut(m_workspace.settings.HTTPTimeOut);
-    update.setMaxBytes(m_workspace.settings.UPDATEMAXBYTES);
-    QString portProblem;
-    const PasswordNotice notice = update.useProxyOf(m_workspace.settings, *m_settingsStore, &portProblem);
-    if (!portProblem.isEmpty())
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, portProblem);
-    if (notice)
-        SettingsDialog::ReportPassword(notice);
-    bool done = false;
-    {
-        DataUpdateDialog form(update, this);
-        form.exec();
-        done = form.updateDone();
-    }
-    if (!done)
-        return;
-    if (m_workspace.run.Posting) {
-        // A run reads the engines as it goes: they are not changed under it.
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                                QStringLiteral("You must now restart Sendora!"));
-        setCloseForRestart(true);
-        close();
-        return;
-    }
-    ReloadEngines();
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                            QStringLiteral("The new site engines are loaded: there is no need to restart "
-                                           "Sendora."));
 }
 
 void MainWindow::ReloadEngines()
@@ -639,26 +548,4 @@ void MainWindow::ReloadEngines()
     m_workspace.run.VerifyRun();
     m_siteBuilderTab->ShowSiteList();
     m_sitesTab->ShowSiteEntry();
-}
-
-void MainWindow::BHSIDBtnClick()
-{
-    const CompanyProfile &company = m_workspace.company;
-    if (company.CONAME.isEmpty()) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
-                                QStringLiteral("You first need to define a company name!"));
-        return;
-    }
-    if (!company.BHSID.isEmpty()) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                                QStringLiteral("Your BHS ID# is: ") + company.BHSID);
-        return;
-    }
-    const ServiceAddresses addresses = serviceAddresses();
-    BhsLookup lookup(addresses.BHSURL);
-    if (const PasswordNotice notice =
-            FormPoster::ConfigureClient(lookup.httpClient(), m_workspace.settings, *m_settingsStore))
-        SettingsDialog::ReportPassword(notice);
-    BhsDialog form(m_workspace, lookup, this);
-    form.exec();
 }

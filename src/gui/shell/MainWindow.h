@@ -9,7 +9,6 @@
 class CredentialStore;
 class SettingsStore;
 class SimtelPassword;
-struct ServiceAddresses;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -19,6 +18,7 @@ class ReportWriter;
 class SiteBuilderTab;
 class SitesTab;
 class SubmitPage;
+class ServiceActions;
 class SetupDialog;
 class AppContext;
 class WindowRunQuestions;
@@ -150,19 +150,8 @@ public:
     void ViewReportClick();
     /// The Submit page's "Print Log": prints the run log on a printer the user picks.
     void printClick();
-    /// File > "&Update Data Files": the data file update; after it the
-    /// engines are reloaded in place (ReloadEngines), or, should a run be in
-    /// progress, the program closes for the restart.
-    void Mnu_UpdateDataFilesClick();
-    /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
-    /// company has already.
-    void BHSIDBtnClick();
-    /// The first step of every run: the Simtel password to both engines, and
-    /// the request dialog when a Simtel row posts without one.
-    void SimtelRunStart();
-    /// "Contribute!" in the Site Builder: saves the engine when it has unsaved
-    /// changes, then the contribution dialog; "Contribute!" hides after a sent mail.
-    void ContributeBtnClick();
+    /// The service handlers (data file update, BHS, Simtel, contribution).
+    ServiceActions *serviceActions() const { return m_services; }
 
     /// The smallest client area, the design's: the tabs fill at least this.
     static constexpr int ClientWidth = 596;
@@ -197,9 +186,6 @@ private:
     void createMenus();
     void bindRun();
     void bindServices();
-    /// The service addresses of the build with the user's overrides (an
-    /// unreadable settings file is reported and the built ones are used).
-    ServiceAddresses serviceAddresses() const;
 
     Workspace &m_workspace;
     AppContext &m_global;
@@ -228,6 +214,7 @@ private:
     SetupDialog *m_setupDlg = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
     SiteBuilderTab *m_siteBuilderTab = nullptr;
+    ServiceActions *m_services = nullptr;
 
     QMenu *m_fileMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-EmailPage::EmailPage(FieldBinder<SiteEngine> &binder, QWidget *parent) : SiteBuilderPage(binder, parent)
+EmailPage::EmailPage(FieldBinder<SiteEngine> &binder, QWidget *owner) : SiteBuilderPage(binder, owner)
 {
     auto *layout = row(6);
     setPageLayout(layout);
@@ -21,9 +21,9 @@ EmailPage::EmailPage(FieldBinder<SiteEngine> &binder, QWidget *parent) : SiteBui
         QLineEdit *toEdit = bindText(toName, to, false);
         QLineEdit *subjectEdit = bindText(subjectName, subject, true);
         QPlainTextEdit *editor = bindScript(memoName, script);
-        box->addWidget(new QLabel(toCaption, this));
+        box->addWidget(new QLabel(toCaption, m_owner));
         box->addWidget(toEdit);
-        box->addWidget(new QLabel(QStringLiteral("Subject:"), this));
+        box->addWidget(new QLabel(QStringLiteral("Subject:"), m_owner));
         box->addWidget(subjectEdit);
         box->addWidget(editor, 1);
         // One above the other: side by side they would leave the attachment

@@ -9,5 +9,5 @@ class EmailPage : public SiteBuilderPage
     Q_OBJECT
 
 public:
-    EmailPage(FieldBinder<SiteEngine> &binder, QWidget *parent);
+    EmailPage(FieldBinder<SiteEngine> &binder, QWidget *owner);
 };

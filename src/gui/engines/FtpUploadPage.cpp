@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FtpUploadPage::FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
-    : SiteBuilderPage(binder, parent)
+FtpUploadPage::FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *owner) : SiteBuilderPage(binder, owner)
 {
     auto *layout = column(4);
     setPageLayout(layout);
@@ -16,7 +15,7 @@ FtpUploadPage::FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
     QCheckBox *useFtp = bindCheck(QStringLiteral("EB_UseFTPUploadChk"),
                                   QStringLiteral("Site Uses FTP Uploads"), &SiteEngine::USE_FTP_UPLOAD, true);
     // The zip box has its own rule instead of the plain change.
-    auto *useZipFile = new QCheckBox(QStringLiteral("Site requires ZIP file"), this);
+    auto *useZipFile = new QCheckBox(QStringLiteral("Site requires ZIP file"), m_owner);
     useZipFile->setObjectName(QStringLiteral("EB_UseZipFileChk"));
     m_binder.bindCheck(useZipFile, &SiteEngine::USE_ZIP_FILE, [this] { emit zipRuleTouched(); });
     QCheckBox *use8x3 =
@@ -38,17 +37,17 @@ FtpUploadPage::FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
-    grid->addWidget(new QLabel(QStringLiteral("FTP Server:"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("FTP Server:"), m_owner), 0, 0);
     grid->addWidget(server, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Remote Path:"), this), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Remote Path:"), m_owner), 0, 2);
     grid->addWidget(remotePath, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Login name:"), this), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Login name:"), m_owner), 1, 0);
     grid->addWidget(loginName, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Login Password:"), this), 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Login Password:"), m_owner), 1, 2);
     grid->addWidget(loginPassword, 1, 3);
     layout->addLayout(grid);
 
-    auto *added = new QGroupBox(QStringLiteral("Added Text File:"), this);
+    auto *added = new QGroupBox(QStringLiteral("Added Text File:"), m_owner);
     auto *addedLayout = row(10);
     addedLayout->setContentsMargins(6, 0, 6, 0);
     QRadioButton *addToUpload =
@@ -66,7 +65,7 @@ FtpUploadPage::FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
     QLineEdit *fileName = bindText(QStringLiteral("EB_FileName"), &SiteEngine::FTP_FILENAME, true);
     auto *addedRow = row();
     addedRow->addWidget(added);
-    addedRow->addWidget(new QLabel(QStringLiteral("Filename:"), this));
+    addedRow->addWidget(new QLabel(QStringLiteral("Filename:"), m_owner));
     addedRow->addWidget(fileName, 1);
     layout->addLayout(addedRow);
 
@@ -88,7 +87,7 @@ FtpUploadPage::FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
 QRadioButton *FtpUploadPage::bindAddedText(const QString &objectName, const QString &caption,
                                            SiteEngine::AddedText choice)
 {
-    auto *radio = new QRadioButton(caption, this);
+    auto *radio = new QRadioButton(caption, m_owner);
     radio->setObjectName(objectName);
     // "Add to Upload" is a plain change; the two that put the file into the
     // zip are subject to the zip rule.

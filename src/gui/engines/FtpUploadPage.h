@@ -9,7 +9,7 @@ class FtpUploadPage : public SiteBuilderPage
     Q_OBJECT
 
 public:
-    FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *parent);
+    FtpUploadPage(FieldBinder<SiteEngine> &binder, QWidget *owner);
 
 private:
     QRadioButton *bindAddedText(const QString &objectName, const QString &caption,

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HttpPostPage::HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *parent) : SiteBuilderPage(binder, parent)
+HttpPostPage::HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *owner) : SiteBuilderPage(binder, owner)
 {
     auto *layout = column(4);
     setPageLayout(layout);
@@ -18,7 +18,7 @@ HttpPostPage::HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *parent) : S
                                    &SiteEngine::USE_HTTP_POST, true);
     top->addWidget(useHttp);
     top->addSpacing(12);
-    auto *method = new QGroupBox(QStringLiteral("Method:"), this);
+    auto *method = new QGroupBox(QStringLiteral("Method:"), m_owner);
     auto *methodLayout = row(10);
     methodLayout->setContentsMargins(6, 0, 6, 0);
     methodLayout->addWidget(bindChoice(QStringLiteral("EB_PostType_POST"), QStringLiteral("Post"),
@@ -30,7 +30,7 @@ HttpPostPage::HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *parent) : S
     method->setLayout(methodLayout);
     top->addWidget(method);
     top->addStretch();
-    auto *matchUp = new QPushButton(QStringLiteral("Field Translations"), this);
+    auto *matchUp = new QPushButton(QStringLiteral("Field Translations"), m_owner);
     matchUp->setObjectName(QStringLiteral("EB_MatchUpFields"));
     connect(matchUp, &QPushButton::clicked, this, &HttpPostPage::fieldTranslationsRequested);
     top->addWidget(matchUp);
@@ -40,11 +40,11 @@ HttpPostPage::HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *parent) : S
                                      QPushButton *test) {
         auto *box = column();
         auto *heading = row();
-        heading->addWidget(new QLabel(caption, this));
+        heading->addWidget(new QLabel(caption, m_owner));
         heading->addStretch();
         heading->addWidget(test);
         auto *urlRow = row();
-        urlRow->addWidget(new QLabel(QStringLiteral("Post URL:"), this));
+        urlRow->addWidget(new QLabel(QStringLiteral("Post URL:"), m_owner));
         urlRow->addWidget(url, 1);
         box->addLayout(urlRow);
         box->addLayout(heading);

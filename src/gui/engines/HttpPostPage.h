@@ -9,7 +9,7 @@ class HttpPostPage : public SiteBuilderPage
     Q_OBJECT
 
 public:
-    HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *parent);
+    HttpPostPage(FieldBinder<SiteEngine> &binder, QWidget *owner);
 
 signals:
     void fieldTranslationsRequested();

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SiteBuilderPage::SiteBuilderPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
-    : QWidget(parent), m_binder(binder)
+SiteBuilderPage::SiteBuilderPage(FieldBinder<SiteEngine> &binder, QWidget *owner)
+    : m_binder(binder), m_owner(owner)
 {
 }
 
@@ -33,7 +33,7 @@ void SiteBuilderPage::setPageLayout(QLayout *layout)
 
 QLineEdit *SiteBuilderPage::bindText(const QString &objectName, QString SiteEngine::*field, bool variables)
 {
-    auto *edit = new QLineEdit(this);
+    auto *edit = new QLineEdit(m_owner);
     edit->setObjectName(objectName);
     m_binder.bindLine(edit, field);
     if (variables)
@@ -44,7 +44,7 @@ QLineEdit *SiteBuilderPage::bindText(const QString &objectName, QString SiteEngi
 QCheckBox *SiteBuilderPage::bindCheck(const QString &objectName, const QString &caption,
                                       bool SiteEngine::*field, bool controlling)
 {
-    auto *box = new QCheckBox(caption, this);
+    auto *box = new QCheckBox(caption, m_owner);
     box->setObjectName(objectName);
     FieldBinder<SiteEngine>::Step then;
     if (controlling)
@@ -54,7 +54,7 @@ QCheckBox *SiteBuilderPage::bindCheck(const QString &objectName, const QString &
 
 QPlainTextEdit *SiteBuilderPage::bindScript(const QString &objectName, QString SiteEngine::*field)
 {
-    auto *editor = new QPlainTextEdit(this);
+    auto *editor = new QPlainTextEdit(m_owner);
     editor->setObjectName(objectName);
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor->setTabChangesFocus(true);
@@ -65,7 +65,7 @@ QPlainTextEdit *SiteBuilderPage::bindScript(const QString &objectName, QString S
 
 QPlainTextEdit *SiteBuilderPage::bindCategories(const QString &objectName, QStringList SiteEngine::*field)
 {
-    auto *editor = new QPlainTextEdit(this);
+    auto *editor = new QPlainTextEdit(m_owner);
     editor->setObjectName(objectName);
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor->setTabChangesFocus(true);
@@ -75,14 +75,14 @@ QPlainTextEdit *SiteBuilderPage::bindCategories(const QString &objectName, QStri
 QRadioButton *SiteBuilderPage::bindChoice(const QString &objectName, const QString &caption,
                                           int SiteEngine::*field, int value)
 {
-    auto *radio = new QRadioButton(caption, this);
+    auto *radio = new QRadioButton(caption, m_owner);
     radio->setObjectName(objectName);
     return m_binder.bindChoice(radio, field, value);
 }
 
 QPushButton *SiteBuilderPage::testButton(const QString &objectName, EngineLibrary::Script script)
 {
-    auto *button = new QPushButton(QStringLiteral("Test Script"), this);
+    auto *button = new QPushButton(QStringLiteral("Test Script"), m_owner);
     button->setObjectName(objectName);
     connect(button, &QPushButton::clicked, this, [this, script] { emit scriptTestRequested(script); });
     return button;
@@ -90,7 +90,7 @@ QPushButton *SiteBuilderPage::testButton(const QString &objectName, EngineLibrar
 
 QPushButton *SiteBuilderPage::defaultButton(const QString &objectName, EngineLibrary::DefaultScript script)
 {
-    auto *button = new QPushButton(QStringLiteral("Default Script"), this);
+    auto *button = new QPushButton(QStringLiteral("Default Script"), m_owner);
     button->setObjectName(objectName);
     connect(button, &QPushButton::clicked, this, [this, script] { emit defaultScriptRequested(script); });
     return button;

@@ -20,7 +20,10 @@ class SiteBuilderPage : public QWidget
     Q_OBJECT
 
 public:
-    SiteBuilderPage(FieldBinder<SiteEngine> &binder, QWidget *parent);
+    /// The page's controls are made on `owner` (the tab) and taken into the
+    /// page as its layout takes them in, so Tab visits them in layout order.
+    /// The page itself gets its parent when the tab adds it.
+    SiteBuilderPage(FieldBinder<SiteEngine> &binder, QWidget *owner);
 
     /// Enables the controls of each "uses" check box as the box shows now.
     void applyEnabling();
@@ -55,6 +58,7 @@ protected:
     void addEnabling(QCheckBox *box, const QList<QWidget *> &controls);
 
     FieldBinder<SiteEngine> &m_binder;
+    QWidget *m_owner;
 
 private:
     QList<QWidget *> m_variableFields;

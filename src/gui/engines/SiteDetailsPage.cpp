@@ -5,14 +5,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SiteDetailsPage::SiteDetailsPage(FieldBinder<SiteEngine> &binder, QWidget *parent)
-    : SiteBuilderPage(binder, parent)
+SiteDetailsPage::SiteDetailsPage(FieldBinder<SiteEngine> &binder, QWidget *owner)
+    : SiteBuilderPage(binder, owner)
 {
     auto *layout = column(4);
     setPageLayout(layout);
 
     auto *web = row();
-    web->addWidget(new QLabel(QStringLiteral("Site's Web Page:"), this));
+    web->addWidget(new QLabel(QStringLiteral("Site's Web Page:"), m_owner));
     web->addWidget(bindText(QStringLiteral("EB_SitesWebUrlEdit"), &SiteEngine::SITES_WEB_URL, false), 1);
     layout->addLayout(web);
 
@@ -38,7 +38,7 @@ SiteDetailsPage::SiteDetailsPage(FieldBinder<SiteEngine> &binder, QWidget *paren
     addEnabling(use2, {memo2});
 
     auto *groups = row();
-    auto *type = new QGroupBox(QStringLiteral("Site Accepts:"), this);
+    auto *type = new QGroupBox(QStringLiteral("Site Accepts:"), m_owner);
     // Both groups share one line of the page: the radio buttons sit close.
     auto *typeLayout = row(4);
     typeLayout->setContentsMargins(4, 2, 4, 2);
@@ -48,7 +48,7 @@ SiteDetailsPage::SiteDetailsPage(FieldBinder<SiteEngine> &binder, QWidget *paren
                                      QStringLiteral("Freeware && Shareware"), &SiteEngine::SITE_TYPE,
                                      SiteEngine::FreewareAndShareware));
     type->setLayout(typeLayout);
-    auto *system = new QGroupBox(QStringLiteral("Site Accepts Operating Systems of:"), this);
+    auto *system = new QGroupBox(QStringLiteral("Site Accepts Operating Systems of:"), m_owner);
     auto *systemLayout = row(4);
     systemLayout->setContentsMargins(4, 2, 4, 2);
     systemLayout->addWidget(bindChoice(QStringLiteral("EB_32BitOnly"), QStringLiteral("32 Bit Only"),

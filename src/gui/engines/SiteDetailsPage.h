@@ -9,5 +9,5 @@ class SiteDetailsPage : public SiteBuilderPage
     Q_OBJECT
 
 public:
-    SiteDetailsPage(FieldBinder<SiteEngine> &binder, QWidget *parent);
+    SiteDetailsPage(FieldBinder<SiteEngine> &binder, QWidget *owner);
 };

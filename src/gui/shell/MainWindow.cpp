@@ -5,6 +5,7 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 #include "ElidedText.h"
+#include "ProgramStart.h"
 #include "SaveQuestion.h"
 #include "WindowPlacement.h"
 
@@ -47,13 +48,17 @@
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent)
+    : MainWindow(workspace, global, ProgramStart::windowServices(workspace, global), parent)
+{
+}
+
+MainWindow::MainWindow(Workspace &workspace, AppContext &global, WindowServices services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
-      m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
-      m_reports(std::make_unique<ReportWriter>(global)),
-      m_simtel(std::make_unique<SimtelPassword>(global, workspace)), m_pageControl(new QTabWidget(this))
+      m_workspace(workspace), m_global(global), m_credentials(std::move(services.credentials)),
+      m_settingsStore(std::move(services.settingsStore)), m_reports(std::move(services.reports)),
+      m_simtel(std::move(services.simtel)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowServices.h"
+
 #include <QList>
 #include <QMainWindow>
 
@@ -32,6 +34,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    /// The window on the services the start-up built.
+    MainWindow(Workspace &workspace, AppContext &global, WindowServices services, QWidget *parent = nullptr);
+    /// The window on the desktop's services (ProgramStart::windowServices).
     MainWindow(Workspace &workspace, AppContext &global, QWidget *parent = nullptr);
     ~MainWindow() override;
 

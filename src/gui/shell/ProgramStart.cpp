@@ -5,9 +5,13 @@
 #include "SplashScreen.h"
 
 #include "engines/EngineLibrary.h"
+#include "platform/CredentialStore.h"
 #include "platform/SessionBus.h"
-#include "store/DataRoot.h"
+#include "reports/ReportWriter.h"
+#include "services/SimtelPassword.h"
 #include "shell/AppContext.h"
+#include "store/DataRoot.h"
+#include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
 #include <QCoreApplication>
@@ -18,6 +22,21 @@
 void ProgramStart::beforeApplication()
 {
     SessionBus::settle(BusCheckMs);
+}
+
+WindowServices::WindowServices() = default;
+WindowServices::WindowServices(WindowServices &&) noexcept = default;
+WindowServices &WindowServices::operator=(WindowServices &&) noexcept = default;
+WindowServices::~WindowServices() = default;
+
+WindowServices ProgramStart::windowServices(Workspace &workspace, AppContext &global)
+{
+    WindowServices services;
+    services.credentials = std::make_unique<KeychainCredentialStore>();
+    services.settingsStore = std::make_unique<SettingsStore>(global.settingsFile(), *services.credentials);
+    services.reports = std::make_unique<ReportWriter>(global);
+    services.simtel = std::make_unique<SimtelPassword>(global, workspace);
+    return services;
 }
 
 ProgramStart::ProgramStart() = default;
@@ -36,7 +55,8 @@ bool ProgramStart::run(const QString &dataRootOption)
         const QString dataRoot = DataRoot::locate(dataRootOption, QCoreApplication::applicationDirPath());
         m_workspace = std::make_unique<Workspace>();
         m_global = std::make_unique<AppContext>(*m_workspace, m_flags, dataRoot);
-        m_mainFrm = std::make_unique<MainWindow>(*m_workspace, *m_global);
+        m_mainFrm =
+            std::make_unique<MainWindow>(*m_workspace, *m_global, windowServices(*m_workspace, *m_global));
         if (m_global->StartUp()) {
             // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
             m_global->engineLibrary()->setErrorDialog(

@@ -29,12 +29,10 @@
 #include "store/SettingsDialog.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-#include "submission/LiveTransports.h"
-#include "submission/RunReportLog.h"
+#include "submission/RunActions.h"
 #include "submission/SetupDialog.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
-#include "submission/WindowRunQuestions.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -114,7 +112,7 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, WindowServices 
     setCentralWidget(m_pageControl);
     createMenus();
     m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
-    bindRun();
+    m_run = std::make_unique<RunActions>(*this);
     bindServices();
     ElidedText::showWholeTextOnHover(this);
     // The design's client area is the smallest the window gets, and the size
@@ -207,51 +205,6 @@ void MainWindow::createMenus()
     connect(m_save, &QAction::triggered, this, &MainWindow::SaveCurrentPage);
     connect(m_engineChecker, &QAction::triggered, this, &MainWindow::engineCheckerRequested);
     connect(m_viewReports, &QAction::triggered, this, &MainWindow::Mnu_ReportsClick);
-}
-
-void MainWindow::bindRun()
-{
-    SubmissionRun &run = m_workspace.run;
-    m_runLog = std::make_unique<RunReportLog>(*m_reports, m_workspace.runMonitor);
-    connect(m_submitTab->submitBtn(), &QPushButton::clicked, this, &MainWindow::submitBtnClick);
-    connect(m_submitTab->skip(), &QPushButton::clicked, this, &MainWindow::skipClick);
-    connect(m_submitTab->cancel(), &QPushButton::clicked, this, &MainWindow::cancelClick);
-    connect(m_submitTab->exitb(), &QPushButton::clicked, this, &MainWindow::exitpdClick);
-    connect(&run, &SubmissionRun::postingChanged, this,
-            [this](bool posting) { posting ? LockRunControls() : UnlockRunControls(); });
-    connect(&run, &SubmissionRun::busyChanged, this,
-            [](bool busy) { busy ? Dialogs::WaitCursorOn() : Dialogs::WaitCursorOff(); });
-    connect(&run, &SubmissionRun::siteSelectionRequested, this, [this](int row) {
-        showPage(m_sitesPage);
-        m_sitesTab->selectRow(row);
-    });
-}
-
-void MainWindow::submitBtnClick()
-{
-    if (m_workspace.run.Posting)
-        return;
-    // The questions and transports of this run; the settings store is the
-    // one in use now (tests replace it).
-    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, this);
-    LiveTransports transports(m_global, *m_runLog, *m_settingsStore, *m_runQuestions);
-    transports.setSetupPrompt([this](MailSetup &setup) { m_setupDlg->Execute(setup); });
-    SubmissionRun &run = m_workspace.run;
-    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), &transports});
-    Dialogs::Guarded([&run] { run.submitBtnClick(); });
-    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), nullptr});
-}
-
-void MainWindow::skipClick()
-{
-    if (m_workspace.run.Posting)
-        m_workspace.run.skipClick();
-}
-
-void MainWindow::cancelClick()
-{
-    if (m_workspace.run.Posting)
-        m_workspace.run.cancelClick();
 }
 
 void MainWindow::LockRunControls()

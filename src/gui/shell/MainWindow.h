@@ -14,7 +14,7 @@ class SimtelPassword;
 class QAction;
 class QMenu;
 class QTabWidget;
-class RunReportLog;
+class RunActions;
 class AppInfoTab;
 class ReportWriter;
 class SiteBuilderTab;
@@ -23,7 +23,6 @@ class SubmitPage;
 class ServiceActions;
 class SetupDialog;
 class AppContext;
-class WindowRunQuestions;
 class Workspace;
 
 /// The main window: four tabs and the main menu. It reaches the data of the
@@ -122,11 +121,8 @@ public:
 
     // The submission run of the Submit page.
 
-    /// "Save/Submit": runs the submission of the current application; a file
-    /// error ends it and is shown by the general error handler.
-    void submitBtnClick();
-    void skipClick();
-    void cancelClick();
+    /// "Save/Submit", "Skip" and "Cancel" of the Submit page.
+    RunActions &runActions() const { return *m_run; }
     /// While a run posts: the File and Help menus and the page's buttons
     /// other than "Skip" and "Cancel" are disabled; Unlock puts them back.
     void LockRunControls();
@@ -189,7 +185,6 @@ protected:
 private:
     QWidget *addPage(const QString &objectName, const QString &caption);
     void createMenus();
-    void bindRun();
     void bindServices();
 
     Workspace &m_workspace;
@@ -197,8 +192,7 @@ private:
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<ReportWriter> m_reports;
-    std::unique_ptr<RunReportLog> m_runLog;
-    std::unique_ptr<WindowRunQuestions> m_runQuestions;
+    std::unique_ptr<RunActions> m_run;
     std::unique_ptr<SimtelPassword> m_simtel;
     bool m_placed = false;
     bool m_shown = false;

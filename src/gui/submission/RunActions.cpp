@@ -1,0 +1,68 @@
+#include "RunActions.h"
+
+#include "SetupDialog.h"
+#include "SitesTab.h"
+#include "SubmitPage.h"
+#include "WindowRunQuestions.h"
+#include "shell/Dialogs.h"
+#include "shell/MainWindow.h"
+
+#include "reports/ReportWriter.h"
+#include "shell/AppContext.h"
+#include "store/SettingsStore.h"
+#include "store/Workspace.h"
+#include "submission/LiveTransports.h"
+#include "submission/RunReportLog.h"
+#include "submission/SubmissionRun.h"
+
+#include <QPushButton>
+
+RunActions::RunActions(MainWindow &window)
+    : m_window(window), m_workspace(window.workspace()), m_global(window.global())
+{
+    SubmissionRun &run = m_workspace.run;
+    m_runLog = std::make_unique<RunReportLog>(m_window.reportsFrm(), m_workspace.runMonitor);
+    SubmitPage *page = m_window.submitTab();
+    connect(page->submitBtn(), &QPushButton::clicked, this, &RunActions::submitBtnClick);
+    connect(page->skip(), &QPushButton::clicked, this, &RunActions::skipClick);
+    connect(page->cancel(), &QPushButton::clicked, this, &RunActions::cancelClick);
+    connect(page->exitb(), &QPushButton::clicked, &m_window, &MainWindow::exitpdClick);
+    connect(&run, &SubmissionRun::postingChanged, this,
+            [this](bool posting) { posting ? m_window.LockRunControls() : m_window.UnlockRunControls(); });
+    connect(&run, &SubmissionRun::busyChanged, this,
+            [](bool busy) { busy ? Dialogs::WaitCursorOn() : Dialogs::WaitCursorOff(); });
+    connect(&run, &SubmissionRun::siteSelectionRequested, this, [this](int row) {
+        m_window.showPage(m_window.sitesPage());
+        m_window.sitesTab()->selectRow(row);
+    });
+}
+
+RunActions::~RunActions() = default;
+
+void RunActions::submitBtnClick()
+{
+    if (m_workspace.run.Posting)
+        return;
+    // The questions and transports of this run; the settings store is the
+    // one in use now (tests replace it).
+    m_runQuestions =
+        std::make_unique<WindowRunQuestions>(m_workspace.settings, m_window.settingsStore(), &m_window);
+    LiveTransports transports(m_global, *m_runLog, m_window.settingsStore(), *m_runQuestions);
+    transports.setSetupPrompt([this](MailSetup &setup) { m_window.setupDlg()->Execute(setup); });
+    SubmissionRun &run = m_workspace.run;
+    run.setServices({&m_global, &m_window.reportsFrm(), m_runQuestions.get(), &transports});
+    Dialogs::Guarded([&run] { run.submitBtnClick(); });
+    run.setServices({&m_global, &m_window.reportsFrm(), m_runQuestions.get(), nullptr});
+}
+
+void RunActions::skipClick()
+{
+    if (m_workspace.run.Posting)
+        m_workspace.run.skipClick();
+}
+
+void RunActions::cancelClick()
+{
+    if (m_workspace.run.Posting)
+        m_workspace.run.cancelClick();
+}

@@ -3,9 +3,12 @@
 #include "platform/FlagStore.h"
 #include "reports/ReportImages.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "submission/SubmissionSession.h"
+#include "store/DataTree.h"
+#include "platform/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,11 +44,9 @@ class ReportsTest : public ::testing::Test
 protected:
     ReportsTest()
         : m_dataRoot(m_root.path() + q("/Sendora #1")), m_global(m_workspace, m_flags, m_dataRoot),
-          m_writer(m_global)
+          m_writer(m_global.tree(), m_workspace, m_global.session().runMonitor)
     {
         m_global.CreateDataDirectories();
-        m_writer.setClock([this] { return m_now; });
-        monitor().setClock([this] { return m_now; });
         m_workspace.application.name = q("A&B <Tools>");
     }
 
@@ -53,7 +54,7 @@ protected:
     {
         m_now.setTime(QTime(hour, minute, second, msec));
     }
-    RunMonitor &monitor() { return m_workspace.runMonitor; }
+    RunMonitor &monitor() { return m_global.session().runMonitor; }
 
     QByteArray bytes(const QString &path) const
     {
@@ -67,7 +68,7 @@ protected:
             result.removeLast();
         return result;
     }
-    QString reports(const QString &relative) const { return m_global.reportsDirectory() + relative; }
+    QString reports(const QString &relative) const { return m_global.tree().reportsDirectory() + relative; }
 
     /// A fixture page with the temporary directory filled in.
     QStringList fixture(const char *name) const
@@ -100,7 +101,7 @@ protected:
         at(14, 5, 7, 45);
         m_writer.BeginReport();
         monitor().AddRunLogLine(q("Starting submission of A&B <Tools>"));
-        m_writer.CurrentSite = q("Tucows");
+        m_writer.setCurrentSite(q("Tucows"));
 
         at(14, 5, 8);
         m_writer.BeginSitePage(q("FTP"));
@@ -127,7 +128,7 @@ protected:
         m_writer.AddLogLine(q("Mail sent"));
         m_writer.EndSitePage(q("EMAIL"), q("Tucows"));
         monitor().AddRunLogLine(q("Sent \"New\" e-mail to Tucows"));
-        m_writer.successCount += 1;
+        m_writer.countSite(true);
         m_writer.AddSiteResult(q("Tucows"), SiteResult::Succeeded);
 
         at(14, 6, 0);
@@ -141,6 +142,8 @@ protected:
     AppContext m_global;
     ReportWriter m_writer;
     QDateTime m_now{QDate(1999, 3, 4), QTime(14, 5, 7, 45)};
+    // The pages' dates and times, and the lines' moments, come from the test.
+    Clock::Override m_clock{[this] { return m_now; }};
 };
 
 } // namespace
@@ -239,7 +242,7 @@ public:
     /// One page of one line for a site.
     void page(const QString &site, const QString &kind)
     {
-        m_writer.CurrentSite = site;
+        m_writer.setCurrentSite(site);
         m_writer.BeginSitePage(kind);
         m_writer.AddLogLine(q("line of ") + site);
         m_writer.EndSitePage(kind, site);
@@ -284,9 +287,9 @@ const EdgeCase EdgeCases[] = {
      [](ReportEdgeCase &c) {
          c.writer().BeginReport();
          c.page(q("Alpha"), q("HTTP"));
-         c.writer().successCount += 1;
+         c.writer().countSite(true);
          c.page(q("Beta"), q("FTP"));
-         c.writer().failureCount += 1;
+         c.writer().countSite(false);
          c.monitor().AddRunLogLine(q("Submission Cancelled"));
          c.writer().WriteMainReport();
      },
@@ -399,7 +402,7 @@ TEST_F(ReportsTest, NamesAndLinesAreEscapedAndPagesStayAscii)
         EXPECT_TRUE(QFileInfo(m_writer.applicationFolder()).isDir());
         monitor().log.clear();
         monitor().AddRunLogLine(q(c.typed));
-        m_writer.CurrentSite = q("Site");
+        m_writer.setCurrentSite(q("Site"));
         m_writer.BeginSitePage(q("EMAIL"));
         m_writer.AddLogLine(q(c.typed));
         m_writer.EndSitePage(q("EMAIL"), q(c.typed).remove(QLatin1Char('/')));
@@ -443,7 +446,7 @@ TEST_F(ReportsTest, LinksArePercentEncodedFileAddressesOfTheRealFiles)
         SCOPED_TRACE(c.application);
         m_workspace.application.name = q(c.application);
         m_writer.BeginReport();
-        m_writer.CurrentSite = q(c.site);
+        m_writer.setCurrentSite(q(c.site));
         m_writer.BeginSitePage(q("FTP"));
         m_writer.EndSitePage(q("FTP"), q(c.site));
         m_writer.WriteMainReport();
@@ -473,17 +476,17 @@ TEST_F(ReportsTest, TheApplicationFolderIsFoundWithoutRegardToLetterCase)
     QDir().mkpath(reports(q("a&b <TOOLS>")));
     m_writer.BeginReport();
     EXPECT_EQ(m_writer.applicationFolder(), reports(q("a&b <TOOLS>")));
-    EXPECT_EQ(QDir(m_global.reportsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(m_global.tree().reportsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{q("a&b <TOOLS>")});
 }
 
 TEST_F(ReportsTest, APageThatCannotBeSavedRaisesTheFileError)
 {
     // The reports directory is a file: no folder can be made in it.
-    QDir(m_global.reportsDirectory()).removeRecursively();
+    QDir(m_global.tree().reportsDirectory()).removeRecursively();
     m_root.writeBytes(q("Sendora #1/reports"), "not a folder");
     ASSERT_NO_THROW(m_writer.BeginReport());
-    m_writer.CurrentSite = q("Tucows");
+    m_writer.setCurrentSite(q("Tucows"));
     m_writer.BeginSitePage(q("HTTP"));
     const QString page = m_writer.runFolder() + q("/Tucows _HTTP.htm");
     try {
@@ -504,7 +507,7 @@ TEST_F(ReportsTest, APageThatCannotBeSavedRaisesTheFileError)
 
 TEST_F(ReportsTest, PicturesAreInstalledWhenMissingAndTheUsersOwnAreKept)
 {
-    const QString images = m_global.imagesDirectory();
+    const QString images = m_global.tree().imagesDirectory();
     for (const QString &name : {ReportImages::logo(), ReportImages::background()}) {
         QFile builtIn(ReportImages::builtIn(name));
         ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly)) << name.toStdString();
@@ -539,7 +542,7 @@ TEST_F(ReportsTest, TheMainPageListsEverySiteWithItsResultAndItsPages)
 {
     m_writer.BeginReport();
     const auto page = [this](const QString &site, const QString &kind) {
-        m_writer.CurrentSite = site;
+        m_writer.setCurrentSite(site);
         m_writer.BeginSitePage(kind);
         m_writer.EndSitePage(kind, site);
     };
@@ -551,8 +554,9 @@ TEST_F(ReportsTest, TheMainPageListsEverySiteWithItsResultAndItsPages)
     page(q("Gamma"), q("FTP"));
     m_writer.AddSiteResult(q("Gamma"), SiteResult::Skipped);
     m_writer.AddSiteResult(q("Delta"), SiteResult::NotAttempted);
-    m_writer.successCount = 1;
-    m_writer.failureCount = 2;
+    m_writer.countSite(true);
+    m_writer.countSite(false);
+    m_writer.countSite(false);
     m_writer.WriteMainReport();
 
     const RunFigures figures = m_writer.figures();
@@ -638,7 +642,7 @@ TEST_F(ReportsTest, EveryLineShowsTheMomentItWasWrittenAndLongLinesWrap)
 
     // The run copies the transcript after the attempts, with the lines' own moments.
     at(14, 6, 0);
-    m_writer.CurrentSite = q("Tucows");
+    m_writer.setCurrentSite(q("Tucows"));
     m_writer.BeginSitePage(q("FTP"));
     for (qsizetype i = 0; i < monitor().ftplist.lines().size(); ++i)
         m_writer.AddLogLine(monitor().ftplist.lines().at(i), monitor().ftplist.times().at(i));

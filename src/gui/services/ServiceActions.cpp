@@ -17,10 +17,12 @@
 #include "services/ServiceMail.h"
 #include "services/SimtelPassword.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"
 #include "submission/FormPoster.h"
+#include "submission/SubmissionSession.h"
 
 #include <QPushButton>
 
@@ -32,7 +34,7 @@ ServiceActions::ServiceActions(MainWindow &window)
 ServiceAddresses ServiceActions::serviceAddresses() const
 {
     ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.tree().settingsFile()); });
     return addresses;
 }
 
@@ -42,7 +44,8 @@ void ServiceActions::SimtelRunStart()
         return;
     const ServiceAddresses addresses = serviceAddresses();
     SimtelPasswordDialog form(
-        m_window.simtelPassword(), m_workspace.settings, m_global.settingsFile(), addresses.SIMTELMAILBOX,
+        m_window.simtelPassword(), m_workspace.settings, m_global.tree().settingsFile(),
+        addresses.SIMTELMAILBOX,
         [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
             return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings,
                                                   m_window.settingsStore());
@@ -57,10 +60,10 @@ void ServiceActions::ContributeBtnClick()
     if (!builder || builder->engine().Name.isEmpty())
         return;
     if (!builder->EngineSaved() &&
-        !Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); }))
+        !Dialogs::GuardedWithWaitCursor([this] { m_global.engineEdits().saveSite(); }))
         return;
     const ServiceAddresses addresses = serviceAddresses();
-    const EngineContribution contribution(m_global);
+    const EngineContribution contribution(m_global.tree());
     bool sent = false;
     {
         ContributeDialog form(
@@ -79,7 +82,7 @@ void ServiceActions::ContributeBtnClick()
 
 void ServiceActions::Mnu_UpdateDataFilesClick()
 {
-    DataFileUpdate update(m_global);
+    DataFileUpdate update(m_global.tree());
     const ServiceAddresses addresses = serviceAddresses();
     update.setAddress(addresses.UPDATEURL);
     update.setUpdateKeys(addresses.UPDATEKEY);
@@ -100,7 +103,7 @@ void ServiceActions::Mnu_UpdateDataFilesClick()
     }
     if (!done)
         return;
-    if (m_workspace.run.Posting) {
+    if (m_global.session().run.Posting) {
         // A run reads the engines as it goes: they are not changed under it.
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
                                 QStringLiteral("You must now restart Sendora!"));

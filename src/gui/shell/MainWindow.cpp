@@ -6,8 +6,8 @@
 #include "Dialogs.h"
 #include "ElidedText.h"
 #include "ProgramStart.h"
-#include "SaveQuestion.h"
 #include "WindowPlacement.h"
+#include "WindowQuestions.h"
 
 #include "engines/EngineLibrary.h"
 #include "engines/SiteBuilderTab.h"
@@ -25,6 +25,7 @@
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
+#include "store/DataTree.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsDialog.h"
 #include "store/SettingsStore.h"
@@ -32,6 +33,7 @@
 #include "submission/RunActions.h"
 #include "submission/SetupDialog.h"
 #include "submission/SitesTab.h"
+#include "submission/SubmissionSession.h"
 #include "submission/SubmitPage.h"
 
 #include <QAction>
@@ -73,7 +75,7 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, WindowServices 
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
     m_sitesTab = new SitesTab(global, m_sitesPage);
     m_sitesPage->layout()->addWidget(m_sitesTab);
-    m_submitTab = new SubmitPage(workspace.runMonitor, workspace.run, m_submitPage);
+    m_submitTab = new SubmitPage(global.session().runMonitor, global.session().run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new SetupDialog(this);
     // The Simtel upload password lives in the two Simtel engines between runs
@@ -267,7 +269,7 @@ void MainWindow::FormShow()
     if (application >= 0)
         m_appInfoTab->AppNameChange(application);
     FirstDisplay::MarkUnchanged(m_global);
-    m_workspace.run.VerifyRun();
+    m_global.session().run.VerifyRun();
     m_sitesTab->ShowSiteEntry();
     m_siteBuilderTab->ShowSiteList();
     for (const std::function<void()> &hook : std::as_const(m_firstDisplayHooks))
@@ -282,7 +284,7 @@ void MainWindow::addFirstDisplayHook(std::function<void()> hook)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A run in progress is not closed under its feet: it ends first (its Cancel stops it).
-    if (m_workspace.run.Posting || !FormCloseQuery()) {
+    if (m_global.session().run.Posting || !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -295,9 +297,7 @@ bool MainWindow::FormCloseQuery()
 {
     if (m_closeForRestart)
         return true;
-    CloseQuery::Handlers handlers = SaveQuestion::handlers();
-    handlers.saveSettings = [this] { SaveSettings(); };
-    return CloseQuery::Run(m_global, handlers);
+    return CloseQuery::Run(m_global, WindowQuestions::instance(), [this] { SaveSettings(); });
 }
 
 void MainWindow::FormClose()
@@ -321,7 +321,7 @@ void MainWindow::showPage(QWidget *page)
 
 bool MainWindow::PageControl1Changing()
 {
-    if (!m_workspace.run.Posting)
+    if (!m_global.session().run.Posting)
         return true;
     Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
                             QStringLiteral("Tab Change Not Allowed While Posting!"));
@@ -352,12 +352,12 @@ void MainWindow::PageControl1Change()
                 Dialogs::MessageKind::Error,
                 QStringLiteral("You have not entered or selected an application yet. Please do so now!"));
             showPage(m_appInfoPage);
-        } else if (!m_workspace.siteList.isEmpty()) {
-            m_workspace.run.VerifyRun();
+        } else if (!m_global.session().siteList.isEmpty()) {
+            m_global.session().run.VerifyRun();
             m_sitesTab->focusList();
         }
     } else if (chosen == m_submitPage) {
-        m_workspace.run.VerifyRun();
+        m_global.session().run.VerifyRun();
     } else if (chosen == m_siteBuilderPage) {
         m_siteBuilderTab->TabEntered();
     }
@@ -365,7 +365,7 @@ void MainWindow::PageControl1Change()
 
 void MainWindow::setCredentialStore(std::unique_ptr<CredentialStore> store)
 {
-    m_settingsStore = std::make_unique<SettingsStore>(m_global.settingsFile(), *store);
+    m_settingsStore = std::make_unique<SettingsStore>(m_global.tree().settingsFile(), *store);
     m_credentials = std::move(store);
 }
 
@@ -431,7 +431,7 @@ void MainWindow::About2Click()
 
 void MainWindow::SaveCurrentPage()
 {
-    if (m_workspace.run.Posting)
+    if (m_global.session().run.Posting)
         return;
     QWidget *page = m_pageControl->currentWidget();
     if (page == m_appInfoPage) {
@@ -448,7 +448,7 @@ void MainWindow::SaveCurrentPage()
 
 void MainWindow::Mnu_ReportsClick()
 {
-    ReportsListDialog form(m_global.reportsDirectory(), this);
+    ReportsListDialog form(m_global.tree().reportsDirectory(), this);
     if (form.nothingFound()) {
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("No Reports Found"));
         return;
@@ -463,7 +463,7 @@ void MainWindow::ViewReportClick()
 
 void MainWindow::printClick()
 {
-    const QStringList &lines = m_workspace.runMonitor.log.lines();
+    const QStringList &lines = m_global.session().runMonitor.log.lines();
     if (lines.isEmpty()) {
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
                                 QStringLiteral("You do not have a log to print."));
@@ -484,7 +484,7 @@ void MainWindow::bindServices()
     m_services = new ServiceActions(*this);
     connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, m_services, &ServiceActions::BHSIDBtnClick);
     connect(m_updateDataFiles, &QAction::triggered, m_services, &ServiceActions::Mnu_UpdateDataFilesClick);
-    m_workspace.run.addStartHook([this] { m_services->SimtelRunStart(); });
+    m_global.session().run.addStartHook([this] { m_services->SimtelRunStart(); });
     m_siteBuilderTab->addEngineChangeHook([this] {
         if (EngineLibrary *builder = m_global.engineLibrary())
             m_simtel->EngineChanged(builder->engine());
@@ -503,7 +503,7 @@ void MainWindow::ReloadEngines()
     // into them, as the close for a restart did.
     Dialogs::Guarded([this] { m_simtel->WriteToFiles(); });
     Dialogs::GuardedWithWaitCursor([this] { m_global.ReloadEngines(); });
-    m_workspace.run.VerifyRun();
+    m_global.session().run.VerifyRun();
     m_siteBuilderTab->ShowSiteList();
     m_sitesTab->ShowSiteEntry();
 }

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MainWindow.h"
 #include "SplashScreen.h"
+#include "WindowQuestions.h"
 
 #include "engines/EngineLibrary.h"
 #include "platform/CredentialStore.h"
@@ -11,8 +12,10 @@
 #include "services/SimtelPassword.h"
 #include "shell/AppContext.h"
 #include "store/DataRoot.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/SubmissionSession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,9 +36,10 @@ WindowServices ProgramStart::windowServices(Workspace &workspace, AppContext &gl
 {
     WindowServices services;
     services.credentials = std::make_unique<KeychainCredentialStore>();
-    services.settingsStore = std::make_unique<SettingsStore>(global.settingsFile(), *services.credentials);
-    services.reports = std::make_unique<ReportWriter>(global);
-    services.simtel = std::make_unique<SimtelPassword>(global, workspace);
+    services.settingsStore =
+        std::make_unique<SettingsStore>(global.tree().settingsFile(), *services.credentials);
+    services.reports = std::make_unique<ReportWriter>(global.tree(), workspace, global.session().runMonitor);
+    services.simtel = std::make_unique<SimtelPassword>(global.tree(), global.session());
     return services;
 }
 
@@ -58,9 +62,8 @@ bool ProgramStart::run(const QString &dataRootOption)
         m_mainFrm =
             std::make_unique<MainWindow>(*m_workspace, *m_global, windowServices(*m_workspace, *m_global));
         if (m_global->StartUp()) {
-            // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
-            m_global->engineLibrary()->setErrorDialog(
-                [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
+            // The engine library's refusals (a duplicate site name) reach the user in the error dialog.
+            m_global->engineLibrary()->setQuestions(&WindowQuestions::instance());
         } else {
             startedUp = false;
         }

@@ -18,8 +18,8 @@
 using NewName = ProfileNames::NewNameResult;
 
 AppInfoTab::AppInfoTab(AppContext &global, QWidget *parent)
-    : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global),
-      m_applications(global),
+    : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global.companies()),
+      m_applications(global.applications()),
       m_applicationFields(this, [this]() -> ApplicationProfile & { return m_workspace.application; }),
       m_companyFields(this, [this]() -> CompanyProfile & { return m_workspace.company; })
 {

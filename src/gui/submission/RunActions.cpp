@@ -8,20 +8,22 @@
 #include "shell/MainWindow.h"
 
 #include "reports/ReportWriter.h"
+#include "reports/RunReportLog.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
-#include "submission/RunReportLog.h"
 #include "submission/SubmissionRun.h"
+#include "submission/SubmissionSession.h"
 
 #include <QPushButton>
 
 RunActions::RunActions(MainWindow &window)
     : m_window(window), m_workspace(window.workspace()), m_global(window.global())
 {
-    SubmissionRun &run = m_workspace.run;
-    m_runLog = std::make_unique<RunReportLog>(m_window.reportsFrm(), m_workspace.runMonitor);
+    SubmissionRun &run = m_global.session().run;
+    m_runLog = std::make_unique<RunReportLog>(m_window.reportsFrm(), m_global.session().runMonitor);
     SubmitPage *page = m_window.submitTab();
     connect(page->submitBtn(), &QPushButton::clicked, this, &RunActions::submitBtnClick);
     connect(page->skip(), &QPushButton::clicked, this, &RunActions::skipClick);
@@ -41,28 +43,33 @@ RunActions::~RunActions() = default;
 
 void RunActions::submitBtnClick()
 {
-    if (m_workspace.run.Posting)
+    if (m_global.session().run.Posting)
         return;
     // The questions and transports of this run; the settings store is the
     // one in use now (tests replace it).
-    m_runQuestions =
-        std::make_unique<WindowRunQuestions>(m_workspace.settings, m_window.settingsStore(), &m_window);
-    LiveTransports transports(m_global, *m_runLog, m_window.settingsStore(), *m_runQuestions);
-    transports.setSetupPrompt([this](MailSetup &setup) { m_window.setupDlg()->Execute(setup); });
-    SubmissionRun &run = m_workspace.run;
-    run.setServices({&m_global, &m_window.reportsFrm(), m_runQuestions.get(), &transports});
+    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, m_window.settingsStore(),
+                                                          m_window.setupDlg(), &m_window);
+    SubmissionSession &session = m_global.session();
+    LiveTransports transports(*m_global.engineLibrary(), m_workspace, session, m_global.tree(), *m_runLog,
+                              m_window.settingsStore(), *m_runQuestions);
+    SubmissionRun &run = session.run;
+    SubmissionRun::Services services{&m_workspace,        &m_global.tree(),       m_global.engineLibrary(),
+                                     &session.runMonitor, &m_window.reportsFrm(), m_runQuestions.get(),
+                                     &transports};
+    run.setServices(services);
     Dialogs::Guarded([&run] { run.submitBtnClick(); });
-    run.setServices({&m_global, &m_window.reportsFrm(), m_runQuestions.get(), nullptr});
+    services.transports = nullptr;
+    run.setServices(services);
 }
 
 void RunActions::skipClick()
 {
-    if (m_workspace.run.Posting)
-        m_workspace.run.skipClick();
+    if (m_global.session().run.Posting)
+        m_global.session().run.skipClick();
 }
 
 void RunActions::cancelClick()
 {
-    if (m_workspace.run.Posting)
-        m_workspace.run.cancelClick();
+    if (m_global.session().run.Posting)
+        m_global.session().run.cancelClick();
 }

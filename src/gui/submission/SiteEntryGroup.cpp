@@ -4,8 +4,8 @@
 #include "shell/Dialogs.h"
 
 #include "shell/AppContext.h"
-#include "store/Workspace.h"
 #include "submission/SiteList.h"
+#include "submission/SubmissionSession.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 SiteEntryGroup::SiteEntryGroup(AppContext &global, std::function<int()> selectedRow, QWidget *parent)
-    : QGroupBox(parent), m_global(global), m_siteList(global.workspace().siteList),
+    : QGroupBox(parent), m_global(global), m_siteList(global.session().siteList),
       m_selectedRow(std::move(selectedRow))
 {
     setObjectName(QStringLiteral("SiteEntryGroup"));
@@ -119,7 +119,7 @@ void SiteEntryGroup::showEntry(int row)
         clear();
         return;
     }
-    const SiteEntryEditor shown = m_siteList.entryEditor(m_global, row);
+    const SiteEntryEditor shown = m_siteList.entryEditor(m_global.engineLibrary(), row);
     m_showing = true;
     setEnabled(true);
     (shown.submitNew ? m_SubmitNewRadio : m_SubmitUpdateRadio)->setChecked(true);

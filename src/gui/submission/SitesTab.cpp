@@ -8,9 +8,11 @@
 
 #include "health/HealthPlan.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SubmissionRun.h"
+#include "submission/SubmissionSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,7 +49,7 @@ QLabel *counterLabel(const QString &objectName)
 
 SitesTab::SitesTab(AppContext &global, QWidget *parent)
     : QWidget(parent), m_global(global), m_workspace(global.workspace()),
-      m_siteList(global.workspace().siteList)
+      m_siteList(global.session().siteList)
 {
     setObjectName(QStringLiteral("SitesTab"));
 
@@ -111,7 +113,7 @@ SitesTab::SitesTab(AppContext &global, QWidget *parent)
             ShowSiteEntry();
     });
     connect(&m_siteList, &SiteList::entriesChanged, this, &SitesTab::ShowSiteEntry);
-    connect(&m_workspace.run, &SubmissionRun::countersChanged, this, &SitesTab::showTally);
+    connect(&m_global.session().run, &SubmissionRun::countersChanged, this, &SitesTab::showTally);
 
     siteListRebuilt();
     showTally();
@@ -276,7 +278,7 @@ void SitesTab::siteListRebuilt()
 
 void SitesTab::showTally()
 {
-    m_TotalToPostLbl->setText(QString::number(m_workspace.run.counts().total));
+    m_TotalToPostLbl->setText(QString::number(m_global.session().run.counts().total));
 }
 
 void SitesTab::ShowSiteEntry()
@@ -327,7 +329,7 @@ void SitesTab::AppSiteChangeBtnClick()
     if (m_siteList.isEmpty())
         return;
     Dialogs::GuardedWithWaitCursor(
-        [this] { m_siteList.SaveSiteList(m_global, m_workspace.application.name); });
+        [this] { m_siteList.SaveSiteList(m_global.tree(), m_workspace.application.name); });
 }
 
 void SitesTab::AppSiteGoUrlBtnClick()
@@ -336,7 +338,7 @@ void SitesTab::AppSiteGoUrlBtnClick()
     if (row < 0)
         return;
     Dialogs::Guarded([this, row] {
-        const QString address = m_siteList.SiteWebAddress(m_global, row);
+        const QString address = m_siteList.SiteWebAddress(m_global.engineLibrary(), row);
         if (address.isEmpty())
             Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, SiteList::noUrlText(), Dialogs::Buttons::Ok,
                                     false);
@@ -349,8 +351,9 @@ void SitesTab::UseGridLinesChkClick()
 {
     const bool on = m_UseGridLinesChk->isChecked();
     m_SiteGrid->setShowGrid(on);
-    Dialogs::Guarded(
-        [this, on] { SettingsStore::SetUseGridLines(m_workspace.settings, m_global.settingsFile(), on); });
+    Dialogs::Guarded([this, on] {
+        SettingsStore::SetUseGridLines(m_workspace.settings, m_global.tree().settingsFile(), on);
+    });
 }
 
 void SitesTab::applyGridLines()
@@ -416,7 +419,7 @@ void SitesTab::SG_PopUp_GoToSiteBuilderClick()
         return;
     emit siteBuilderRequested();
     try {
-        m_siteList.ViewInSiteBuilder(m_global, row);
+        m_siteList.ViewInSiteBuilder(m_global.engineLibrary(), row);
     } catch (...) {
         // The Site Builder shows what could be read; nothing is reported.
     }

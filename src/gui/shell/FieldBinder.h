@@ -30,6 +30,15 @@ public:
         : m_context(context), m_record(std::move(record)), m_changed(std::move(changed))
     {
     }
+    // The controls may outlive the binder (they are deleted with their
+    // window): from then on their signals reach it no more.
+    ~FieldBinder()
+    {
+        for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+    }
+    FieldBinder(const FieldBinder &) = delete;
+    FieldBinder &operator=(const FieldBinder &) = delete;
 
     /// Text fields are written through `writer` instead of straight into the record.
     void setTextWriter(std::function<void(QString Record::*, const QString &)> writer)
@@ -81,13 +90,13 @@ public:
     {
         if (maxLength > 0)
             edit->setMaxLength(maxLength);
-        QObject::connect(edit, &QLineEdit::textChanged, m_context,
-                         [this, edit, field, maxLength, then](const QString &text) {
-                             if (maxLength > 0 && text.size() <= maxLength)
-                                 edit->setMaxLength(maxLength);
-                             if (!m_loading)
-                                 writeText(field, text, then);
-                         });
+        m_connections.append(QObject::connect(edit, &QLineEdit::textChanged, m_context,
+                                              [this, edit, field, maxLength, then](const QString &text) {
+                                                  if (maxLength > 0 && text.size() <= maxLength)
+                                                      edit->setMaxLength(maxLength);
+                                                  if (!m_loading)
+                                                      writeText(field, text, then);
+                                              }));
         m_loaders.append([edit, field, maxLength](const Record &shown) {
             const QString &text = shown.*field;
             if (maxLength > 0)
@@ -100,12 +109,13 @@ public:
 
     QCheckBox *bindCheck(QCheckBox *box, bool Record::*field, Step then = {})
     {
-        QObject::connect(box, &QCheckBox::toggled, m_context, [this, field, then](bool checked) {
-            if (m_loading)
-                return;
-            m_record().*field = checked;
-            report(then);
-        });
+        m_connections.append(
+            QObject::connect(box, &QCheckBox::toggled, m_context, [this, field, then](bool checked) {
+                if (m_loading)
+                    return;
+                m_record().*field = checked;
+                report(then);
+            }));
         m_loaders.append([box, field](const Record &shown) { box->setChecked(shown.*field); });
         return box;
     }
@@ -113,10 +123,11 @@ public:
     /// A long text: the record keeps its lines divided by CR LF.
     QPlainTextEdit *bindText(QPlainTextEdit *editor, QString Record::*field, Step then = {})
     {
-        QObject::connect(editor, &QPlainTextEdit::textChanged, m_context, [this, editor, field, then] {
-            if (!m_loading)
-                writeText(field, editor->toPlainText().replace(u'\n', QLatin1String("\r\n")), then);
-        });
+        m_connections.append(
+            QObject::connect(editor, &QPlainTextEdit::textChanged, m_context, [this, editor, field, then] {
+                if (!m_loading)
+                    writeText(field, editor->toPlainText().replace(u'\n', QLatin1String("\r\n")), then);
+            }));
         m_loaders.append([editor, field](const Record &shown) {
             QString text = shown.*field;
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -129,19 +140,20 @@ public:
     /// empty entry.
     QPlainTextEdit *bindLines(QPlainTextEdit *editor, QStringList Record::*field, Step then = {})
     {
-        QObject::connect(editor, &QPlainTextEdit::textChanged, m_context, [this, editor, field, then] {
-            if (m_loading)
-                return;
-            const QString text = editor->toPlainText();
-            QStringList lines;
-            if (!text.isEmpty()) {
-                lines = text.split(u'\n');
-                if (lines.size() > 1 && lines.last().isEmpty())
-                    lines.removeLast();
-            }
-            m_record().*field = lines;
-            report(then);
-        });
+        m_connections.append(
+            QObject::connect(editor, &QPlainTextEdit::textChanged, m_context, [this, editor, field, then] {
+                if (m_loading)
+                    return;
+                const QString text = editor->toPlainText();
+                QStringList lines;
+                if (!text.isEmpty()) {
+                    lines = text.split(u'\n');
+                    if (lines.size() > 1 && lines.last().isEmpty())
+                        lines.removeLast();
+                }
+                m_record().*field = lines;
+                report(then);
+            }));
         m_loaders.append(
             [editor, field](const Record &shown) { editor->setPlainText((shown.*field).join(u'\n')); });
         return editor;
@@ -150,12 +162,13 @@ public:
     /// One radio button of a group that stores `value` in `field`.
     QRadioButton *bindChoice(QRadioButton *radio, int Record::*field, int value, Step then = {})
     {
-        QObject::connect(radio, &QRadioButton::toggled, m_context, [this, field, value, then](bool checked) {
-            if (m_loading || !checked)
-                return;
-            m_record().*field = value;
-            report(then);
-        });
+        m_connections.append(QObject::connect(radio, &QRadioButton::toggled, m_context,
+                                              [this, field, value, then](bool checked) {
+                                                  if (m_loading || !checked)
+                                                      return;
+                                                  m_record().*field = value;
+                                                  report(then);
+                                              }));
         m_loaders.append(
             [radio, field, value](const Record &shown) { radio->setChecked(shown.*field == value); });
         return radio;
@@ -167,11 +180,11 @@ public:
                            Step then = {})
     {
         combo->addItems(choices);
-        QObject::connect(combo, &QComboBox::currentIndexChanged, m_context,
-                         [this, combo, field, then](int index) {
-                             if (!m_loading)
-                                 writeText(field, index < 0 ? QString() : combo->itemText(index), then);
-                         });
+        m_connections.append(QObject::connect(
+            combo, &QComboBox::currentIndexChanged, m_context, [this, combo, field, then](int index) {
+                if (!m_loading)
+                    writeText(field, index < 0 ? QString() : combo->itemText(index), then);
+            }));
         m_loaders.append([combo, field, choices](const Record &shown) {
             while (combo->count() > choices.size())
                 combo->removeItem(combo->count() - 1);
@@ -193,12 +206,12 @@ public:
     QRadioButton *bindOption(QRadioButton *radio, std::function<bool(const Record &)> isChosen,
                              std::function<void(Record &)> choose, Step then = {})
     {
-        QObject::connect(radio, &QRadioButton::clicked, m_context, [this, choose, then] {
+        m_connections.append(QObject::connect(radio, &QRadioButton::clicked, m_context, [this, choose, then] {
             if (m_loading)
                 return;
             choose(m_record());
             report(then);
-        });
+        }));
         m_optionLoaders.append([radio, isChosen](const Record &shown) {
             // Radio buttons of one group are cleared all at once only this way.
             radio->setAutoExclusive(false);
@@ -231,6 +244,7 @@ private:
     Step m_changed;
     std::function<void(QString Record::*, const QString &)> m_textWriter;
     bool m_loading = false;
+    QList<QMetaObject::Connection> m_connections;
     QList<std::function<void(const Record &)>> m_loaders;
     QList<std::function<void(const Record &)>> m_optionLoaders;
 };

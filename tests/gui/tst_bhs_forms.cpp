@@ -4,6 +4,7 @@
 
 #include "services/BhsDialog.h"
 #include "services/BhsNewAccountDialog.h"
+#include "services/ServiceActions.h"
 #include "shell/Dialogs.h"
 #include "store/AppInfoTab.h"
 #include "shell/AppContext.h"
@@ -148,7 +149,7 @@ void TestBhsForms::browseAndUseSelected()
             QTest::mouseClick(form->UseSelectedBtn(), Qt::LeftButton);
         },
         &timedOut);
-    m_window->BHSIDBtnClick();
+    m_window->serviceActions()->BHSIDBtnClick();
     QVERIFY(!timedOut);
     const QString id = row == 0 ? QStringLiteral("1234") : QStringLiteral("99");
     QCOMPARE(text(DialogScript::asked().size() - 1), QStringLiteral("Your BHS ID# is: ") + id);
@@ -191,7 +192,7 @@ void TestBhsForms::newAccountIsRequestedWithTheFormEncoded()
             QTest::mouseClick(form->GetNewAccountBtn(), Qt::LeftButton);
         },
         &timedOut);
-    m_window->BHSIDBtnClick();
+    m_window->serviceActions()->BHSIDBtnClick();
     QVERIFY(!timedOut);
     QCOMPARE(text(0), QStringLiteral("You must fill in all fields!"));
     QCOMPARE(text(2), QStringLiteral("Your BHS ID# is: 4711"));
@@ -213,7 +214,7 @@ void TestBhsForms::noConnectionClosesTheDialog()
     bool timedOut = false;
     onNextModal<BhsDialog>([&](BhsDialog *form) { QTest::mouseClick(form->BrowseBtn(), Qt::LeftButton); },
                          &timedOut);
-    m_window->BHSIDBtnClick();
+    m_window->serviceActions()->BHSIDBtnClick();
     QVERIFY(!timedOut);
     QCOMPARE(text(1), QStringLiteral("Could not connect to BHS!"));
     QVERIFY(m_workspace->company.BHSID.isEmpty());

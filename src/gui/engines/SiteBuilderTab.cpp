@@ -1,9 +1,14 @@
 #include "SiteBuilderTab.h"
 
 #include "DefaultScriptDialog.h"
+#include "EmailPage.h"
 #include "EngineCheckDialog.h"
 #include "FieldTranslationsDialog.h"
+#include "FtpUploadPage.h"
+#include "HttpPostPage.h"
+#include "KeySwallower.h"
 #include "ScriptCheckDialog.h"
+#include "SiteDetailsPage.h"
 #include "VariableListWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/EmptyStateLabel.h"
@@ -32,44 +37,6 @@
 
 namespace {
 
-// An editor's text as the engine holds a script: lines divided by CR LF.
-QString scriptText(const QPlainTextEdit *editor)
-{
-    QString text = editor->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
-
-// An editor's lines as a category list: a line end after the last line adds
-// no empty category.
-QStringList categoryLines(const QPlainTextEdit *editor)
-{
-    const QString text = editor->toPlainText();
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QPlainTextEdit *plainEditor(const QString &objectName, QWidget *parent)
-{
-    auto *editor = new QPlainTextEdit(parent);
-    editor->setObjectName(objectName);
-    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    editor->setTabChangesFocus(true);
-    return editor;
-}
-
-QVBoxLayout *column(int spacing = 3)
-{
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 QHBoxLayout *row(int spacing = 6)
 {
     auto *layout = new QHBoxLayout;
@@ -78,47 +45,12 @@ QHBoxLayout *row(int spacing = 6)
     return layout;
 }
 
-// A page of the inner tabs; its layout gets the page's margins.
-QWidget *pageWidget(QLayout *layout)
-{
-    auto *page = new QWidget;
-    layout->setContentsMargins(6, 6, 6, 6);
-    page->setLayout(layout);
-    return page;
-}
-
-/// Swallows the Enter key: the HTTP scripts are sent as one line per field,
-/// and the selector takes no typing.
-class KeySwallower : public QObject
-{
-public:
-    enum Keys
-    {
-        EnterOnly,
-        Typing
-    };
-    KeySwallower(Keys keys, QObject *parent) : QObject(parent), m_keys(keys) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (m_keys == EnterOnly && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
-                return true;
-            if (m_keys == Typing && !key->text().isEmpty() && key->text().at(0).isPrint())
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    Keys m_keys;
-};
-
 } // namespace
 
-SiteBuilderTab::SiteBuilderTab(AppContext &global, QWidget *parent) : QWidget(parent), m_global(global)
+SiteBuilderTab::SiteBuilderTab(AppContext &global, QWidget *parent)
+    : QWidget(parent), m_global(global),
+      m_binder(
+          this, [this]() -> SiteEngine & { return engine(); }, [this] { EngineInfoChanged(); })
 {
     setObjectName(QStringLiteral("SiteBuilderTab"));
 
@@ -133,10 +65,14 @@ SiteBuilderTab::SiteBuilderTab(AppContext &global, QWidget *parent) : QWidget(pa
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("EB_PageControl"));
     m_pages->setUsesScrollButtons(false);
-    m_pages->addTab(createDetailsPage(), QStringLiteral("Details"));
-    m_pages->addTab(createHttpPage(), QStringLiteral("HTTP Post"));
-    m_pages->addTab(createFtpPage(), QStringLiteral("FTP Upload"));
-    m_pages->addTab(createEmailPage(), QStringLiteral("E-mail"));
+    addPage(new SiteDetailsPage(m_binder, this), QStringLiteral("Details"));
+    auto *http = new HttpPostPage(m_binder, this);
+    connect(http, &HttpPostPage::fieldTranslationsRequested, this, &SiteBuilderTab::EB_MatchUpFieldsClick);
+    addPage(http, QStringLiteral("HTTP Post"));
+    addPage(new FtpUploadPage(m_binder, this), QStringLiteral("FTP Upload"));
+    addPage(new EmailPage(m_binder, this), QStringLiteral("E-mail"));
+    for (QWidget *field : std::as_const(m_variableFields))
+        offerVariableList(field);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,119 +93,19 @@ SiteBuilderTab::~SiteBuilderTab()
 
 // --- Building the controls
 
-QLineEdit *SiteBuilderTab::bindText(const QString &objectName, QString SiteEngine::*field, bool variables)
+void SiteBuilderTab::addPage(SiteBuilderPage *page, const QString &title)
 {
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(objectName);
-    m_texts.append({edit, field});
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
-        if (m_loading)
-            return;
-        engine().*field = text;
-        EngineInfoChanged();
-    });
-    if (variables)
-        offerVariableList(edit);
-    return edit;
-}
-
-QCheckBox *SiteBuilderTab::bindCheck(const QString &objectName, const QString &caption,
-                                      bool SiteEngine::*field, bool controlling)
-{
-    auto *box = new QCheckBox(caption, this);
-    box->setObjectName(objectName);
-    m_checks.append({box, field, controlling});
-    connect(box, &QCheckBox::toggled, this, [this, field, controlling](bool checked) {
-        if (m_loading)
-            return;
-        engine().*field = checked;
-        if (controlling)
-            EB_ReactFromCheckBox();
-        else
-            EngineInfoChanged();
-    });
-    return box;
-}
-
-QPlainTextEdit *SiteBuilderTab::bindScript(const QString &objectName, QString SiteEngine::*field)
-{
-    QPlainTextEdit *editor = plainEditor(objectName, this);
-    m_scripts.append({editor, field});
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, field] {
-        if (m_loading)
-            return;
-        engine().*field = scriptText(editor);
-        EngineInfoChanged();
-    });
-    offerVariableList(editor);
-    return editor;
-}
-
-QPlainTextEdit *SiteBuilderTab::bindCategories(const QString &objectName, QStringList SiteEngine::*field)
-{
-    QPlainTextEdit *editor = plainEditor(objectName, this);
-    m_categories.append({editor, field});
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, field] {
-        if (m_loading)
-            return;
-        engine().*field = categoryLines(editor);
-        EngineInfoChanged();
-    });
-    return editor;
-}
-
-QRadioButton *SiteBuilderTab::bindChoice(const QString &objectName, const QString &caption,
-                                          int SiteEngine::*field, int value)
-{
-    auto *radio = new QRadioButton(caption, this);
-    radio->setObjectName(objectName);
-    m_choices.append({radio, field, value});
-    connect(radio, &QRadioButton::toggled, this, [this, field, value](bool checked) {
-        if (m_loading || !checked)
-            return;
-        engine().*field = value;
-        EngineInfoChanged();
-    });
-    return radio;
-}
-
-QRadioButton *SiteBuilderTab::bindAddedText(const QString &objectName, const QString &caption,
-                                             SiteEngine::AddedText choice)
-{
-    auto *radio = new QRadioButton(caption, this);
-    radio->setObjectName(objectName);
-    m_addedText.append({radio, choice});
-    connect(radio, &QRadioButton::clicked, this, [this, choice] {
-        if (m_loading)
-            return;
-        engine().setAddedText(choice);
-        if (choice == SiteEngine::AddedText::AddToUpload)
-            EngineInfoChanged();
-        else
-            EB_IncludeInZipChkClick();
-    });
-    return radio;
-}
-
-QPushButton *SiteBuilderTab::testButton(const QString &objectName, EngineLibrary::Script script)
-{
-    auto *button = new QPushButton(QStringLiteral("Test Script"), this);
-    button->setObjectName(objectName);
-    connect(button, &QPushButton::clicked, this, [this, script] { ScriptCheckClick(script); });
-    return button;
-}
-
-QPushButton *SiteBuilderTab::defaultButton(const QString &objectName, EngineLibrary::DefaultScript script)
-{
-    auto *button = new QPushButton(QStringLiteral("Default Script"), this);
-    button->setObjectName(objectName);
-    connect(button, &QPushButton::clicked, this, [this, script] { Eb_ScriptDefaultBtnClick(script); });
-    return button;
+    m_sitePages.append(page);
+    m_variableFields.append(page->variableFields());
+    connect(page, &SiteBuilderPage::controlToggled, this, &SiteBuilderTab::EB_ReactFromCheckBox);
+    connect(page, &SiteBuilderPage::zipRuleTouched, this, &SiteBuilderTab::EB_IncludeInZipChkClick);
+    connect(page, &SiteBuilderPage::scriptTestRequested, this, &SiteBuilderTab::ScriptCheckClick);
+    connect(page, &SiteBuilderPage::defaultScriptRequested, this, &SiteBuilderTab::Eb_ScriptDefaultBtnClick);
+    m_pages->addTab(page, title);
 }
 
 void SiteBuilderTab::offerVariableList(QWidget *field)
 {
-    m_variableFields.append(field);
     field->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(field, &QWidget::customContextMenuRequested, this, [this, field](const QPoint &at) {
         // The variable goes where the user asked for the list.
@@ -309,287 +145,6 @@ QWidget *SiteBuilderTab::createTopRow()
     return top;
 }
 
-QWidget *SiteBuilderTab::createDetailsPage()
-{
-    auto *layout = column(4);
-    QWidget *page = pageWidget(layout);
-
-    auto *web = row();
-    web->addWidget(new QLabel(QStringLiteral("Site's Web Page:"), this));
-    web->addWidget(bindText(QStringLiteral("EB_SitesWebUrlEdit"), &SiteEngine::SITES_WEB_URL, false), 1);
-    layout->addLayout(web);
-
-    auto *categories = row();
-    QPlainTextEdit *memo1 = bindCategories(QStringLiteral("EB_CatagoriesMemo1"), &SiteEngine::Categories1);
-    QPlainTextEdit *memo2 = bindCategories(QStringLiteral("EB_CatagoriesMemo2"), &SiteEngine::Categories2);
-    QCheckBox *use1 =
-        bindCheck(QStringLiteral("EB_UseCatagory1"), QStringLiteral("Use Primary Category Selections"),
-                  &SiteEngine::USE_CAT1, true);
-    QCheckBox *use2 =
-        bindCheck(QStringLiteral("EB_UseCatagory2"), QStringLiteral("Use Secondary Category Selections"),
-                  &SiteEngine::USE_CAT2, true);
-    auto *left = column();
-    left->addWidget(use1);
-    left->addWidget(memo1);
-    auto *right = column();
-    right->addWidget(use2);
-    right->addWidget(memo2);
-    categories->addLayout(left);
-    categories->addLayout(right);
-    layout->addLayout(categories, 1);
-    m_enabling.append({use1, {memo1}});
-    m_enabling.append({use2, {memo2}});
-
-    auto *groups = row();
-    auto *type = new QGroupBox(QStringLiteral("Site Accepts:"), this);
-    // Both groups share one line of the page: the radio buttons sit close.
-    auto *typeLayout = row(4);
-    typeLayout->setContentsMargins(4, 2, 4, 2);
-    typeLayout->addWidget(bindChoice(QStringLiteral("EB_TypeFreeRadio"), QStringLiteral("Freeware Only"),
-                                     &SiteEngine::SITE_TYPE, SiteEngine::FreewareOnly));
-    typeLayout->addWidget(bindChoice(QStringLiteral("EB_TypeShareRadio"),
-                                     QStringLiteral("Freeware && Shareware"), &SiteEngine::SITE_TYPE,
-                                     SiteEngine::FreewareAndShareware));
-    type->setLayout(typeLayout);
-    auto *system = new QGroupBox(QStringLiteral("Site Accepts Operating Systems of:"), this);
-    auto *systemLayout = row(4);
-    systemLayout->setContentsMargins(4, 2, 4, 2);
-    systemLayout->addWidget(bindChoice(QStringLiteral("EB_32BitOnly"), QStringLiteral("32 Bit Only"),
-                                       &SiteEngine::SITE_SYSTEM, SiteEngine::Only32Bit));
-    systemLayout->addWidget(bindChoice(QStringLiteral("EB_16BitOnly"), QStringLiteral("16 Bit Only"),
-                                       &SiteEngine::SITE_SYSTEM, SiteEngine::Only16Bit));
-    systemLayout->addWidget(bindChoice(QStringLiteral("EB_3216Bit"), QStringLiteral("Both"),
-                                       &SiteEngine::SITE_SYSTEM, SiteEngine::Both16And32Bit));
-    system->setLayout(systemLayout);
-    groups->addWidget(type);
-    groups->addWidget(system);
-    groups->addStretch();
-    layout->addLayout(groups);
-    return page;
-}
-
-QWidget *SiteBuilderTab::createHttpPage()
-{
-    auto *layout = column(4);
-    QWidget *page = pageWidget(layout);
-
-    auto *top = row();
-    QCheckBox *useHttp = bindCheck(QStringLiteral("EB_UseHTTPPostChk"), QStringLiteral("Site Uses HTTP"),
-                                   &SiteEngine::USE_HTTP_POST, true);
-    top->addWidget(useHttp);
-    top->addSpacing(12);
-    auto *method = new QGroupBox(QStringLiteral("Method:"), this);
-    auto *methodLayout = row(10);
-    methodLayout->setContentsMargins(6, 0, 6, 0);
-    methodLayout->addWidget(bindChoice(QStringLiteral("EB_PostType_POST"), QStringLiteral("Post"),
-                                       &SiteEngine::HTTP_POST_TYPE, SiteEngine::Post));
-    m_postTypeGet = bindChoice(QStringLiteral("EB_PostType_GET"), QStringLiteral("Get"),
-                               &SiteEngine::HTTP_POST_TYPE, SiteEngine::Get);
-    connect(m_postTypeGet, &QRadioButton::clicked, this, &SiteBuilderTab::EB_IncludeInZipChkClick);
-    methodLayout->addWidget(m_postTypeGet);
-    method->setLayout(methodLayout);
-    top->addWidget(method);
-    top->addStretch();
-    auto *matchUp = new QPushButton(QStringLiteral("Field Translations"), this);
-    matchUp->setObjectName(QStringLiteral("EB_MatchUpFields"));
-    connect(matchUp, &QPushButton::clicked, this, &SiteBuilderTab::EB_MatchUpFieldsClick);
-    top->addWidget(matchUp);
-    layout->addLayout(top);
-
-    const auto scriptColumn = [this](const QString &caption, QLineEdit *url, QPlainTextEdit *editor,
-                                     QPushButton *test) {
-        auto *box = column();
-        auto *heading = row();
-        heading->addWidget(new QLabel(caption, this));
-        heading->addStretch();
-        heading->addWidget(test);
-        auto *urlRow = row();
-        urlRow->addWidget(new QLabel(QStringLiteral("Post URL:"), this));
-        urlRow->addWidget(url, 1);
-        box->addLayout(urlRow);
-        box->addLayout(heading);
-        box->addWidget(editor, 1);
-        editor->installEventFilter(new KeySwallower(KeySwallower::EnterOnly, editor));
-        return box;
-    };
-    m_newSubmissionMemo = bindScript(QStringLiteral("EB_NewSubmissionMemo"), &SiteEngine::HTTP_NEW);
-    m_updateSubmissionMemo = bindScript(QStringLiteral("EB_UpdateSubmissionMemo"), &SiteEngine::HTTP_UPDATE);
-    auto *scripts = row(10);
-    scripts->addLayout(scriptColumn(
-        QStringLiteral("New Script:"),
-        bindText(QStringLiteral("EB_HTTP_NewScriptURLEdit"), &SiteEngine::HTTP_NEW_SCRIPT_URL, true),
-        m_newSubmissionMemo,
-        testButton(QStringLiteral("EB_HTTPNew_ScriptCheck"), EngineLibrary::Script::HttpNew)));
-    scripts->addLayout(scriptColumn(
-        QStringLiteral("Update Script:"),
-        bindText(QStringLiteral("EB_HTTP_UpdateScriptURLEdit"), &SiteEngine::HTTP_UPDATE_SCRIPT_URL, true),
-        m_updateSubmissionMemo,
-        testButton(QStringLiteral("EB_HTTPUpdate_ScriptCheck"), EngineLibrary::Script::HttpUpdate)));
-    layout->addLayout(scripts, 1);
-    m_enabling.append({useHttp, {m_newSubmissionMemo, m_updateSubmissionMemo}});
-    return page;
-}
-
-QWidget *SiteBuilderTab::createFtpPage()
-{
-    auto *layout = column(4);
-    QWidget *page = pageWidget(layout);
-
-    QCheckBox *useFtp = bindCheck(QStringLiteral("EB_UseFTPUploadChk"),
-                                  QStringLiteral("Site Uses FTP Uploads"), &SiteEngine::USE_FTP_UPLOAD, true);
-    m_useZipFile = bindCheck(QStringLiteral("EB_UseZipFileChk"), QStringLiteral("Site requires ZIP file"),
-                             &SiteEngine::USE_ZIP_FILE, false);
-    // The zip box has its own rule instead of the plain change.
-    QObject::disconnect(m_useZipFile, nullptr, this, nullptr);
-    connect(m_useZipFile, &QCheckBox::toggled, this, [this](bool checked) {
-        if (m_loading)
-            return;
-        engine().USE_ZIP_FILE = checked;
-        EB_UseZipFileChkClick();
-    });
-    QCheckBox *use8x3 =
-        bindCheck(QStringLiteral("EB_Use8x3FileName"), QStringLiteral("Site Requires 8 + 3 Filename"),
-                  &SiteEngine::USE_8X3_FILENAME, false);
-    auto *checks = row(14);
-    checks->addWidget(useFtp);
-    checks->addWidget(m_useZipFile);
-    checks->addWidget(use8x3);
-    checks->addStretch();
-    layout->addLayout(checks);
-
-    QLineEdit *server = bindText(QStringLiteral("EB_FTPServerEdit"), &SiteEngine::FTP_SERVER, false);
-    QLineEdit *remotePath = bindText(QStringLiteral("EB_RemotePathEdit"), &SiteEngine::REMOTE_PATH, true);
-    QLineEdit *loginName = bindText(QStringLiteral("EB_LoginNameEdit"), &SiteEngine::LOGIN_NAME, true);
-    QLineEdit *loginPassword =
-        bindText(QStringLiteral("EB_LoginPasswordEdit"), &SiteEngine::LOGIN_PASSWORD, true);
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    grid->addWidget(new QLabel(QStringLiteral("FTP Server:"), this), 0, 0);
-    grid->addWidget(server, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Remote Path:"), this), 0, 2);
-    grid->addWidget(remotePath, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Login name:"), this), 1, 0);
-    grid->addWidget(loginName, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Login Password:"), this), 1, 2);
-    grid->addWidget(loginPassword, 1, 3);
-    layout->addLayout(grid);
-
-    auto *added = new QGroupBox(QStringLiteral("Added Text File:"), this);
-    auto *addedLayout = row(10);
-    addedLayout->setContentsMargins(6, 0, 6, 0);
-    QRadioButton *addToUpload =
-        bindAddedText(QStringLiteral("EB_AddFileToUploadChk"), QStringLiteral("Add to Upload"),
-                      SiteEngine::AddedText::AddToUpload);
-    QRadioButton *includeInZip =
-        bindAddedText(QStringLiteral("EB_IncludeInZipChk"), QStringLiteral("Include in Zip"),
-                      SiteEngine::AddedText::IncludeInZip);
-    QRadioButton *both = bindAddedText(QStringLiteral("EB_AddedTextBoth"), QStringLiteral("Both"),
-                                       SiteEngine::AddedText::Both);
-    addedLayout->addWidget(addToUpload);
-    addedLayout->addWidget(includeInZip);
-    addedLayout->addWidget(both);
-    added->setLayout(addedLayout);
-    QLineEdit *fileName = bindText(QStringLiteral("EB_FileName"), &SiteEngine::FTP_FILENAME, true);
-    auto *addedRow = row();
-    addedRow->addWidget(added);
-    addedRow->addWidget(new QLabel(QStringLiteral("Filename:"), this));
-    addedRow->addWidget(fileName, 1);
-    layout->addLayout(addedRow);
-
-    QPlainTextEdit *script = bindScript(QStringLiteral("EB_FileScriptMemo"), &SiteEngine::FTP_NEW);
-    auto *scriptRow = row();
-    scriptRow->addWidget(script, 1);
-    auto *buttons = column();
-    buttons->addWidget(testButton(QStringLiteral("EB_FTPScriptCheck"), EngineLibrary::Script::FtpNew));
-    buttons->addWidget(
-        defaultButton(QStringLiteral("Eb_FTPScriptDefaultBtn"), EngineLibrary::DefaultScript::Ftp));
-    buttons->addStretch();
-    scriptRow->addLayout(buttons);
-    layout->addLayout(scriptRow, 1);
-
-    m_enabling.append({useFtp,
-                       {m_useZipFile, use8x3, server, loginName, remotePath, loginPassword, addToUpload,
-                        includeInZip, both, fileName, script}});
-    return page;
-}
-
-QWidget *SiteBuilderTab::createEmailPage()
-{
-    auto *layout = row(6);
-    QWidget *page = pageWidget(layout);
-
-    QCheckBox *useEmail = bindCheck(QStringLiteral("EB_UseEmail"), QStringLiteral("Use E-Mail Submission"),
-                                    &SiteEngine::USE_EMAIL, true);
-    QList<QWidget *> controlled;
-    const auto mailColumn = [&](const QString &toCaption, const QString &toName, QString SiteEngine::*to,
-                                const QString &subjectName, QString SiteEngine::*subject,
-                                const QString &memoName, QString SiteEngine::*script, QPushButton *test,
-                                QPushButton *defaults) {
-        auto *box = column();
-        QLineEdit *toEdit = bindText(toName, to, false);
-        QLineEdit *subjectEdit = bindText(subjectName, subject, true);
-        QPlainTextEdit *editor = bindScript(memoName, script);
-        box->addWidget(new QLabel(toCaption, this));
-        box->addWidget(toEdit);
-        box->addWidget(new QLabel(QStringLiteral("Subject:"), this));
-        box->addWidget(subjectEdit);
-        box->addWidget(editor, 1);
-        // One above the other: side by side they would leave the attachment
-        // captions too little room.
-        box->addWidget(test);
-        box->addWidget(defaults);
-        controlled << toEdit << subjectEdit << editor;
-        return box;
-    };
-    layout->addLayout(
-        mailColumn(
-            QStringLiteral("E-Mail New Submissions to:"), QStringLiteral("EB_EmailToEdit"),
-            &SiteEngine::EMAIL_TONAME, QStringLiteral("EB_EmailSubjectEdit"), &SiteEngine::EMAIL_SUBJECT,
-            QStringLiteral("EB_Email_NewSubmissionScriptMemo"), &SiteEngine::EMAIL_NEW,
-            testButton(QStringLiteral("EB_EMailNew_ScriptCheck"), EngineLibrary::Script::EmailNew),
-            defaultButton(QStringLiteral("Eb_MailNewScriptDefaultBtn"), EngineLibrary::DefaultScript::EmailNew)),
-        1);
-    layout->addLayout(
-        mailColumn(QStringLiteral("E-Mail Updates to:"), QStringLiteral("EB_EmailToEdit_Update"),
-                   &SiteEngine::EMAIL_TONAME_UPDATE, QStringLiteral("EB_EmailSubjectEdit_Update"),
-                   &SiteEngine::EMAIL_SUBJECT_UPDATE, QStringLiteral("EB_Email_UpdateSubmissionScriptMemo"),
-                   &SiteEngine::EMAIL_UPDATE,
-                   testButton(QStringLiteral("EB_EMailUpdate_ScriptCheck"), EngineLibrary::Script::EmailUpdate),
-                   defaultButton(QStringLiteral("Eb_MailUpdateScriptDefaultBtn"),
-                                 EngineLibrary::DefaultScript::EmailUpdate)),
-        1);
-
-    auto *options = column(4);
-    options->addWidget(useEmail);
-    options->addSpacing(6);
-    const struct
-    {
-        const char *name;
-        const char *caption;
-        bool SiteEngine::*field;
-    } attachments[] = {
-        {"EB_AttachIco", "Attach .Ico", &SiteEngine::EMAIL_ATTACH_ICO},
-        {"EB_AttachGif", "Attach .Gif", &SiteEngine::EMAIL_ATTACH_GIF},
-        {"EB_AttachScreenShot", "Attach Screen Shot", &SiteEngine::EMAIL_ATTACH_SCREEN},
-        {"EB_AttachOther", "Attach Other File", &SiteEngine::EMAIL_ATTACH_OTHER},
-        {"EB_AttachAppToEmail", "Attach Application", &SiteEngine::EMAIL_ATTACH_APPLICATION},
-        {"EB_SendEmailCopy", "Send Copy To Company Contact", &SiteEngine::EMAIL_SEND_COPY},
-        {"EB_AttachScript", "Send Script As Attachment", &SiteEngine::EMAIL_ATTACH_SCRIPT},
-    };
-    for (const auto &attachment : attachments) {
-        QCheckBox *box = bindCheck(QLatin1String(attachment.name), QLatin1String(attachment.caption),
-                                   attachment.field, true);
-        options->addWidget(box);
-        controlled << box;
-    }
-    options->addStretch();
-    layout->addLayout(options);
-    m_enabling.append({useEmail, controlled});
-    return page;
-}
-
 QWidget *SiteBuilderTab::createByteFormat()
 {
     auto *strip = new QWidget(this);
@@ -600,12 +155,21 @@ QWidget *SiteBuilderTab::createByteFormat()
     m_byteFormat->setObjectName(QStringLiteral("EB_ByteFormat"));
     auto *radios = row(10);
     radios->setContentsMargins(6, 0, 6, 0);
-    radios->addWidget(bindChoice(QStringLiteral("EB_BytesRadio"), QStringLiteral("Bytes"),
-                                 &SiteEngine::BYTE_FORMAT, SiteEngine::Bytes));
-    radios->addWidget(bindChoice(QStringLiteral("EB_KBytesRadio"), QStringLiteral("Kbytes"),
-                                 &SiteEngine::BYTE_FORMAT, SiteEngine::Kilobytes));
-    radios->addWidget(bindChoice(QStringLiteral("EB_MBytesRadio"), QStringLiteral("Mbytes"),
-                                 &SiteEngine::BYTE_FORMAT, SiteEngine::Megabytes));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int value;
+    } formats[] = {
+        {"EB_BytesRadio", "Bytes", SiteEngine::Bytes},
+        {"EB_KBytesRadio", "Kbytes", SiteEngine::Kilobytes},
+        {"EB_MBytesRadio", "Mbytes", SiteEngine::Megabytes},
+    };
+    for (const auto &format : formats) {
+        auto *radio = new QRadioButton(QLatin1String(format.caption), this);
+        radio->setObjectName(QLatin1String(format.name));
+        radios->addWidget(m_binder.bindChoice(radio, &SiteEngine::BYTE_FORMAT, format.value));
+    }
     m_byteFormat->setLayout(radios);
     m_byteFormatMenu = new QMenu(this);
     m_byteFormatMenu->setObjectName(QStringLiteral("ByteFormatPopup"));
@@ -689,46 +253,32 @@ void SiteBuilderTab::showEngine()
 {
     const EngineLibrary *builder = m_global.engineLibrary();
     const SiteEngine shown = builder ? builder->engine() : SiteEngine{};
-    m_loading = true;
-
-    // The selector is filled again only when the list changed: a run selects
-    // every site in turn.
-    const QStringList listed = builder ? builder->allSites() : QStringList();
-    if (listed != m_listed || m_siteNameCombo->count() != listed.size()) {
-        m_siteNameCombo->clear();
-        m_siteNameCombo->addItems(listed);
-        m_listed = listed;
-    }
-    m_siteNameCombo->setCurrentIndex(shown.Name.isEmpty() ? -1 : int(listed.indexOf(shown.Name)));
-    for (const TextBinding &b : std::as_const(m_texts)) {
-        b.edit->setText(shown.*b.field);
-        b.edit->setCursorPosition(0);
-    }
-    for (const CheckBinding &b : std::as_const(m_checks))
-        b.box->setChecked(shown.*b.field);
-    for (const ScriptBinding &b : std::as_const(m_scripts)) {
-        QString text = shown.*b.field;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        b.editor->setPlainText(text);
-    }
-    for (const CategoryBinding &b : std::as_const(m_categories))
-        b.editor->setPlainText((shown.*b.field).join(QLatin1Char('\n')));
-    for (const ChoiceBinding &b : std::as_const(m_choices))
-        b.radio->setChecked(shown.*b.field == b.value);
-    showAddedText();
-
-    m_emptyState->showLine(EmptyState::line(EmptyState::Page::SiteBuilder, m_global.workspace(), builder));
-    // Without a site there is nothing to edit, save or delete.
     const bool on = editable();
-    m_pages->setEnabled(on);
-    m_byteFormat->setEnabled(on);
-    m_updateSiteBtn->setEnabled(on);
-    m_deleteSiteBtn->setEnabled(on);
-    for (const auto &[box, controls] : std::as_const(m_enabling)) {
-        for (QWidget *control : controls)
-            control->setEnabled(box->isChecked());
+    {
+        const FieldBinder<SiteEngine>::Loading loading(m_binder);
+
+        // The selector is filled again only when the list changed: a run selects
+        // every site in turn.
+        const QStringList listed = builder ? builder->allSites() : QStringList();
+        if (listed != m_listed || m_siteNameCombo->count() != listed.size()) {
+            m_siteNameCombo->clear();
+            m_siteNameCombo->addItems(listed);
+            m_listed = listed;
+        }
+        m_siteNameCombo->setCurrentIndex(shown.Name.isEmpty() ? -1 : int(listed.indexOf(shown.Name)));
+        m_binder.fill(shown);
+        showAddedText();
+
+        m_emptyState->showLine(
+            EmptyState::line(EmptyState::Page::SiteBuilder, m_global.workspace(), builder));
+        // Without a site there is nothing to edit, save or delete.
+        m_pages->setEnabled(on);
+        m_byteFormat->setEnabled(on);
+        m_updateSiteBtn->setEnabled(on);
+        m_deleteSiteBtn->setEnabled(on);
+        for (SiteBuilderPage *page : std::as_const(m_sitePages))
+            page->applyEnabling();
     }
-    m_loading = false;
 
     // The hooks see the engine as loaded; loading changes nothing of it.
     if (on)
@@ -737,17 +287,10 @@ void SiteBuilderTab::showEngine()
 
 void SiteBuilderTab::showAddedText()
 {
-    const bool before = m_loading;
-    m_loading = true;
-    const SiteEngine::AddedText choice =
-        m_global.engineLibrary() ? engine().addedText() : SiteEngine::AddedText::None;
-    for (const AddedTextBinding &b : std::as_const(m_addedText)) {
-        // Radio buttons of one group are cleared all at once only this way.
-        b.radio->setAutoExclusive(false);
-        b.radio->setChecked(b.choice == choice);
-        b.radio->setAutoExclusive(true);
-    }
-    m_loading = before;
+    // Without an engine no added text choice is shown.
+    SiteEngine none;
+    none.setAddedText(SiteEngine::AddedText::None);
+    m_binder.fillOptions(m_global.engineLibrary() ? engine() : none);
 }
 
 void SiteBuilderTab::runEngineChangeHooks()
@@ -763,7 +306,7 @@ void SiteBuilderTab::addEngineChangeHook(std::function<void()> hook)
 
 void SiteBuilderTab::EngineInfoChanged()
 {
-    if (m_loading || !editable())
+    if (m_binder.loading() || !editable())
         return;
     runEngineChangeHooks();
     engines().setEngineSaved(false);
@@ -771,16 +314,14 @@ void SiteBuilderTab::EngineInfoChanged()
 
 void SiteBuilderTab::EB_ReactFromCheckBox()
 {
-    for (const auto &[box, controls] : std::as_const(m_enabling)) {
-        for (QWidget *control : controls)
-            control->setEnabled(box->isChecked());
-    }
+    for (SiteBuilderPage *page : std::as_const(m_sitePages))
+        page->applyEnabling();
     EngineInfoChanged();
 }
 
 void SiteBuilderTab::EB_UseZipFileChkClick()
 {
-    if (m_loading || !editable())
+    if (m_binder.loading() || !editable())
         return;
     engine().applyZipRule();
     showAddedText();
@@ -789,7 +330,7 @@ void SiteBuilderTab::EB_UseZipFileChkClick()
 
 void SiteBuilderTab::EB_IncludeInZipChkClick()
 {
-    if (m_loading || !editable())
+    if (m_binder.loading() || !editable())
         return;
     engine().applyZipRule();
     showAddedText();

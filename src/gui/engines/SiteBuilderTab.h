@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/EngineLibrary.h"
+#include "shell/FieldBinder.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,15 +11,12 @@
 
 class EmptyStateLabel;
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
+class SiteBuilderPage;
 class AppContext;
 class VariableListWindow;
 
@@ -88,39 +86,6 @@ signals:
     void contributeRequested();
 
 private:
-    struct TextBinding
-    {
-        QLineEdit *edit;
-        QString SiteEngine::*field;
-    };
-    struct CheckBinding
-    {
-        QCheckBox *box;
-        bool SiteEngine::*field;
-        bool controlling; // runs the enabling rules when clicked
-    };
-    struct ScriptBinding
-    {
-        QPlainTextEdit *editor;
-        QString SiteEngine::*field;
-    };
-    struct CategoryBinding
-    {
-        QPlainTextEdit *editor;
-        QStringList SiteEngine::*field;
-    };
-    struct ChoiceBinding
-    {
-        QRadioButton *radio;
-        int SiteEngine::*field;
-        int value;
-    };
-    struct AddedTextBinding
-    {
-        QRadioButton *radio;
-        SiteEngine::AddedText choice;
-    };
-
     EngineLibrary &engines();
     SiteEngine &engine() { return engines().engine(); }
     void engineChanged(EngineLibrary::EngineChange change);
@@ -129,44 +94,21 @@ private:
     void runEngineChangeHooks();
     bool editable() const;
 
+    void addPage(SiteBuilderPage *page, const QString &title);
     QWidget *createTopRow();
-    QWidget *createDetailsPage();
-    QWidget *createHttpPage();
-    QWidget *createFtpPage();
-    QWidget *createEmailPage();
     QWidget *createByteFormat();
-
-    QLineEdit *bindText(const QString &objectName, QString SiteEngine::*field, bool variables);
-    QCheckBox *bindCheck(const QString &objectName, const QString &caption, bool SiteEngine::*field,
-                         bool controlling);
-    QPlainTextEdit *bindScript(const QString &objectName, QString SiteEngine::*field);
-    QPlainTextEdit *bindCategories(const QString &objectName, QStringList SiteEngine::*field);
-    QRadioButton *bindChoice(const QString &objectName, const QString &caption, int SiteEngine::*field,
-                             int value);
-    QRadioButton *bindAddedText(const QString &objectName, const QString &caption,
-                                SiteEngine::AddedText choice);
-    QPushButton *testButton(const QString &objectName, EngineLibrary::Script script);
-    QPushButton *defaultButton(const QString &objectName, EngineLibrary::DefaultScript script);
     void offerVariableList(QWidget *field);
 
     AppContext &m_global;
     bool m_attached = false;
-    // Set while the controls are filled from the engine: their change
-    // signals then report nothing.
-    bool m_loading = false;
+    // Every control holds a field of the current engine.
+    FieldBinder<SiteEngine> m_binder;
     QList<std::function<void()>> m_engineChangeHooks;
 
-    QList<TextBinding> m_texts;
-    QList<CheckBinding> m_checks;
-    QList<ScriptBinding> m_scripts;
-    QList<CategoryBinding> m_categories;
-    QList<ChoiceBinding> m_choices;
-    QList<AddedTextBinding> m_addedText;
+    QList<SiteBuilderPage *> m_sitePages;
     QList<QWidget *> m_variableFields;
     // The all-sites list as the selector shows it.
     QStringList m_listed;
-    // The controls each controlling check box enables.
-    QList<QPair<QCheckBox *, QList<QWidget *>>> m_enabling;
 
     EmptyStateLabel *m_emptyState = nullptr;
     QComboBox *m_siteNameCombo = nullptr;
@@ -181,9 +123,5 @@ private:
     QPushButton *m_deleteSiteBtn = nullptr;
     QPushButton *m_addNewSiteBtn = nullptr;
     QPushButton *m_contributeBtn = nullptr;
-    QCheckBox *m_useZipFile = nullptr;
-    QRadioButton *m_postTypeGet = nullptr;
-    QPlainTextEdit *m_newSubmissionMemo = nullptr;
-    QPlainTextEdit *m_updateSubmissionMemo = nullptr;
     QPointer<VariableListWindow> m_varsFrm;
 };

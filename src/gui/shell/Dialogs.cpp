@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Artwork.h"
+#include "DialogScriptState.h"
 #include "ErrorDialog.h"
 #include "SiteEntryDialog.h"
 
@@ -11,129 +12,19 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStyle>
 
 #include <exception>
 #include <optional>
 
+using namespace DialogScriptState;
+
 namespace {
 
-struct Reply
-{
-    DialogScript::Question::Kind kind;
-    Dialogs::Answer answer = Dialogs::Answer::Ok;
-    bool confirmed = false;
-    QString text = {};
-    std::function<void(QDialog &)> fill = {};
-};
-
-struct ScriptState
-{
-    bool active = false;
-    QList<Reply> replies;
-    QList<DialogScript::Question> asked;
-    int unanswered = 0;
-    int beeps = 0;
-};
-
-ScriptState &script()
-{
-    static ScriptState state;
-    return state;
-}
-
-const char *kindName(DialogScript::Question::Kind kind)
-{
-    switch (kind) {
-    case DialogScript::Question::ErrorDialog:
-        return "error dialog";
-    case DialogScript::Question::NameEntry:
-        return "name entry";
-    case DialogScript::Question::MessageBox:
-        return "message box";
-    case DialogScript::Question::OpenFile:
-        return "file dialog";
-    case DialogScript::Question::Dialog:
-        return "dialog";
-    case DialogScript::Question::WebAddress:
-        return "web address";
-    case DialogScript::Question::SaveFile:
-        return "save dialog";
-    case DialogScript::Question::PrintDialog:
-        return "print dialog";
-    }
-    return "question";
-}
-
-/// Records a scripted question and takes its reply. A missing reply, or one
-/// meant for another kind of question, counts as unanswered and is left in place.
-std::optional<Reply> ask(const DialogScript::Question &question)
-{
-    ScriptState &s = script();
-    s.asked.append(question);
-    if (question.kind == DialogScript::Question::WebAddress)
-        return Reply{question.kind};
-    if (!s.replies.isEmpty() && s.replies.first().kind == question.kind)
-        return s.replies.takeFirst();
-    ++s.unanswered;
-    if (s.replies.isEmpty())
-        qWarning("DialogScript: no reply left for the %s \"%s\"", kindName(question.kind),
-                 qPrintable(question.text));
-    else
-        qWarning("DialogScript: the %s \"%s\" found a reply for a %s", kindName(question.kind),
-                 qPrintable(question.text), kindName(s.replies.first().kind));
-    return std::nullopt;
-}
-
-void addReply(Reply reply)
-{
-    script().replies.append(std::move(reply));
-}
-
-QWidget *dialogParent()
-{
-    QWidget *parent = QApplication::activeModalWidget();
-    if (!parent)
-        parent = QApplication::activeWindow();
-    return parent;
-}
-
 bool waitCursorShown = false;
-
-/// The folder of the last file chosen in a file dialog. It is kept for the run
-/// of the program only: the fields keep their full paths with the application,
-/// so the next run starts from them, and nothing about the user's folders is
-/// written anywhere.
-QString &lastFileFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-/// The existing folder `path` names or lies in; empty for a relative path or
-/// a folder that does not exist.
-QString existingFolderOf(const QString &path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.isRelative())
-        return {};
-    const QFileInfo folder(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
-    return folder.isDir() ? QDir::cleanPath(folder.absoluteFilePath()) : QString();
-}
-
-void rememberChosenFile(const QString &path)
-{
-    if (!path.isEmpty())
-        lastFileFolder() = QFileInfo(path).absolutePath();
-}
 
 } // namespace
 
@@ -269,123 +160,6 @@ Answer ShowMessageBox(MessageKind kind, const QString &text, Buttons buttons, bo
     }
 }
 
-QString qtFileFilter(const QString &filter)
-{
-    if (filter.isEmpty())
-        return {};
-    QStringList parts = filter.split(QLatin1Char('|'));
-    if (parts.size() == 1)
-        parts.prepend(parts.first());
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList given;
-        for (const QString &pattern : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString trimmed = pattern.trimmed();
-            // "*.*" matches every file where the filters were written; taken
-            // literally here it would hide the names without a dot.
-            if (trimmed == QLatin1String("*.*"))
-                given.append(QStringLiteral("*"));
-            else if (!trimmed.isEmpty())
-                given.append(trimmed);
-        }
-        // File names on Linux differ by letter case; the patterns of the program
-        // were meant without regard to it, so both spellings are offered.
-        QStringList patterns = given;
-        for (const QString &p : std::as_const(given))
-            patterns.append(p.toLower());
-        for (const QString &p : std::as_const(given))
-            patterns.append(p.toUpper());
-        patterns.removeDuplicates();
-        filters.append(parts.at(i).trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')'));
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
-QString openFileStartFolder(const QString &current)
-{
-    const QString folder = existingFolderOf(current);
-    if (!folder.isEmpty())
-        return folder;
-    if (!lastFileFolder().isEmpty() && QFileInfo(lastFileFolder()).isDir())
-        return lastFileFolder();
-    return QDir::homePath();
-}
-
-namespace {
-
-/// The open and the save dialog: scripted, or the system's file dialog in
-/// `folder` with `name` chosen. Remembers the folder of the file chosen.
-QString showFileDialog(QFileDialog::AcceptMode mode, QWidget *parent, const QString &title,
-                       const QString &filter, const QString &defaultExtension, const QString &folder,
-                       const QString &name)
-{
-    QString suffix = defaultExtension;
-    while (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    QString chosen;
-    if (script().active) {
-        const bool open = mode == QFileDialog::AcceptOpen;
-        DialogScript::Question q{open ? DialogScript::Question::OpenFile : DialogScript::Question::SaveFile,
-                                 title};
-        q.detail = qtFileFilter(filter);
-        q.defaultExtension = suffix;
-        q.folder = folder;
-        q.suggested = name;
-        const auto reply = ask(q);
-        chosen = reply ? reply->text : QString();
-    } else {
-        QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent : dialogParent(), title, folder);
-        dialog->setAcceptMode(mode);
-        dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                            : QFileDialog::AnyFile);
-        const QString filters = qtFileFilter(filter);
-        if (!filters.isEmpty())
-            dialog->setNameFilters(filters.split(QStringLiteral(";;")));
-        dialog->setDefaultSuffix(suffix);
-        if (!name.isEmpty())
-            dialog->selectFile(name);
-        if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
-            chosen = dialog->selectedFiles().first();
-        delete dialog;
-    }
-    rememberChosenFile(chosen);
-    return chosen;
-}
-
-} // namespace
-
-QString ShowOpenFileDialog(QWidget *parent, const QString &title, const QString &filter,
-                           const QString &defaultExtension, const QString &current)
-{
-    return showFileDialog(QFileDialog::AcceptOpen, parent, title, filter, defaultExtension,
-                          openFileStartFolder(current), {});
-}
-
-QString ShowSaveFileDialog(QWidget *parent, const QString &title, const QString &filter,
-                           const QString &defaultExtension, const QString &suggested)
-{
-    const QFileInfo given(suggested);
-    return showFileDialog(QFileDialog::AcceptSave, parent, title, filter, defaultExtension,
-                          openFileStartFolder(given.isAbsolute() ? suggested : QString()), given.fileName());
-}
-
-bool ShowPrintDialog(QWidget *parent, QPrinter &printer)
-{
-    if (script().active) {
-        const auto reply = ask({DialogScript::Question::PrintDialog, QStringLiteral("Print")});
-        if (!reply || !reply->confirmed)
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(reply->text);
-        return true;
-    }
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent ? parent : dialogParent());
-    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
-    delete dialog;
-    return accepted;
-}
-
 void WaitCursorOn()
 {
     if (waitCursorShown)
@@ -475,80 +249,3 @@ bool GuardedWithWaitCursor(const std::function<void()> &action)
 }
 
 } // namespace Dialogs
-
-namespace DialogScript {
-
-void begin()
-{
-    ScriptState &s = script();
-    s = ScriptState();
-    s.active = true;
-    lastFileFolder().clear();
-}
-
-void end()
-{
-    script().active = false;
-}
-
-bool active()
-{
-    return script().active;
-}
-
-void answerMessage(Dialogs::Answer answer)
-{
-    addReply({Question::MessageBox, answer});
-}
-
-void answerDialog(bool accept, std::function<void(QDialog &)> fill)
-{
-    addReply({Question::Dialog, Dialogs::Answer::Ok, accept, {}, std::move(fill)});
-}
-
-void answerErrorDialog()
-{
-    addReply({Question::ErrorDialog});
-}
-
-void answerNameEntry(bool confirmed, const QString &name)
-{
-    addReply({Question::NameEntry, Dialogs::Answer::Ok, confirmed, name});
-}
-
-void answerOpenFile(const QString &path)
-{
-    addReply({Question::OpenFile, Dialogs::Answer::Ok, true, path});
-}
-
-void answerSaveFile(const QString &path)
-{
-    addReply({Question::SaveFile, Dialogs::Answer::Ok, true, path});
-}
-
-void answerPrintDialog(bool confirmed, const QString &pdfFile)
-{
-    addReply({Question::PrintDialog, Dialogs::Answer::Ok, confirmed, pdfFile});
-}
-
-const QList<Question> &asked()
-{
-    return script().asked;
-}
-
-int unanswered()
-{
-    return script().unanswered;
-}
-
-int pendingReplies()
-{
-    return int(script().replies.size());
-}
-
-int beeps()
-{
-    return script().beeps;
-}
-
-} // namespace DialogScript

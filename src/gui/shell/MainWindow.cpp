@@ -5,8 +5,9 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 #include "ElidedText.h"
-#include "WindowQuestions.h"
+#include "ProgramStart.h"
 #include "WindowPlacement.h"
+#include "WindowQuestions.h"
 
 #include "engines/EngineLibrary.h"
 #include "engines/SiteBuilderTab.h"
@@ -18,34 +19,22 @@
 #include "reports/LogPrinter.h"
 #include "reports/ReportWriter.h"
 #include "reports/ReportsListDialog.h"
-#include "services/BhsDialog.h"
-#include "services/BhsAccounts.h"
-#include "services/ContributeDialog.h"
-#include "services/DataFileUpdate.h"
-#include "services/DataUpdateDialog.h"
-#include "services/EngineContribution.h"
-#include "services/ServiceAddresses.h"
-#include "services/ServiceMail.h"
-#include "services/SimtelPasswordDialog.h"
+#include "services/ServiceActions.h"
 #include "services/SimtelPassword.h"
+#include "shell/AppContext.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/AppInfoTab.h"
-#include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/HintSwitch.h"
 #include "store/SettingsDialog.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-#include "submission/EngineEdits.h"
-#include "submission/FormPoster.h"
-#include "submission/LiveTransports.h"
-#include "submission/SubmissionSession.h"
-#include "reports/RunReportLog.h"
+#include "submission/RunActions.h"
 #include "submission/SetupDialog.h"
 #include "submission/SitesTab.h"
+#include "submission/SubmissionSession.h"
 #include "submission/SubmitPage.h"
-#include "submission/WindowRunQuestions.h"
-#include "store/DataTree.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -59,13 +48,17 @@
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent)
+    : MainWindow(workspace, global, ProgramStart::windowServices(workspace, global), parent)
+{
+}
+
+MainWindow::MainWindow(Workspace &workspace, AppContext &global, WindowServices services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
-      m_settingsStore(std::make_unique<SettingsStore>(global.tree().settingsFile(), *m_credentials)),
-      m_reports(std::make_unique<ReportWriter>(global.tree(), global.workspace(), global.session().runMonitor)),
-      m_simtel(std::make_unique<SimtelPassword>(global.tree(), global.session())), m_pageControl(new QTabWidget(this))
+      m_workspace(workspace), m_global(global), m_credentials(std::move(services.credentials)),
+      m_settingsStore(std::move(services.settingsStore)), m_reports(std::move(services.reports)),
+      m_simtel(std::move(services.simtel)), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -85,7 +78,6 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent
     m_submitTab = new SubmitPage(global.session().runMonitor, global.session().run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new SetupDialog(this);
-    connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, this, &MainWindow::BHSIDBtnClick);
     // The Simtel upload password lives in the two Simtel engines between runs
     // of the program (an update that replaces them gets it back at the close).
     addFirstDisplayHook([this] { m_simtel->ReadFromFiles(); });
@@ -122,7 +114,7 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent
     setCentralWidget(m_pageControl);
     createMenus();
     m_siteBuilderTab->connectDefaultScriptMenu(m_defaultFtpScript, m_newEmailScript, m_updateEmailScript);
-    bindRun();
+    m_run = std::make_unique<RunActions>(*this);
     bindServices();
     ElidedText::showWholeTextOnHover(this);
     // The design's client area is the smallest the window gets, and the size
@@ -215,57 +207,6 @@ void MainWindow::createMenus()
     connect(m_save, &QAction::triggered, this, &MainWindow::SaveCurrentPage);
     connect(m_engineChecker, &QAction::triggered, this, &MainWindow::engineCheckerRequested);
     connect(m_viewReports, &QAction::triggered, this, &MainWindow::Mnu_ReportsClick);
-    connect(m_updateDataFiles, &QAction::triggered, this, &MainWindow::Mnu_UpdateDataFilesClick);
-}
-
-void MainWindow::bindRun()
-{
-    SubmissionRun &run = m_global.session().run;
-    m_runLog = std::make_unique<RunReportLog>(*m_reports, m_global.session().runMonitor);
-    connect(m_submitTab->submitBtn(), &QPushButton::clicked, this, &MainWindow::submitBtnClick);
-    connect(m_submitTab->skip(), &QPushButton::clicked, this, &MainWindow::skipClick);
-    connect(m_submitTab->cancel(), &QPushButton::clicked, this, &MainWindow::cancelClick);
-    connect(m_submitTab->exitb(), &QPushButton::clicked, this, &MainWindow::exitpdClick);
-    connect(&run, &SubmissionRun::postingChanged, this,
-            [this](bool posting) { posting ? LockRunControls() : UnlockRunControls(); });
-    connect(&run, &SubmissionRun::busyChanged, this,
-            [](bool busy) { busy ? Dialogs::WaitCursorOn() : Dialogs::WaitCursorOff(); });
-    connect(&run, &SubmissionRun::siteSelectionRequested, this, [this](int row) {
-        showPage(m_sitesPage);
-        m_sitesTab->selectRow(row);
-    });
-}
-
-void MainWindow::submitBtnClick()
-{
-    if (m_global.session().run.posting())
-        return;
-    // The questions and transports of this run; the settings store is the
-    // one in use now (tests replace it).
-    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, m_setupDlg, this);
-    SubmissionSession &session = m_global.session();
-    LiveTransports transports(*m_global.engineLibrary(), m_workspace, session, m_global.tree(), *m_runLog,
-                              *m_settingsStore, *m_runQuestions);
-    SubmissionRun &run = session.run;
-    SubmissionRun::Services services{&m_workspace,       &m_global.tree(),     m_global.engineLibrary(),
-                                     &session.runMonitor, m_reports.get(),      m_runQuestions.get(),
-                                     &transports};
-    run.setServices(services);
-    Dialogs::Guarded([&run] { run.start(); });
-    services.transports = nullptr;
-    run.setServices(services);
-}
-
-void MainWindow::skipClick()
-{
-    if (m_global.session().run.posting())
-        m_global.session().run.skip();
-}
-
-void MainWindow::cancelClick()
-{
-    if (m_global.session().run.posting())
-        m_global.session().run.cancel();
 }
 
 void MainWindow::LockRunControls()
@@ -536,103 +477,24 @@ void MainWindow::printClick()
                                 QStringLiteral("The printer could not be opened."));
 }
 
-ServiceAddresses MainWindow::serviceAddresses() const
-{
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.tree().settingsFile()); });
-    return addresses;
-}
-
 void MainWindow::bindServices()
 {
     // Before a run's own checks: the Simtel password goes to both engines,
     // and is asked for when a Simtel row posts without one.
-    m_global.session().run.addStartHook([this] { SimtelRunStart(); });
+    m_services = new ServiceActions(*this);
+    connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, m_services, &ServiceActions::BHSIDBtnClick);
+    connect(m_updateDataFiles, &QAction::triggered, m_services, &ServiceActions::Mnu_UpdateDataFilesClick);
+    m_global.session().run.addStartHook([this] { m_services->SimtelRunStart(); });
     m_siteBuilderTab->addEngineChangeHook([this] {
         if (EngineLibrary *builder = m_global.engineLibrary())
             m_simtel->EngineChanged(builder->engine());
     });
-    connect(m_siteBuilderTab, &SiteBuilderTab::contributeRequested, this, &MainWindow::ContributeBtnClick);
+    connect(m_siteBuilderTab, &SiteBuilderTab::contributeRequested, m_services,
+            &ServiceActions::ContributeBtnClick);
     connect(m_submitTab->ViewReport(), &QPushButton::clicked, this, &MainWindow::ViewReportClick);
     connect(m_submitTab->print(), &QPushButton::clicked, this, &MainWindow::printClick);
     m_submitTab->ViewReport()->setEnabled(true);
     m_submitTab->print()->setEnabled(true);
-}
-
-void MainWindow::SimtelRunStart()
-{
-    if (!m_simtel->RunStarting())
-        return;
-    const ServiceAddresses addresses = serviceAddresses();
-    SimtelPasswordDialog form(
-        *m_simtel, m_workspace.settings, m_global.tree().settingsFile(), addresses.SIMTELMAILBOX,
-        [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
-            return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings, *m_settingsStore);
-        },
-        this);
-    Dialogs::ExecDialog(form);
-}
-
-void MainWindow::ContributeBtnClick()
-{
-    EngineLibrary *builder = m_global.engineLibrary();
-    if (!builder || builder->engine().Name.isEmpty())
-        return;
-    if (!builder->EngineSaved() &&
-        !Dialogs::GuardedWithWaitCursor([this] { m_global.engineEdits().saveSite(); }))
-        return;
-    const ServiceAddresses addresses = serviceAddresses();
-    const EngineContribution contribution(m_global.tree());
-    bool sent = false;
-    {
-        ContributeDialog form(
-            contribution, builder->engine().Name, m_workspace.company, addresses.MAKERMAILBOX,
-            m_simtel->password,
-            [addresses](const EngineContribution::Mail &mail) {
-                return ServiceMail::SendContribution(mail, addresses);
-            },
-            this);
-        Dialogs::ExecDialog(form);
-        sent = form.sent();
-    }
-    if (sent)
-        m_siteBuilderTab->ContributeBtn()->hide();
-}
-
-void MainWindow::Mnu_UpdateDataFilesClick()
-{
-    DataFileUpdate update(m_global.tree());
-    const ServiceAddresses addresses = serviceAddresses();
-    update.setAddress(addresses.UPDATEURL);
-    update.setUpdateKeys(addresses.UPDATEKEY);
-    update.httpClient().setTimeOut(m_workspace.settings.HTTPTimeOut);
-    update.setMaxBytes(m_workspace.settings.UPDATEMAXBYTES);
-    QString portProblem;
-    const PasswordNotice notice = update.useProxyOf(m_workspace.settings, *m_settingsStore, &portProblem);
-    if (!portProblem.isEmpty())
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, portProblem);
-    if (notice)
-        SettingsDialog::ReportPassword(notice);
-    bool done = false;
-    {
-        DataUpdateDialog form(update, this);
-        form.exec();
-        done = form.updateDone();
-    }
-    if (!done)
-        return;
-    if (m_global.session().run.posting()) {
-        // A run reads the engines as it goes: they are not changed under it.
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                                QStringLiteral("You must now restart Sendora!"));
-        setCloseForRestart(true);
-        close();
-        return;
-    }
-    ReloadEngines();
-    Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                            QStringLiteral("The new site engines are loaded: there is no need to restart "
-                                           "Sendora."));
 }
 
 void MainWindow::ReloadEngines()
@@ -644,26 +506,4 @@ void MainWindow::ReloadEngines()
     m_global.session().run.VerifyRun();
     m_siteBuilderTab->ShowSiteList();
     m_sitesTab->ShowSiteEntry();
-}
-
-void MainWindow::BHSIDBtnClick()
-{
-    const CompanyProfile &company = m_workspace.company;
-    if (company.CONAME.isEmpty()) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error,
-                                QStringLiteral("You first need to define a company name!"));
-        return;
-    }
-    if (!company.BHSID.isEmpty()) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
-                                QStringLiteral("Your BHS ID# is: ") + company.BHSID);
-        return;
-    }
-    const ServiceAddresses addresses = serviceAddresses();
-    BhsLookup lookup(addresses.BHSURL);
-    if (const PasswordNotice notice =
-            FormPoster::ConfigureClient(lookup.httpClient(), m_workspace.settings, *m_settingsStore))
-        SettingsDialog::ReportPassword(notice);
-    BhsDialog form(m_workspace, lookup, this);
-    form.exec();
 }

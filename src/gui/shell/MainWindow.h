@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowServices.h"
+
 #include <QList>
 #include <QMainWindow>
 
@@ -9,19 +11,18 @@
 class CredentialStore;
 class SettingsStore;
 class SimtelPassword;
-struct ServiceAddresses;
 class QAction;
 class QMenu;
 class QTabWidget;
-class RunReportLog;
+class RunActions;
 class AppInfoTab;
 class ReportWriter;
 class SiteBuilderTab;
 class SitesTab;
 class SubmitPage;
+class ServiceActions;
 class SetupDialog;
 class AppContext;
-class WindowRunQuestions;
 class Workspace;
 
 /// The main window: four tabs and the main menu. It reaches the data of the
@@ -32,6 +33,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    /// The window on the services the start-up built.
+    MainWindow(Workspace &workspace, AppContext &global, WindowServices services, QWidget *parent = nullptr);
+    /// The window on the desktop's services (ProgramStart::windowServices).
     MainWindow(Workspace &workspace, AppContext &global, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -117,11 +121,8 @@ public:
 
     // The submission run of the Submit page.
 
-    /// "Save/Submit": runs the submission of the current application; a file
-    /// error ends it and is shown by the general error handler.
-    void submitBtnClick();
-    void skipClick();
-    void cancelClick();
+    /// "Save/Submit", "Skip" and "Cancel" of the Submit page.
+    RunActions &runActions() const { return *m_run; }
     /// While a run posts: the File and Help menus and the page's buttons
     /// other than "Skip" and "Cancel" are disabled; Unlock puts them back.
     void LockRunControls();
@@ -150,19 +151,8 @@ public:
     void ViewReportClick();
     /// The Submit page's "Print Log": prints the run log on a printer the user picks.
     void printClick();
-    /// File > "&Update Data Files": the data file update; after it the
-    /// engines are reloaded in place (ReloadEngines), or, should a run be in
-    /// progress, the program closes for the restart.
-    void Mnu_UpdateDataFilesClick();
-    /// "BHS ID#" on the company page: the BHS account lookup, or the ID the
-    /// company has already.
-    void BHSIDBtnClick();
-    /// The first step of every run: the Simtel password to both engines, and
-    /// the request dialog when a Simtel row posts without one.
-    void SimtelRunStart();
-    /// "Contribute!" in the Site Builder: saves the engine when it has unsaved
-    /// changes, then the contribution dialog; "Contribute!" hides after a sent mail.
-    void ContributeBtnClick();
+    /// The service handlers (data file update, BHS, Simtel, contribution).
+    ServiceActions *serviceActions() const { return m_services; }
 
     /// The smallest client area, the design's: the tabs fill at least this.
     static constexpr int ClientWidth = 596;
@@ -195,19 +185,14 @@ protected:
 private:
     QWidget *addPage(const QString &objectName, const QString &caption);
     void createMenus();
-    void bindRun();
     void bindServices();
-    /// The service addresses of the build with the user's overrides (an
-    /// unreadable settings file is reported and the built ones are used).
-    ServiceAddresses serviceAddresses() const;
 
     Workspace &m_workspace;
     AppContext &m_global;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<ReportWriter> m_reports;
-    std::unique_ptr<RunReportLog> m_runLog;
-    std::unique_ptr<WindowRunQuestions> m_runQuestions;
+    std::unique_ptr<RunActions> m_run;
     std::unique_ptr<SimtelPassword> m_simtel;
     bool m_placed = false;
     bool m_shown = false;
@@ -228,6 +213,7 @@ private:
     SetupDialog *m_setupDlg = nullptr;
     QWidget *m_siteBuilderPage = nullptr;
     SiteBuilderTab *m_siteBuilderTab = nullptr;
+    ServiceActions *m_services = nullptr;
 
     QMenu *m_fileMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

@@ -1,15 +1,21 @@
 #include "ProgramStart.h"
 
 #include "Dialogs.h"
-#include "WindowQuestions.h"
 #include "MainWindow.h"
 #include "SplashScreen.h"
+#include "WindowQuestions.h"
 
 #include "engines/EngineLibrary.h"
+#include "platform/CredentialStore.h"
 #include "platform/SessionBus.h"
-#include "store/DataRoot.h"
+#include "reports/ReportWriter.h"
+#include "services/SimtelPassword.h"
 #include "shell/AppContext.h"
+#include "store/DataRoot.h"
+#include "store/DataTree.h"
+#include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "submission/SubmissionSession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -19,6 +25,22 @@
 void ProgramStart::beforeApplication()
 {
     SessionBus::settle(BusCheckMs);
+}
+
+WindowServices::WindowServices() = default;
+WindowServices::WindowServices(WindowServices &&) noexcept = default;
+WindowServices &WindowServices::operator=(WindowServices &&) noexcept = default;
+WindowServices::~WindowServices() = default;
+
+WindowServices ProgramStart::windowServices(Workspace &workspace, AppContext &global)
+{
+    WindowServices services;
+    services.credentials = std::make_unique<KeychainCredentialStore>();
+    services.settingsStore =
+        std::make_unique<SettingsStore>(global.tree().settingsFile(), *services.credentials);
+    services.reports = std::make_unique<ReportWriter>(global.tree(), workspace, global.session().runMonitor);
+    services.simtel = std::make_unique<SimtelPassword>(global.tree(), global.session());
+    return services;
 }
 
 ProgramStart::ProgramStart() = default;
@@ -37,7 +59,8 @@ bool ProgramStart::run(const QString &dataRootOption)
         const QString dataRoot = DataRoot::locate(dataRootOption, QCoreApplication::applicationDirPath());
         m_workspace = std::make_unique<Workspace>();
         m_global = std::make_unique<AppContext>(*m_workspace, m_flags, dataRoot);
-        m_mainFrm = std::make_unique<MainWindow>(*m_workspace, *m_global);
+        m_mainFrm =
+            std::make_unique<MainWindow>(*m_workspace, *m_global, windowServices(*m_workspace, *m_global));
         if (m_global->StartUp()) {
             // The engine library's refusals (a duplicate site name) reach the user in the error dialog.
             m_global->engineLibrary()->setQuestions(&WindowQuestions::instance());

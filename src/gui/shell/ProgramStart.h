@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowServices.h"
 #include "platform/FlagStore.h"
 
 #include <QString>
@@ -24,6 +25,10 @@ public:
     /// which session bus the libraries use, so that none of them starts one
     /// or waits on one that does not answer (SessionBus::settle).
     static void beforeApplication();
+
+    /// The services of the main window as the desktop program uses them:
+    /// secrets in the desktop's key ring.
+    static WindowServices windowServices(Workspace &workspace, AppContext &global);
 
     ProgramStart();
     ~ProgramStart();

@@ -1,6 +1,6 @@
 #include "SitesTab.h"
 
-#include "CategoryCombo.h"
+#include "SiteEntryGroup.h"
 #include "SiteHealthDialog.h"
 #include "SiteListModel.h"
 #include "shell/Dialogs.h"
@@ -8,26 +8,21 @@
 
 #include "health/HealthPlan.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SubmissionRun.h"
 #include "submission/SubmissionSession.h"
-#include "store/DataTree.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPalette>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,7 +94,12 @@ SitesTab::SitesTab(AppContext &global, QWidget *parent)
     layout->addWidget(m_emptyState);
     layout->addWidget(createCounters());
     layout->addWidget(m_SiteGrid, 1);
-    layout->addWidget(createEditor());
+    m_editor = new SiteEntryGroup(
+        global, [this] { return selectedRow(); }, this);
+    connect(m_editor->upButton(), &QToolButton::clicked, this, &SitesTab::SiteGridUpBtnClick);
+    connect(m_editor->downButton(), &QToolButton::clicked, this, &SitesTab::SiteGridDownBtnClick);
+    connect(m_editor, &SiteEntryGroup::entryEdited, this, &SitesTab::focusList);
+    layout->addWidget(m_editor);
     layout->addWidget(createButtons());
     createPopupMenu();
 
@@ -156,90 +156,6 @@ QWidget *SitesTab::createCounters()
     layout->addWidget(m_UseGridLinesChk);
     connect(m_UseGridLinesChk, &QCheckBox::clicked, this, &SitesTab::UseGridLinesChkClick);
     return row;
-}
-
-QWidget *SitesTab::createEditor()
-{
-    auto *group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("SiteEntryGroup"));
-    m_editor = group;
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(8, 6, 6, 6);
-
-    auto *submitColumn = new QVBoxLayout;
-    submitColumn->setSpacing(2);
-    m_DoPostCheckBox = new QCheckBox(QStringLiteral("Submit to this software site as"), group);
-    m_DoPostCheckBox->setObjectName(QStringLiteral("DoPostCheckBox"));
-    m_SubmitNewRadio = new QRadioButton(QStringLiteral("a NEW first time submission"), group);
-    m_SubmitNewRadio->setObjectName(QStringLiteral("SubmitNewRadio"));
-    m_SubmitUpdateRadio = new QRadioButton(QStringLiteral("an UPDATE to an Existing Listing"), group);
-    m_SubmitUpdateRadio->setObjectName(QStringLiteral("SubmitUpdateRadio"));
-    auto *submitGroup = new QButtonGroup(group);
-    submitGroup->addButton(m_SubmitNewRadio);
-    submitGroup->addButton(m_SubmitUpdateRadio);
-    submitColumn->addWidget(m_DoPostCheckBox);
-    for (QRadioButton *radio : {m_SubmitNewRadio, m_SubmitUpdateRadio}) {
-        auto *indented = new QHBoxLayout;
-        indented->addSpacing(20);
-        indented->addWidget(radio);
-        submitColumn->addLayout(indented);
-    }
-    layout->addLayout(submitColumn);
-    layout->addSpacing(10);
-
-    auto *categories = new QGridLayout;
-    categories->setVerticalSpacing(4);
-    m_CatLabel1 = new QLabel(QStringLiteral("Primary Category:"), group);
-    m_CatLabel2 = new QLabel(QStringLiteral("Secondary Category:"), group);
-    m_CatCombo1 = new CategoryCombo(group);
-    m_CatCombo1->setObjectName(QStringLiteral("CatCombo1"));
-    m_CatCombo2 = new CategoryCombo(group);
-    m_CatCombo2->setObjectName(QStringLiteral("CatCombo2"));
-    for (CategoryCombo *combo : {m_CatCombo1, m_CatCombo2}) {
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(14);
-        combo->setMaxVisibleItems(20);
-        // A selector that can be used is white; one that cannot is grey, so
-        // the user sees at once which categories the site asks for.
-        QPalette palette = combo->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            palette.setColor(group, QPalette::Button, Qt::white);
-            palette.setColor(group, QPalette::Base, Qt::white);
-        }
-        const QColor grey = palette.color(QPalette::Disabled, QPalette::Window);
-        palette.setColor(QPalette::Disabled, QPalette::Button, grey);
-        palette.setColor(QPalette::Disabled, QPalette::Base, grey);
-        combo->setPalette(palette);
-    }
-    categories->addWidget(m_CatLabel1, 0, 0);
-    categories->addWidget(m_CatCombo1, 0, 1);
-    categories->addWidget(m_CatLabel2, 1, 0);
-    categories->addWidget(m_CatCombo2, 1, 1);
-    categories->setColumnStretch(1, 1);
-    layout->addLayout(categories, 1);
-
-    auto *stepping = new QVBoxLayout;
-    stepping->setSpacing(2);
-    m_SiteGridUpBtn = new QToolButton(group);
-    m_SiteGridUpBtn->setObjectName(QStringLiteral("SiteGridUpBtn"));
-    m_SiteGridUpBtn->setArrowType(Qt::UpArrow);
-    m_SiteGridUpBtn->setToolTip(QStringLiteral("Previous site"));
-    m_SiteGridDownBtn = new QToolButton(group);
-    m_SiteGridDownBtn->setObjectName(QStringLiteral("SiteGridDownBtn"));
-    m_SiteGridDownBtn->setArrowType(Qt::DownArrow);
-    m_SiteGridDownBtn->setToolTip(QStringLiteral("Next site"));
-    stepping->addWidget(m_SiteGridUpBtn);
-    stepping->addWidget(m_SiteGridDownBtn);
-    layout->addLayout(stepping);
-
-    connect(m_SubmitNewRadio, &QRadioButton::clicked, this, &SitesTab::SubmitNewRadioClick);
-    connect(m_SubmitUpdateRadio, &QRadioButton::clicked, this, &SitesTab::SubmitNewRadioClick);
-    connect(m_DoPostCheckBox, &QCheckBox::clicked, this, &SitesTab::DoPostCheckBoxClick);
-    connect(m_CatCombo1, &QComboBox::activated, this, &SitesTab::CatCombo1Change);
-    connect(m_CatCombo2, &QComboBox::activated, this, &SitesTab::CatCombo2Change);
-    connect(m_SiteGridUpBtn, &QToolButton::clicked, this, &SitesTab::SiteGridUpBtnClick);
-    connect(m_SiteGridDownBtn, &QToolButton::clicked, this, &SitesTab::SiteGridDownBtnClick);
-    return group;
 }
 
 QWidget *SitesTab::createButtons()
@@ -353,7 +269,7 @@ void SitesTab::siteListRebuilt()
     showEmptyState();
     m_SiteGridCountLbl->setText(QString::number(m_siteList.count()));
     if (m_siteList.isEmpty()) {
-        clearEditor();
+        m_editor->clear();
         return;
     }
     selectRow(0);
@@ -365,46 +281,9 @@ void SitesTab::showTally()
     m_TotalToPostLbl->setText(QString::number(m_global.session().run.counts().total));
 }
 
-void SitesTab::clearEditor()
-{
-    m_showing = true;
-    m_SubmitNewRadio->setChecked(true);
-    m_DoPostCheckBox->setChecked(false);
-    for (CategoryCombo *combo : {m_CatCombo1, m_CatCombo2}) {
-        combo->clear();
-        combo->setEnabled(false);
-    }
-    m_CatLabel1->setEnabled(false);
-    m_CatLabel2->setEnabled(false);
-    m_editor->setEnabled(false);
-    m_showing = false;
-}
-
 void SitesTab::ShowSiteEntry()
 {
-    const int row = selectedRow();
-    if (row < 0) {
-        clearEditor();
-        return;
-    }
-    const SiteEntryEditor shown = m_siteList.entryEditor(m_global.engineLibrary(), row);
-    m_showing = true;
-    m_editor->setEnabled(true);
-    (shown.submitNew ? m_SubmitNewRadio : m_SubmitUpdateRadio)->setChecked(true);
-    const struct
-    {
-        CategoryCombo *combo;
-        QLabel *label;
-        const SiteEntryEditor::CategorySelector &selector;
-    } selectors[] = {{m_CatCombo1, m_CatLabel1, shown.category1},
-                     {m_CatCombo2, m_CatLabel2, shown.category2}};
-    for (const auto &s : selectors) {
-        s.combo->setCategories(s.selector.items, s.selector.index);
-        s.combo->setEnabled(s.selector.enabled);
-        s.label->setEnabled(s.selector.enabled);
-    }
-    m_DoPostCheckBox->setChecked(shown.post);
-    m_showing = false;
+    m_editor->showEntry(selectedRow());
 }
 
 void SitesTab::SiteGridChange()
@@ -428,45 +307,6 @@ void SitesTab::SiteGridUpBtnClick()
 void SitesTab::SiteGridDownBtnClick()
 {
     step(false);
-}
-
-void SitesTab::SubmitNewRadioClick()
-{
-    const int row = selectedRow();
-    if (row < 0 || m_showing)
-        return;
-    m_siteList.SetSubmitType(row, m_SubmitNewRadio->isChecked());
-    focusList();
-}
-
-void SitesTab::DoPostCheckBoxClick()
-{
-    const int row = selectedRow();
-    if (row < 0 || m_showing)
-        return;
-    if (m_siteList.SetPostFlag(row, m_DoPostCheckBox->isChecked()) == SiteList::PostChange::Refused) {
-        Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, SiteList::postRefusedText());
-        m_DoPostCheckBox->setChecked(false);
-    }
-    focusList();
-}
-
-void SitesTab::SiteGridCatChange(int which, CategoryCombo *combo)
-{
-    if (m_showing)
-        return;
-    m_siteList.ChooseCategory(selectedRow(), which, combo->count() > 0 ? combo->currentText() : QString());
-    focusList();
-}
-
-void SitesTab::CatCombo1Change()
-{
-    SiteGridCatChange(1, m_CatCombo1);
-}
-
-void SitesTab::CatCombo2Change()
-{
-    SiteGridCatChange(2, m_CatCombo2);
 }
 
 // --- Buttons.
@@ -511,8 +351,9 @@ void SitesTab::UseGridLinesChkClick()
 {
     const bool on = m_UseGridLinesChk->isChecked();
     m_SiteGrid->setShowGrid(on);
-    Dialogs::Guarded(
-        [this, on] { SettingsStore::SetUseGridLines(m_workspace.settings, m_global.tree().settingsFile(), on); });
+    Dialogs::Guarded([this, on] {
+        SettingsStore::SetUseGridLines(m_workspace.settings, m_global.tree().settingsFile(), on);
+    });
 }
 
 void SitesTab::applyGridLines()

@@ -9,18 +9,16 @@
 
 #include <functional>
 
-class CategoryCombo;
 class EmptyStateLabel;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 class QTableView;
-class QToolButton;
 class SiteListModel;
 class AppContext;
+class SiteEntryGroup;
 class SiteHealthDialog;
 class Workspace;
 
@@ -52,10 +50,6 @@ public:
     void SiteGridChange();
     void SiteGridUpBtnClick();
     void SiteGridDownBtnClick();
-    void SubmitNewRadioClick();
-    void DoPostCheckBoxClick();
-    void CatCombo1Change();
-    void CatCombo2Change();
     void GridAllBtnsClick(SiteList::AllEntries action);
     void SiteGridPopupMenuPopup();
     void SG_PopUp_ToPostClick();
@@ -103,15 +97,12 @@ protected:
 
 private:
     QWidget *createCounters();
-    QWidget *createEditor();
     QWidget *createButtons();
     void createPopupMenu();
 
     void siteListRebuilt();
     void showTally();
     void step(bool up);
-    void SiteGridCatChange(int which, CategoryCombo *combo);
-    void clearEditor();
     void openSiteHealth(const QStringList &sites);
     void fitColumns();
 
@@ -119,8 +110,6 @@ private:
     Workspace &m_workspace;
     SiteList &m_siteList;
     SiteListModel *m_model = nullptr;
-    /// Set while the editor is filled, so filling it changes no entry.
-    bool m_showing = false;
 
     // The columns that take the room of a wider window.
     static constexpr int SiteColumn = 0;
@@ -132,16 +121,7 @@ private:
     QCheckBox *m_UseGridLinesChk = nullptr;
     QTableView *m_SiteGrid = nullptr;
 
-    QWidget *m_editor = nullptr;
-    QRadioButton *m_SubmitNewRadio = nullptr;
-    QRadioButton *m_SubmitUpdateRadio = nullptr;
-    QCheckBox *m_DoPostCheckBox = nullptr;
-    QLabel *m_CatLabel1 = nullptr;
-    QLabel *m_CatLabel2 = nullptr;
-    CategoryCombo *m_CatCombo1 = nullptr;
-    CategoryCombo *m_CatCombo2 = nullptr;
-    QToolButton *m_SiteGridUpBtn = nullptr;
-    QToolButton *m_SiteGridDownBtn = nullptr;
+    SiteEntryGroup *m_editor = nullptr;
 
     QMenu *m_SiteGridPopupMenu = nullptr;
     QAction *m_SG_PopUp_ToPost = nullptr;

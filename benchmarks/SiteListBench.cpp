@@ -1,4 +1,5 @@
 #include "EngineFiles.h"
+#include "submission/SubmissionSession.h"
 
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
@@ -33,7 +34,7 @@ struct EngineTree
         workspace.application.name = QStringLiteral("Tool");
         workspace.application.PLATFORM = QStringLiteral("Windows 95");
         workspace.application.STATUS = QStringLiteral("Shareware");
-        TextFiles::writeList(SiteList::siteListFile(*global, workspace.application.name), saved);
+        TextFiles::writeList(global->tree().siteListFile(workspace.application.name), saved);
     }
 
     QTemporaryDir dir;
@@ -47,8 +48,8 @@ void BM_BuildSiteList(benchmark::State &state)
 {
     EngineTree tree(int(state.range(0)));
     for (auto _ : state) {
-        tree.workspace.siteList.BuildSiteList(*tree.global);
-        benchmark::DoNotOptimize(tree.workspace.siteList.count());
+        tree.global->session().siteList.BuildSiteList(tree.global->tree(), tree.global->engineLibrary());
+        benchmark::DoNotOptimize(tree.global->session().siteList.count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

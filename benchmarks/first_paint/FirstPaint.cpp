@@ -19,7 +19,9 @@
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
 #include "shell/AppContext.h"
+#include "submission/SubmissionSession.h"
 #include "store/Workspace.h"
+#include "store/DataTree.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -62,15 +64,15 @@ void makeDataRoot(const QString &root, int engines, int applications)
     global.StartUp();
     writeEngineFiles(global, engines);
 
-    CompanyStore(global).NewCompany(QStringLiteral("Acme Software"));
-    ApplicationStore store(global);
+    global.companies().NewCompany(QStringLiteral("Acme Software"));
+    ApplicationStore store = global.applications();
     for (int i = 0; i < applications; ++i) {
         workspace.application.PLATFORM = QStringLiteral("Windows 95");
         workspace.application.STATUS = QStringLiteral("Shareware");
         store.NewApplication(QStringLiteral("App %1").arg(i, 4, 10, QLatin1Char('0')));
     }
 
-    IniFile settings(global.settingsFile());
+    IniFile settings(global.tree().settingsFile());
     const QString section = QStringLiteral("SETTINGS");
     settings.writeString(section, QStringLiteral("LastAppLoaded"), lastApplication);
     settings.writeString(section, QStringLiteral("PROXY"), QStringLiteral("proxy.lan"));
@@ -86,10 +88,10 @@ double siteListBuildMs(const QString &root)
     Workspace workspace;
     AppContext global(workspace, flags, root);
     global.StartUp();
-    ApplicationStore(global).LoadApplication(lastApplication);
+    global.applications().LoadApplication(lastApplication);
     QElapsedTimer timer;
     timer.start();
-    workspace.siteList.BuildSiteList(global);
+    global.session().siteList.BuildSiteList(global.tree(), global.engineLibrary());
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

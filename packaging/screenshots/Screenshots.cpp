@@ -14,6 +14,7 @@
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "submission/SubmitPage.h"
+#include "store/DataTree.h"
 
 #include <QDir>
 #include <QFileInfo>

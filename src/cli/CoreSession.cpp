@@ -5,6 +5,7 @@
 #include "engines/EngineLibrary.h"
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
+#include "submission/SubmissionSession.h"
 
 CoreSession::CoreSession(const QString &dataRoot) : global(workspace, flags, dataRoot) {}
 
@@ -52,8 +53,8 @@ int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, cons
     const QString site = listedSite(c, siteOption);
     if (site.isEmpty())
         return -1;
-    ApplicationStore(global).LoadApplication(application);
-    const QList<SiteListEntry> &entries = workspace.siteList.entries();
+    global.applications().LoadApplication(application);
+    const QList<SiteListEntry> &entries = global.session().siteList.entries();
     for (int row = 0; row < entries.size(); ++row) {
         if (entries.at(row).Site == site) {
             global.engineLibrary()->SelectSite(site);

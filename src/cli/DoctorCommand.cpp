@@ -8,6 +8,8 @@
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -45,7 +47,7 @@ int doctor(CommandContext &c)
     AppContext &global = core.global;
     EngineLibrary &engines = *global.engineLibrary();
     KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.settingsFile(), credentials);
+    SettingsStore settingsStore(global.tree().settingsFile(), credentials);
 
     QStringList sites;
     try {
@@ -62,10 +64,10 @@ int doctor(CommandContext &c)
             application = listedName(workspace.applicationList, workspace.settings.LastAppLoaded);
         }
         if (!application.isEmpty())
-            ApplicationStore(global).LoadApplication(application);
+            global.applications().LoadApplication(application);
 
         if (a.isSet(App)) {
-            sites = HealthPlan::postedSites(workspace.siteList);
+            sites = HealthPlan::postedSites(global.session().siteList);
         } else if (a.isSet(Site)) {
             const QString wanted = a.value(Site).value_or(QString());
             const QString site = listedName(engines.allSites(), wanted);
@@ -84,7 +86,7 @@ int doctor(CommandContext &c)
             c.err << notice.message() << Qt::endl;
     }
 
-    const QList<HealthJob> plan = HealthPlan::jobsForSites(engines, workspace, sites);
+    const QList<HealthJob> plan = HealthPlan::jobsForSites(engines, workspace, global.session().siteList, sites);
     SiteHealthCheck check(HealthPlan::probeSettings(workspace.settings), jobs);
     QEventLoop loop;
     QObject::connect(&check, &SiteHealthCheck::finished, &loop, &QEventLoop::quit);

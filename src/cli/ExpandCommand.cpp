@@ -72,7 +72,7 @@ int expand(CommandContext &c)
     // file, so the site list the window would build on the way is left out.
     {
         const QSignalBlocker quiet(workspace);
-        ApplicationStore(global).LoadApplication(app);
+        global.applications().LoadApplication(app);
     }
     engines.SelectSite(site);
 

@@ -2,6 +2,7 @@
 #include "CoreSession.h"
 
 #include "platform/DataFiles.h"
+#include "store/DataTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ int init(CommandContext &c)
     // it fails when the data root or one of its directories is not there to
     // write to, before a start-up step runs on a tree that is not there.
     core.global.CreateDataDirectories();
-    for (const QString &directory : QStringList{core.global.dataRoot()} + core.global.dataDirectories()) {
+    for (const QString &directory : QStringList{core.global.tree().dataRoot()} + core.global.tree().directories()) {
         if (const QString problem = problemWith(directory); !problem.isEmpty())
             return c.fail(problem);
     }

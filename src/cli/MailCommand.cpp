@@ -3,8 +3,10 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/SubmissionMailer.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include <QTextStream>
 
@@ -45,18 +47,19 @@ int mail(CommandContext &c)
     setup.fill(settings);
 
     // The run log is printed line by line as the mail writes it.
-    RunMonitor &monitor = workspace.runMonitor;
+    RunMonitor &monitor = command.global.session().runMonitor;
     command.print(monitor.log);
 
     // The entry is mailed as the submission the command names (in memory only).
     SiteListEntry mailed = command.entry;
     mailed.Submit = isNew ? SiteListEntry::newText() : SiteListEntry::updateText();
-    workspace.siteList.setEntry(command.row, mailed);
+    command.global.session().siteList.setEntry(command.row, mailed);
 
     RunReportLog &log = command.beginPage(QStringLiteral("EMAIL"), mailed.Submit);
     const auto sendOne = [&](bool copy) {
-        SubmissionMailer form(engines, log, workspace, setup, command.global.filesDirectory());
-        RunReportLog::follow(form, monitor);
+        SubmissionMailer form(engines, log, workspace, command.global.session().siteList, setup,
+                              command.global.tree().filesDirectory());
+        monitor.follow(form);
         const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
         if (!sent && !form.msSMTP1.errorMessage().isEmpty())
             c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.msSMTP1.errorMessage() << Qt::endl;

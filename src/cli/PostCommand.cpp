@@ -3,8 +3,9 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/FormPoster.h"
+#include "submission/SubmissionSession.h"
 
 #include <QTextStream>
 
@@ -32,12 +33,12 @@ int post(CommandContext &c)
     }
 
     // The run log is printed line by line as the post writes it.
-    RunMonitor &monitor = command.workspace.runMonitor;
+    RunMonitor &monitor = command.global.session().runMonitor;
     command.print(monitor.log);
     RunReportLog &log = command.beginPage(QStringLiteral("HTTP"),
                                           isNew ? SiteListEntry::newText() : SiteListEntry::updateText());
     FormPoster form(command.engines(), log);
-    RunReportLog::follow(form, monitor);
+    monitor.follow(form);
     if (const PasswordNotice notice =
             form.ConfigureHttpClient(command.workspace.settings, command.settingsStore))
         c.err << notice.message() << Qt::endl;

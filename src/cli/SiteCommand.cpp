@@ -3,14 +3,16 @@
 #include "Command.h"
 
 #include "engines/EngineLibrary.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
+#include "submission/SubmissionSession.h"
+#include "store/DataTree.h"
 
 #include <QDir>
 #include <QTextStream>
 
 SiteCommand::SiteCommand(CommandContext &c)
     : core(c.dataRoot), workspace(core.workspace), global(core.global),
-      settingsStore(global.settingsFile(), credentials), m_c(c)
+      settingsStore(global.tree().settingsFile(), credentials), m_c(c)
 {
 }
 
@@ -25,7 +27,7 @@ int SiteCommand::open()
     row = core.loadSiteEntry(m_c, App, Site);
     if (row < 0)
         return ExitFailure;
-    entry = workspace.siteList.at(row);
+    entry = global.session().siteList.at(row);
     // Secrets stay in the key ring until a transport asks for them.
     settingsStore.LoadSettings(workspace.settings);
     return ExitOk;
@@ -38,20 +40,20 @@ EngineLibrary &SiteCommand::engines() const
 
 void SiteCommand::print(LineList &lines)
 {
-    QObject::connect(&lines, &LineList::appended, &workspace.runMonitor,
+    QObject::connect(&lines, &LineList::appended, &global.session().runMonitor,
                      [this, &lines](int added) { m_c.out << lines.lines().at(added) << Qt::endl; });
 }
 
 RunReportLog &SiteCommand::beginPage(const QString &kind, const QString &submit)
 {
     m_kind = kind;
-    m_reports = std::make_unique<ReportWriter>(global);
+    m_reports = std::make_unique<ReportWriter>(global.tree(), global.workspace(), global.session().runMonitor);
     m_reports->BeginReport();
-    m_reports->CurrentSite = entry.Site;
+    m_reports->setCurrentSite(entry.Site);
     m_source =
         std::make_unique<FixedSiteEntry>(SiteEntryView{entry.Site, submit, entry.Category1, entry.Category2});
     engines().setSiteEntrySource(m_source.get());
-    m_log = std::make_unique<RunReportLog>(*m_reports, workspace.runMonitor);
+    m_log = std::make_unique<RunReportLog>(*m_reports, global.session().runMonitor);
     m_log->BeginSitePage(kind);
     return *m_log;
 }
@@ -60,7 +62,7 @@ int SiteCommand::finish(bool ok)
 {
     m_log->EndSitePage(m_kind, entry.Site);
     engines().setSiteEntrySource(nullptr);
-    ++(ok ? m_reports->successCount : m_reports->failureCount);
+    m_reports->countSite(ok);
     m_reports->AddSiteResult(entry.Site, ok ? SiteResult::Succeeded : SiteResult::Failed);
     m_reports->WriteMainReport();
     m_c.out << "Report: " << QDir::toNativeSeparators(m_reports->mainPagePath()) << Qt::endl;

@@ -3,10 +3,11 @@
 #include "CoreSession.h"
 
 #include "engines/SiteEntrySource.h"
+#include "submission/SiteListEntry.h"
 #include "platform/CredentialStore.h"
 #include "reports/ReportWriter.h"
 #include "store/SettingsStore.h"
-#include "submission/RunReportLog.h"
+#include "reports/RunReportLog.h"
 
 #include <memory>
 

@@ -5,6 +5,7 @@
 
 #include "store/ApplicationStore.h"
 #include "submission/SiteList.h"
+#include "submission/SubmissionSession.h"
 
 #include <QTextStream>
 
@@ -26,9 +27,9 @@ int sitelist(CommandContext &c)
     if (name.isEmpty())
         return ExitFailure;
     // Loaded as the window loads it, which builds the site list and saves its file.
-    ApplicationStore(global).LoadApplication(name);
+    global.applications().LoadApplication(name);
 
-    for (const SiteListEntry &entry : workspace.siteList.entries()) {
+    for (const SiteListEntry &entry : global.session().siteList.entries()) {
         QStringList fields;
         for (const SiteListEntry::Column &column : SiteListEntry::columns())
             fields.append(VisibleText::of(entry.*column.field));

@@ -5,14 +5,16 @@
 #include "platform/FileError.h"
 #include "platform/VisibleText.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunQuestions.h"
-#include "submission/RunReportLog.h"
-#include "submission/RunSummary.h"
+#include "reports/RunReportLog.h"
+#include "reports/RunSummary.h"
 #include "submission/SubmissionRun.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -60,7 +62,21 @@ public:
     }
     void refuse(Refusal, const QString &text) override { m_c.fail(text); }
     // A freshly loaded application has nothing unsaved.
-    Reply askSave(const QString &) override { return Reply::No; }
+    Reply ask(const QString &) override { return Reply::No; }
+    bool attempt(const std::function<void()> &save) override
+    {
+        try {
+            save();
+            return true;
+        } catch (const FileError &error) {
+            m_c.fail(error.message());
+            return false;
+        }
+    }
+    void showError(const QString &line1, const QString &line2) override
+    {
+        m_c.fail(line2.isEmpty() ? line1 : line1 + QStringLiteral(": ") + line2);
+    }
     bool confirmRun(const VerificationFigures &f) override
     {
         if (m_dryRun || m_yes)
@@ -116,13 +132,13 @@ int submit(CommandContext &c)
     const QString application = core.listedApplication(c, App);
     if (application.isEmpty())
         return ExitUsage;
-    ApplicationStore(global).LoadApplication(application);
+    global.applications().LoadApplication(application);
 
     QStringList only;
     if (const std::optional<QString> value = a.value(Only)) {
         for (const QString &name : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString wanted = name.trimmed();
-            const auto &entries = workspace.siteList.entries();
+            const auto &entries = global.session().siteList.entries();
             const bool listed = std::any_of(entries.begin(), entries.end(), [&](const SiteListEntry &e) {
                 return e.Site.compare(wanted, Qt::CaseInsensitive) == 0;
             });
@@ -136,21 +152,23 @@ int submit(CommandContext &c)
     }
 
     KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.settingsFile(), credentials);
+    SettingsStore settingsStore(global.tree().settingsFile(), credentials);
     settingsStore.LoadSettings(workspace.settings);
 
-    RunMonitor &monitor = workspace.runMonitor;
+    RunMonitor &monitor = global.session().runMonitor;
     QObject::connect(&monitor.log, &LineList::appended, &monitor,
                      [&](int row) { out << monitor.log.lines().at(row) << Qt::endl; });
 
-    ReportWriter reports(global);
-    reports.dryRun = dryRun;
+    ReportWriter reports(global.tree(), workspace, monitor);
+    reports.setDryRun(dryRun);
     CliQuestions questions(c, out, a.isSet(Yes), dryRun);
     RunReportLog log(reports, monitor);
-    LiveTransports transports(global, log, settingsStore, questions);
+    LiveTransports transports(*global.engineLibrary(), workspace, global.session(), global.tree(), log,
+                              settingsStore, questions);
     transports.setDryRun(dryRun);
-    SubmissionRun &run = workspace.run;
-    run.setServices({&global, &reports, &questions, &transports});
+    SubmissionRun &run = global.session().run;
+    run.setServices({&workspace, &global.tree(), global.engineLibrary(), &monitor, &reports, &questions,
+                     &transports});
     run.setOnlySites(only);
     run.setDryRun(dryRun);
 

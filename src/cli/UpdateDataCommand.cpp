@@ -7,6 +7,7 @@
 #include "services/DataFileUpdate.h"
 #include "services/ServiceAddresses.h"
 #include "store/SettingsStore.h"
+#include "store/DataTree.h"
 
 #include <QTextStream>
 
@@ -36,9 +37,9 @@ int updateData(CommandContext &c)
         return ExitFailure;
     ServiceAddresses addresses;
     KeychainCredentialStore credentials;
-    SettingsStore settingsStore(core.global.settingsFile(), credentials);
+    SettingsStore settingsStore(core.global.tree().settingsFile(), credentials);
     try {
-        addresses = ServiceAddresses::read(core.global.settingsFile());
+        addresses = ServiceAddresses::read(core.global.tree().settingsFile());
         settingsStore.LoadSettings(core.workspace.settings);
     } catch (const FileError &e) {
         return c.fail(e.message());
@@ -46,7 +47,7 @@ int updateData(CommandContext &c)
     if (!c.arguments.isSet(Yes) && !confirmed(c, c.dataRoot, addresses.UPDATEURL))
         return c.fail(QStringLiteral("not confirmed; nothing was changed (--yes updates without asking)"));
 
-    DataFileUpdate update(core.global);
+    DataFileUpdate update(core.global.tree());
     update.setAddress(addresses.UPDATEURL);
     update.setUpdateKeys(addresses.UPDATEKEY);
     const ProgramSettings &settings = core.workspace.settings;

@@ -2,8 +2,10 @@
 #include "SiteCommand.h"
 
 #include "engines/EngineLibrary.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/FtpUpload.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include <QTextStream>
 
@@ -25,14 +27,14 @@ int upload(CommandContext &c)
     // The transcript is printed line by line as the attempt writes it; the
     // run log follows it.
     Workspace &workspace = command.workspace;
-    RunMonitor &monitor = workspace.runMonitor;
+    RunMonitor &monitor = command.global.session().runMonitor;
     command.print(monitor.ftplist);
     RunReportLog &log = command.beginPage(QStringLiteral("FTP"), command.entry.Submit);
-    FtpUpload ftp(command.engines(), workspace.application, command.global.filesDirectory(), log);
+    FtpUpload ftp(command.engines(), workspace.application, command.global.tree().filesDirectory(), log);
     bool uploaded = false;
     {
         FtpAttempt form(monitor);
-        RunReportLog::follow(form, monitor);
+        monitor.follow(form);
         form.ApplySettings(workspace.settings);
         uploaded = ftp.UploadToSite(form);
     }

@@ -2,12 +2,14 @@
 #include "engines/EngineLibrary.h"
 #include "platform/FileError.h"
 #include "platform/FlagStore.h"
+#include "TestQuestions.h"
 #include "shell/CloseQuery.h"
 #include "shell/FirstDisplay.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "submission/SubmissionSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +61,7 @@ protected:
         m_root.writeBytes(q("sites/Alpha.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n");
         m_flags.setFlag(q(AppContext::Convert210), true);
         EXPECT_TRUE(m_global.StartUp());
-        ApplicationStore(m_global).LoadApplication(q("Tool"));
+        m_global.applications().LoadApplication(q("Tool"));
         m_global.engineLibrary()->SelectSite(q("Alpha"));
         FirstDisplay::MarkUnchanged(m_global);
     }
@@ -75,11 +77,11 @@ protected:
     {
         ++m_edits;
         if (marks.company)
-            CompanyStore(m_global).setField(&CompanyProfile::CONTACT, q("Ann %1").arg(m_edits));
+            m_global.companies().setField(&CompanyProfile::CONTACT, q("Ann %1").arg(m_edits));
         if (marks.application)
-            ApplicationStore(m_global).setField(&ApplicationProfile::VERSION, q("2.%1").arg(m_edits));
+            m_global.applications().setField(&ApplicationProfile::VERSION, q("2.%1").arg(m_edits));
         if (marks.siteList)
-            m_workspace.siteList.SetSubmitType(0, false);
+            m_global.session().siteList.SetSubmitType(0, false);
         if (marks.engine) {
             m_global.engineLibrary()->engine().SITES_WEB_URL = q("http://alpha.example/");
             m_global.engineLibrary()->setEngineSaved(false);
@@ -87,28 +89,17 @@ protected:
     }
 
     /// Runs the close with scripted replies; records the questions and the settings writes.
-    bool close(QList<CloseQuery::Reply> replies)
+    bool close(QList<Reply> replies)
     {
-        CloseQuery::Handlers handlers;
-        handlers.ask = [this, &replies](const QString &question) {
-            m_asked.append(question);
-            return replies.isEmpty() ? CloseQuery::Reply::Cancel : replies.takeFirst();
-        };
-        handlers.attempt = [](const std::function<void()> &save) {
-            try {
-                save();
-                return true;
-            } catch (const FileError &) {
-                return false;
-            }
-        };
-        handlers.saveSettings = [this] {
+        TestQuestions questions;
+        questions.replies = replies;
+        const bool closing = CloseQuery::Run(m_global, questions, [this] {
             ++m_settingsWrites;
             if (m_settingsFail)
                 throw FileError::unableToWrite(q("settings.dat"));
-        };
-        const bool closing = CloseQuery::Run(m_global, handlers);
-        EXPECT_TRUE(replies.isEmpty()) << "replies left over";
+        });
+        m_asked += questions.asked;
+        EXPECT_TRUE(questions.replies.isEmpty()) << "replies left over";
         return closing;
     }
 
@@ -131,7 +122,7 @@ protected:
     bool m_settingsFail = false;
 };
 
-using Reply = CloseQuery::Reply;
+using Reply = Reply;
 const Reply Yes = Reply::Yes, No = Reply::No, Cancel = Reply::Cancel;
 
 TEST_F(CloseQueryTest, QuestionsFollowTheMarksInTheirOrder)
@@ -194,10 +185,10 @@ TEST_F(CloseQueryTest, QuestionsFollowTheMarksInTheirOrder)
         // No saves nothing: the marks stay for the next close.
         EXPECT_EQ(m_workspace.companyChanged, c.marks.company);
         EXPECT_EQ(m_workspace.applicationChanged, c.marks.application);
-        EXPECT_EQ(m_workspace.siteList.changed(), c.marks.siteList);
+        EXPECT_EQ(m_global.session().siteList.changed(), c.marks.siteList);
         EXPECT_EQ(m_global.engineLibrary()->EngineSaved(), !c.marks.engine);
         FirstDisplay::MarkUnchanged(m_global);
-        m_workspace.siteList.setChanged(false);
+        m_global.session().siteList.setChanged(false);
     }
     EXPECT_FALSE(read("companies/Acme.dat").contains("Ann"));
     EXPECT_FALSE(read("data/Tool.dat").contains("VERSION=2."));
@@ -214,11 +205,11 @@ TEST_F(CloseQueryTest, YesSavesEachRecord)
     EXPECT_TRUE(read("sites/Alpha.ini").contains("SITES_WEB_URL=http://alpha.example/\r\n"));
     // The engine's save builds the site list again from the files: the edit
     // saved at the site list question comes back from its file.
-    ASSERT_EQ(m_workspace.siteList.count(), 1);
-    EXPECT_EQ(m_workspace.siteList.at(0).Submit, q("Update"));
+    ASSERT_EQ(m_global.session().siteList.count(), 1);
+    EXPECT_EQ(m_global.session().siteList.at(0).Submit, q("Update"));
     EXPECT_FALSE(m_workspace.companyChanged);
     EXPECT_FALSE(m_workspace.applicationChanged);
-    EXPECT_FALSE(m_workspace.siteList.changed());
+    EXPECT_FALSE(m_global.session().siteList.changed());
     EXPECT_TRUE(m_global.engineLibrary()->EngineSaved());
 }
 
@@ -249,7 +240,7 @@ TEST_F(CloseQueryTest, AFailedSaveKeepsTheWindowOpenLikeCancel)
         EXPECT_EQ(m_settingsWrites, c.settingsWritten ? 1 : 0);
         QDir(m_root.file(q(c.blocked))).removeRecursively();
         FirstDisplay::MarkUnchanged(m_global);
-        m_workspace.siteList.setChanged(false);
+        m_global.session().siteList.setChanged(false);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"
+#include "shell/CloseQuery.h"
+#include "TestQuestions.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,7 +278,7 @@ TEST_F(EngineCheckerTest, MendedScriptsOfTheOpenSiteAreReadBackOrAskedAbout)
             });
         else
             m_engines->setMendedScriptQuestion({});
-        EngineEdits::SaveSite(m_global);
+        m_global.engineEdits().saveSite();
         EXPECT_EQ(asked,
                   c.hasQuestion ? QStringList{script(QStringLiteral("A"), "HTTP_NEW")} : QStringList{});
         EXPECT_EQ(read(script(QStringLiteral("A"), "HTTP_NEW")), c.httpFile);
@@ -286,7 +288,7 @@ TEST_F(EngineCheckerTest, MendedScriptsOfTheOpenSiteAreReadBackOrAskedAbout)
 
         // Once settled, the next save writes without asking.
         asked.clear();
-        EngineEdits::SaveSite(m_global);
+        m_global.engineEdits().saveSite();
         EXPECT_TRUE(asked.isEmpty());
     }
 }
@@ -336,17 +338,17 @@ TEST_F(EngineCheckerTest, LeavingAnUnsavedEngineOffersToSaveIt)
     {
         const char *name;
         bool saved;
-        CloseQuery::Reply reply;
+        Reply reply;
         bool saveFails;
         bool mayLeave;
         const char *fileHolds;
     };
     const Case cases[] = {
-        {"saved engine: no question", true, CloseQuery::Reply::Cancel, false, true, "old"},
-        {"Yes saves", false, CloseQuery::Reply::Yes, false, true, "new"},
-        {"No drops", false, CloseQuery::Reply::No, false, true, "old"},
-        {"Cancel keeps the site", false, CloseQuery::Reply::Cancel, false, false, "old"},
-        {"a failed save keeps the site", false, CloseQuery::Reply::Yes, true, false, "old"},
+        {"saved engine: no question", true, Reply::Cancel, false, true, "old"},
+        {"Yes saves", false, Reply::Yes, false, true, "new"},
+        {"No drops", false, Reply::No, false, true, "old"},
+        {"Cancel keeps the site", false, Reply::Cancel, false, false, "old"},
+        {"a failed save keeps the site", false, Reply::Yes, true, false, "old"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,19 +356,11 @@ TEST_F(EngineCheckerTest, LeavingAnUnsavedEngineOffersToSaveIt)
         m_engines->SelectSite(QStringLiteral("A"));
         m_engines->engine().SITES_WEB_URL = QStringLiteral("new");
         m_engines->setEngineSaved(c.saved);
-        QStringList asked;
-        const bool mayLeave = EngineEdits::OfferSave(
-            m_global,
-            [&](const QString &question) {
-                asked.append(question);
-                return c.reply;
-            },
-            [&](const std::function<void()> &save) {
-                if (c.saveFails)
-                    return false;
-                save();
-                return true;
-            });
+        TestQuestions questions;
+        questions.replies = {c.reply};
+        questions.savesFail = c.saveFails;
+        const bool mayLeave = m_global.engineEdits().offerSave(questions);
+        const QStringList &asked = questions.asked;
         EXPECT_EQ(mayLeave, c.mayLeave);
         EXPECT_EQ(asked,
                   c.saved ? QStringList{}

@@ -7,6 +7,7 @@
 #include "platform/FlagStore.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "TestQuestions.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,9 +34,7 @@ protected:
     {
         m_global.StartUp();
         m_engines = m_global.engineLibrary();
-        m_engines->setErrorDialog([this](const QString &line1, const QString &line2) {
-            m_dialogs.append(line1 + QLatin1Char('|') + line2);
-        });
+        m_engines->setQuestions(&m_questions);
     }
 
     void write(const QString &relative, const QByteArray &bytes)
@@ -57,7 +56,7 @@ protected:
     MemoryFlagStore m_flags;
     AppContext m_global;
     EngineLibrary *m_engines = nullptr;
-    QStringList m_dialogs;
+    TestQuestions m_questions;
 };
 
 // The settings file of a new site, as saving writes it.
@@ -162,7 +161,7 @@ TEST_F(EnginesTest, AddSiteRefusesUnusableNamesWithoutAMessage)
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(m_engines->AddSite(name));
     }
-    EXPECT_TRUE(m_dialogs.isEmpty());
+    EXPECT_TRUE(m_questions.errors.isEmpty());
     EXPECT_EQ(m_engines->allSites(), list({"Tucows"}));
     EXPECT_EQ(read(QStringLiteral("sites/Sites.dat")), QByteArray("Tucows\r\n")) << "nothing was saved";
 }
@@ -173,9 +172,9 @@ TEST_F(EnginesTest, AddSiteShowsTheDuplicateErrorForAListedNameInAnyLetterCase)
     reloadLists();
     for (const QString &name : {QStringLiteral(" Tucows "), QStringLiteral("TUCOWS")}) {
         SCOPED_TRACE(name.toStdString());
-        m_dialogs.clear();
+        m_questions.errors.clear();
         EXPECT_FALSE(m_engines->AddSite(name));
-        EXPECT_EQ(m_dialogs, QStringList{QStringLiteral(
+        EXPECT_EQ(m_questions.errors, QStringList{QStringLiteral(
                                  "SITE NAME DUPLICATE|The site name you entered is already on the list!")});
     }
     EXPECT_EQ(m_engines->allSites(), list({"Tucows"}));

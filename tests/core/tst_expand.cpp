@@ -12,6 +12,7 @@
 #include "store/CompanyProfile.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "platform/Clock.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -33,7 +34,6 @@ protected:
     ExpandTest() : m_expander(m_company, m_application, m_engine, m_translations)
     {
         m_expander.setSiteEntrySource(&m_entry);
-        m_expander.setClock([this] { return m_now; });
     }
 
     QString run(const QString &text) { return m_expander.ExpandScript(text, ExpandMode::Run); }
@@ -46,6 +46,7 @@ protected:
     FieldTranslations m_translations;
     FixedSiteEntry m_entry;
     QDateTime m_now{QDate(2007, 3, 5), QTime(16, 9, 34)};
+    Clock::Override m_clock{[this] { return m_now; }};
     ScriptExpander m_expander;
 };
 
@@ -405,7 +406,7 @@ TEST_F(ExpandTest, DatesAndTimesUseTheRegionalFormsAndReadTheClockOncePerExpansi
 
     // One template shows one moment: the clock is read once per expansion.
     int readings = 0;
-    m_expander.setClock([&] {
+    const Clock::Override counting([&] {
         ++readings;
         return m_now.addSecs(readings * 60);
     });

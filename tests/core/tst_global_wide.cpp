@@ -4,6 +4,9 @@
 #include "shell/EmptyState.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "store/ApplicationStore.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -60,21 +63,21 @@ TEST_F(GlobalWideTest, FirstStartInEmptyDirectoryCreatesTheTreeAndSetsTheFlag)
 
     const QString root = QDir(m_root.path()).absolutePath() + QLatin1Char('/');
     const std::pair<QString, QString> directories[] = {
-        {m_global->dataDirectory(), QStringLiteral("data")},
-        {m_global->companiesDirectory(), QStringLiteral("companies")},
-        {m_global->categoriesDirectory(), QStringLiteral("cat")},
-        {m_global->sitesDirectory(), QStringLiteral("sites")},
-        {m_global->updatesDirectory(), QStringLiteral("sites/updates")},
-        {m_global->filesDirectory(), QStringLiteral("files")},
-        {m_global->reportsDirectory(), QStringLiteral("reports")},
-        {m_global->imagesDirectory(), QStringLiteral("images")},
+        {m_global->tree().dataDirectory(), QStringLiteral("data")},
+        {m_global->tree().companiesDirectory(), QStringLiteral("companies")},
+        {m_global->tree().categoriesDirectory(), QStringLiteral("cat")},
+        {m_global->tree().sitesDirectory(), QStringLiteral("sites")},
+        {m_global->tree().updatesDirectory(), QStringLiteral("sites/updates")},
+        {m_global->tree().filesDirectory(), QStringLiteral("files")},
+        {m_global->tree().reportsDirectory(), QStringLiteral("reports")},
+        {m_global->tree().imagesDirectory(), QStringLiteral("images")},
     };
     for (const auto &[path, relative] : directories) {
         SCOPED_TRACE(relative.toStdString());
         EXPECT_EQ(path, root + relative + QLatin1Char('/'));
         EXPECT_TRUE(QFileInfo(path).isDir());
     }
-    EXPECT_EQ(m_global->settingsFile(), root + QStringLiteral("settings.dat"));
+    EXPECT_EQ(m_global->tree().settingsFile(), root + QStringLiteral("settings.dat"));
     EXPECT_NE(m_global->engineLibrary(), nullptr);
 
     EXPECT_TRUE(m_workspace->companyList.isEmpty());
@@ -233,15 +236,15 @@ TEST_F(GlobalWideTest, ApplicationListLoadAndSave)
 
     // A missing file leaves the list as it is.
     m_workspace->applicationList = {QStringLiteral("Kept")};
-    EXPECT_FALSE(m_global->LoadApplicationList());
+    EXPECT_FALSE(m_global->applications().LoadApplicationList());
     EXPECT_EQ(m_workspace->applicationList, QStringList{QStringLiteral("Kept")});
 
     // The list is written whole, in list order, with an empty entry kept.
     m_workspace->applicationList = {QStringLiteral("Zeta"), QString(), QStringLiteral("alpha")};
-    m_global->SaveApplicationList();
+    m_global->applications().SaveApplicationList();
     EXPECT_EQ(m_root.readBytes(listFile), QByteArray("Zeta\r\n\r\nalpha\r\n"));
     m_workspace->applicationList.clear();
-    EXPECT_TRUE(m_global->LoadApplicationList());
+    EXPECT_TRUE(m_global->applications().LoadApplicationList());
     EXPECT_EQ(m_workspace->applicationList,
               (QStringList{QStringLiteral("Zeta"), QString(), QStringLiteral("alpha")}));
 
@@ -249,7 +252,7 @@ TEST_F(GlobalWideTest, ApplicationListLoadAndSave)
     m_root.writeBytes(listFile, "");
     QFile::remove(m_root.file(listFile));
     m_root.writeBytes(QStringLiteral("data/APPLICATIONS.DAT"), "Other\r\n");
-    EXPECT_TRUE(m_global->LoadApplicationList());
+    EXPECT_TRUE(m_global->applications().LoadApplicationList());
     EXPECT_EQ(m_workspace->applicationList, QStringList{QStringLiteral("Other")});
 }
 
@@ -260,7 +263,7 @@ TEST_F(GlobalWideTest, DeletingTheLastApplicationIsRememberedAfterARestart)
     ASSERT_EQ(m_workspace->applicationList, QStringList{QStringLiteral("Only")});
 
     m_workspace->applicationList.clear();
-    m_global->SaveApplicationList();
+    m_global->applications().SaveApplicationList();
     EXPECT_TRUE(exists(QStringLiteral("data/Applications.dat")));
     EXPECT_EQ(m_root.readBytes(QStringLiteral("data/Applications.dat")), QByteArray());
 
@@ -350,13 +353,13 @@ TEST_F(GlobalWideTest, ReloadEnginesReadsTheChangedFilesInPlace)
     EXPECT_FALSE(engines.engine().USE_HTTP_POST);
     EXPECT_TRUE(engines.EngineSaved());
     EXPECT_EQ(selections, 1);
-    ASSERT_EQ(m_workspace->siteList.count(), 3);
-    EXPECT_EQ(m_workspace->siteList.at(2).Site, QStringLiteral("Gamma"));
+    ASSERT_EQ(m_global->session().siteList.count(), 3);
+    EXPECT_EQ(m_global->session().siteList.at(2).Site, QStringLiteral("Gamma"));
 
     // An update that drops the current site leaves none current.
     m_root.writeBytes(QStringLiteral("sites/Sites.dat"), "Beta\r\n");
     m_global->ReloadEngines();
     EXPECT_EQ(engines.allSites(), QStringList{QStringLiteral("Beta")});
     EXPECT_TRUE(engines.engine().Name.isEmpty());
-    EXPECT_EQ(m_workspace->siteList.count(), 1);
+    EXPECT_EQ(m_global->session().siteList.count(), 1);
 }

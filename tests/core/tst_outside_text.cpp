@@ -7,7 +7,7 @@
 #include "platform/FtpClient.h"
 #include "platform/HttpClient.h"
 #include "platform/VisibleText.h"
-#include "reports/LineList.h"
+#include "platform/LineList.h"
 
 #include "QtPrinters.h"
 

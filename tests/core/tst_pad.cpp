@@ -569,7 +569,7 @@ protected:
 TEST_F(PadImportTest, CreatesTheApplicationAndItsCompany)
 {
     start();
-    PadImporter importer(m_global);
+    PadImporter importer(m_global.tree(), m_global.workspace());
     const PadImporter::Plan plan = importer.prepare(fixture("pad311-shareware-windows1252.xml"));
     EXPECT_TRUE(plan.newCompany);
     EXPECT_TRUE(plan.replaces.isEmpty());
@@ -605,7 +605,7 @@ TEST_F(PadImportTest, AListedCompanyKeepsItsProfileAndAReplacedApplicationItsLoc
                       "[COMPANY]\r\nCONAME=\r\n[APPINFO]\r\nVERSION=1.0\r\nPATH=/home/me/dskmol24.zip\r\n");
     start();
 
-    PadImporter importer(m_global);
+    PadImporter importer(m_global.tree(), m_global.workspace());
     const PadImporter::Plan plan = importer.prepare(fixture("pad311-shareware-windows1252.xml"));
     EXPECT_FALSE(plan.newCompany);
     EXPECT_EQ(plan.companyName, QStringLiteral("kessler werkzeuge"));
@@ -624,7 +624,7 @@ TEST_F(PadImportTest, ARefusedImportChangesNothing)
     m_root.writeBytes(QStringLiteral("data/Applications.dat"), "Tool\r\n");
     start();
     const auto before = m_root.snapshot();
-    PadImporter importer(m_global);
+    PadImporter importer(m_global.tree(), m_global.workspace());
 
     struct Refusal
     {

@@ -29,7 +29,7 @@ Loaded load(const QString &root, const QString &name)
     AppContext global(workspace, flags, root);
     global.StartUp();
     const QSignalBlocker quiet(workspace);
-    ApplicationStore(global).LoadApplication(name);
+    global.applications().LoadApplication(name);
     return {workspace.company, workspace.application};
 }
 

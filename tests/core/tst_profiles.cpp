@@ -40,7 +40,7 @@ class ProfilesTest : public ::testing::Test
 {
 protected:
     ProfilesTest()
-        : m_global(m_workspace, m_flags, m_root.path()), m_companies(m_global), m_applications(m_global)
+        : m_global(m_workspace, m_flags, m_root.path()), m_companies(m_global.companies()), m_applications(m_global.applications())
     {
         m_global.CreateDataDirectories();
         QObject::connect(&m_workspace, &Workspace::siteListBuildRequested, [this] { ++m_siteListBuilds; });
@@ -348,7 +348,7 @@ TEST_F(ProfilesTest, ANewApplicationIsSavedAtOnceWithTheChoicesShownBefore)
     write(QStringLiteral("data/Applications.dat"), "Tool\r\n");
     write(QStringLiteral("data/Tool.dat"), ToolFile);
     write(QStringLiteral("data/Tool.lds"), "Long");
-    ASSERT_TRUE(m_global.LoadApplicationList());
+    ASSERT_TRUE(m_global.applications().LoadApplicationList());
     m_applications.LoadApplication(QStringLiteral("Tool"));
     m_workspace.application.specialRequirements = QStringLiteral("DirectX");
     m_siteListBuilds = 0;
@@ -381,7 +381,7 @@ TEST_F(ProfilesTest, ANewApplicationIsSavedAtOnceWithTheChoicesShownBefore)
 TEST_F(ProfilesTest, NewApplicationRefusesDuplicatesInAnyLetterCaseAndFileNamesOfTheProgram)
 {
     write(QStringLiteral("data/Applications.dat"), "Tool\r\n");
-    ASSERT_TRUE(m_global.LoadApplicationList());
+    ASSERT_TRUE(m_global.applications().LoadApplicationList());
     const auto before = snapshot(m_root);
     struct Case
     {
@@ -415,7 +415,7 @@ TEST_F(ProfilesTest, DeletingAnApplicationRemovesOnlyItsSiteList)
                              "data/Two.dat", "data/Two_SITES.dat"})
         write(QString::fromLatin1(file), "x");
     write(QStringLiteral("data/Two.dat"), "[APPINFO]\r\nVERSION=2\r\n");
-    ASSERT_TRUE(m_global.LoadApplicationList());
+    ASSERT_TRUE(m_global.applications().LoadApplicationList());
     m_applications.LoadApplication(QStringLiteral("One"));
     m_siteListBuilds = 0;
 

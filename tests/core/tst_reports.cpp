@@ -115,7 +115,7 @@ public:
     /// One page of one line for a site.
     void page(const QString &site, const QString &kind)
     {
-        m_writer.CurrentSite = site;
+        m_writer.setCurrentSite(site);
         m_writer.BeginSitePage(kind);
         m_writer.AddLogLine(q("line of ") + site);
         m_writer.EndSitePage(kind, site);
@@ -160,9 +160,9 @@ const EdgeCase EdgeCases[] = {
      [](ReportEdgeCase &c) {
          c.writer().BeginReport();
          c.page(q("Alpha"), q("HTTP"));
-         c.writer().successCount += 1;
+         c.writer().countSite(true);
          c.page(q("Beta"), q("FTP"));
-         c.writer().failureCount += 1;
+         c.writer().countSite(false);
          c.monitor().AddRunLogLine(q("Submission Cancelled"));
          c.writer().WriteMainReport();
      },
@@ -275,7 +275,7 @@ TEST_F(ReportsTest, NamesAndLinesAreEscapedAndPagesStayAscii)
         EXPECT_TRUE(QFileInfo(m_writer.applicationFolder()).isDir());
         monitor().log.clear();
         monitor().AddRunLogLine(q(c.typed));
-        m_writer.CurrentSite = q("Site");
+        m_writer.setCurrentSite(q("Site"));
         m_writer.BeginSitePage(q("EMAIL"));
         m_writer.AddLogLine(q(c.typed));
         m_writer.EndSitePage(q("EMAIL"), q(c.typed).remove(QLatin1Char('/')));
@@ -319,7 +319,7 @@ TEST_F(ReportsTest, LinksArePercentEncodedFileAddressesOfTheRealFiles)
         SCOPED_TRACE(c.application);
         m_workspace.application.name = q(c.application);
         m_writer.BeginReport();
-        m_writer.CurrentSite = q(c.site);
+        m_writer.setCurrentSite(q(c.site));
         m_writer.BeginSitePage(q("FTP"));
         m_writer.EndSitePage(q("FTP"), q(c.site));
         m_writer.WriteMainReport();
@@ -349,17 +349,17 @@ TEST_F(ReportsTest, TheApplicationFolderIsFoundWithoutRegardToLetterCase)
     QDir().mkpath(reports(q("a&b <TOOLS>")));
     m_writer.BeginReport();
     EXPECT_EQ(m_writer.applicationFolder(), reports(q("a&b <TOOLS>")));
-    EXPECT_EQ(QDir(m_global.reportsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(m_global.tree().reportsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{q("a&b <TOOLS>")});
 }
 
 TEST_F(ReportsTest, APageThatCannotBeSavedRaisesTheFileError)
 {
     // The reports directory is a file: no folder can be made in it.
-    QDir(m_global.reportsDirectory()).removeRecursively();
+    QDir(m_global.tree().reportsDirectory()).removeRecursively();
     m_root.writeBytes(q("Sendora #1/reports"), "not a folder");
     ASSERT_NO_THROW(m_writer.BeginReport());
-    m_writer.CurrentSite = q("Tucows");
+    m_writer.setCurrentSite(q("Tucows"));
     m_writer.BeginSitePage(q("HTTP"));
     const QString page = m_writer.runFolder() + q("/Tucows _HTTP.htm");
     try {
@@ -380,7 +380,7 @@ TEST_F(ReportsTest, APageThatCannotBeSavedRaisesTheFileError)
 
 TEST_F(ReportsTest, PicturesAreInstalledWhenMissingAndTheUsersOwnAreKept)
 {
-    const QString images = m_global.imagesDirectory();
+    const QString images = m_global.tree().imagesDirectory();
     for (const QString &name : {ReportImages::logo(), ReportImages::background()}) {
         QFile builtIn(ReportImages::builtIn(name));
         ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly)) << name.toStdString();
@@ -415,7 +415,7 @@ TEST_F(ReportsTest, TheMainPageListsEverySiteWithItsResultAndItsPages)
 {
     m_writer.BeginReport();
     const auto page = [this](const QString &site, const QString &kind) {
-        m_writer.CurrentSite = site;
+        m_writer.setCurrentSite(site);
         m_writer.BeginSitePage(kind);
         m_writer.EndSitePage(kind, site);
     };
@@ -427,8 +427,9 @@ TEST_F(ReportsTest, TheMainPageListsEverySiteWithItsResultAndItsPages)
     page(q("Gamma"), q("FTP"));
     m_writer.AddSiteResult(q("Gamma"), SiteResult::Skipped);
     m_writer.AddSiteResult(q("Delta"), SiteResult::NotAttempted);
-    m_writer.successCount = 1;
-    m_writer.failureCount = 2;
+    m_writer.countSite(true);
+    m_writer.countSite(false);
+    m_writer.countSite(false);
     m_writer.WriteMainReport();
 
     const RunFigures figures = m_writer.figures();
@@ -514,7 +515,7 @@ TEST_F(ReportsTest, EveryLineShowsTheMomentItWasWrittenAndLongLinesWrap)
 
     // The run copies the transcript after the attempts, with the lines' own moments.
     at(14, 6, 0);
-    m_writer.CurrentSite = q("Tucows");
+    m_writer.setCurrentSite(q("Tucows"));
     m_writer.BeginSitePage(q("FTP"));
     for (qsizetype i = 0; i < monitor().ftplist.lines().size(); ++i)
         m_writer.AddLogLine(monitor().ftplist.lines().at(i), monitor().ftplist.times().at(i));

@@ -7,6 +7,7 @@
 #include "services/SimtelPassword.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "submission/SubmissionSession.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(SimtelTest, PasswordIsMirroredIntoBothEngines)
 {
-    SimtelPassword simtel(m_global, m_workspace);
+    SimtelPassword simtel(m_global.tree(), m_global.session());
     // Only the 16-bit engine holds it: taken at start, written to both at the next run.
     simtel.ReadFromFiles();
     EXPECT_EQ(simtel.password, q("s3cret"));
@@ -103,8 +104,8 @@ TEST_F(SimtelTest, RunStartWritesAlwaysAndAsksOnlyForMarkedSimtelRows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_workspace.siteList.setEntries(c.rows);
-        SimtelPassword simtel(m_global, m_workspace);
+        m_global.session().siteList.setEntries(c.rows);
+        SimtelPassword simtel(m_global.tree(), m_global.session());
         simtel.password = q(c.password);
         EXPECT_EQ(simtel.RunStarting(), c.dialog);
         EXPECT_EQ(stored("sites/Simtel.ini"), q(c.password));
@@ -115,18 +116,18 @@ TEST_F(SimtelTest, RunStartWritesAlwaysAndAsksOnlyForMarkedSimtelRows)
 TEST_F(SimtelTest, UnmarkingLowersTheCountOncePerMarkedRow)
 {
     m_root.writeBytes(q("sites/Tucows.ini"), "[SETTINGS]\r\nUSE_HTTP_POST=1\r\n");
-    m_workspace.siteList.setEntries({row("Simtel", "Y"), row("Tucows", "Y"), row("Simtel 16bit", "N")});
-    m_workspace.run.VerifyRun();
-    const int before = m_workspace.run.sitesToPost();
-    SimtelPassword simtel(m_global, m_workspace);
+    m_global.session().siteList.setEntries({row("Simtel", "Y"), row("Tucows", "Y"), row("Simtel 16bit", "N")});
+    m_global.session().run.VerifyRun();
+    const int before = m_global.session().run.sitesToPost();
+    SimtelPassword simtel(m_global.tree(), m_global.session());
     EXPECT_EQ(simtel.UnmarkSimtelRows(), 1);
-    EXPECT_EQ(m_workspace.siteList.at(0).P, q("N"));
-    EXPECT_EQ(m_workspace.siteList.at(1).P, q("Y"));
-    EXPECT_EQ(m_workspace.siteList.at(2).P, q("N"));
-    EXPECT_EQ(m_workspace.run.sitesToPost(), before - 1);
+    EXPECT_EQ(m_global.session().siteList.at(0).P, q("N"));
+    EXPECT_EQ(m_global.session().siteList.at(1).P, q("Y"));
+    EXPECT_EQ(m_global.session().siteList.at(2).P, q("N"));
+    EXPECT_EQ(m_global.session().run.sitesToPost(), before - 1);
     // A second time changes nothing.
     EXPECT_EQ(simtel.UnmarkSimtelRows(), 0);
-    EXPECT_EQ(m_workspace.run.sitesToPost(), before - 1);
+    EXPECT_EQ(m_global.session().run.sitesToPost(), before - 1);
 }
 
 /// The engine files a contribution attaches.
@@ -139,7 +140,7 @@ TEST_F(SimtelTest, ContributionAttachesTheEngineInOrderWithoutPasswords)
     m_root.writeBytes(q("sites/My Site HTTP_NEW.scp"), "new");
     m_root.writeBytes(q("cat/My Site Cat2.cat"), "c2");
     m_root.writeBytes(q("sites/My Site FTP_NEW.scp"), "ftp");
-    EngineContribution contribution(m_global);
+    EngineContribution contribution(m_global.tree());
     const auto attached = contribution.attachments(q("My Site"), q("s3cret"));
     QStringList names;
     for (const auto &a : attached)

@@ -11,6 +11,8 @@
 #include "submission/EngineEdits.h"
 #include "submission/SiteList.h"
 #include "submission/SubmissionRun.h"
+#include "submission/SubmissionSession.h"
+#include "platform/Clock.h"
 
 #include <QDir>
 #include <QLocale>
@@ -71,7 +73,7 @@ protected:
     }
 
     ApplicationProfile &app() { return m_workspace.application; }
-    SiteList &list() { return m_workspace.siteList; }
+    SiteList &list() { return m_global->session().siteList; }
     AppContext &global() { return *m_global; }
 
     /// An engine's settings file with the given lines of its section.
@@ -95,7 +97,7 @@ protected:
     void build()
     {
         DataFiles::invalidateCache();
-        list().BuildSiteList(*m_global);
+        list().BuildSiteList(m_global->tree(), m_global->engineLibrary());
     }
     const SiteListEntry &row(int r) { return list().at(r); }
 
@@ -326,11 +328,11 @@ TEST_F(SiteListTest, AnAccentedCategoryRoundTripsByteForByte)
     EXPECT_EQ(row(0).Category2, q("Café"));
     EXPECT_EQ(savedBytes(), saved);
 
-    const SiteEntryEditor editor = list().entryEditor(global(), 0);
+    const SiteEntryEditor editor = list().entryEditor(global().engineLibrary(), 0);
     EXPECT_EQ(editor.category1.items, (QStringList{q("Español"), q("Português")}));
     EXPECT_EQ(editor.category1.index, 0);
     list().ChooseCategory(0, 1, q("Português"));
-    list().SaveSiteList(global(), app().name);
+    list().SaveSiteList(global().tree(), app().name);
     EXPECT_EQ(savedBytes(), QByteArray("Latino\xB1Update\xB1Portugu\xEAs\xB1"
                                        "Caf\xE9\xB1Unknown\xB1Y\r\n"));
 }
@@ -347,7 +349,7 @@ TEST_F(SiteListTest, EntryEditorShowsTheEntryAndItsCategoryFiles)
     savedList(line("Cats|Update|Utilities|Gamma|Unknown|N\r\n").toLatin1());
     build();
 
-    SiteEntryEditor cats = list().entryEditor(global(), 0);
+    SiteEntryEditor cats = list().entryEditor(global().engineLibrary(), 0);
     EXPECT_FALSE(cats.submitNew);
     EXPECT_FALSE(cats.post);
     EXPECT_TRUE(cats.category1.enabled);
@@ -358,13 +360,13 @@ TEST_F(SiteListTest, EntryEditorShowsTheEntryAndItsCategoryFiles)
     EXPECT_EQ(cats.category2.index, 0) << "a category not in the file shows the first item";
     EXPECT_EQ(row(0).Category2, QStringLiteral("Gamma")) << "showing does not change the entry";
 
-    const SiteEntryEditor noFile = list().entryEditor(global(), 1);
+    const SiteEntryEditor noFile = list().entryEditor(global().engineLibrary(), 1);
     EXPECT_TRUE(noFile.submitNew);
     EXPECT_TRUE(noFile.post);
     EXPECT_FALSE(noFile.category1.enabled);
     EXPECT_TRUE(noFile.category1.items.isEmpty());
 
-    const SiteEntryEditor unused = list().entryEditor(global(), 2);
+    const SiteEntryEditor unused = list().entryEditor(global().engineLibrary(), 2);
     EXPECT_FALSE(unused.category1.enabled) << "an N/A category ignores an existing file";
     EXPECT_EQ(unused.category1.index, -1);
 
@@ -446,7 +448,7 @@ TEST(SiteListPopup, CaptionsFollowTheEntryAndTheItemsToggleIt)
     application.PLATFORM = QStringLiteral("Windows 95");
     application.STATUS = QStringLiteral("Shareware");
     SiteList list(application);
-    list.setToday([] { return QDate(1999, 5, 3); });
+    const Clock::Override day([] { return QDateTime(QDate(1999, 5, 3), QTime(12, 0)); });
     auto first = entry("A", "All 32", "N", "Y");
     list.setEntries({first, entry("Refuses", "All 16", "N", "N")});
 
@@ -557,7 +559,7 @@ TEST_F(SiteListTest, NothingIsWrittenWithoutEntriesOrName)
         QDir(m_root.file(QStringLiteral("data"))).entryList({QStringLiteral("*_SITES.dat")}).isEmpty());
 
     // A new application keeps the entries until it is loaded; the first save writes them under its name.
-    list().SaveSiteList(global(), QStringLiteral("Fresh"));
+    list().SaveSiteList(global().tree(), QStringLiteral("Fresh"));
     EXPECT_EQ(m_root.readBytes(QStringLiteral("data/Fresh_SITES.dat")),
               AnsiText::encode(line("Site|New|N/A|N/A|Unknown|Y\r\n")));
 }
@@ -588,8 +590,8 @@ TEST_F(SiteListTest, WebAddressAndSiteBuilderLookUpTheEngine)
     engine("NoWeb");
     makerList("NoWeb\r\nWeb\r\n");
     build();
-    EXPECT_EQ(list().SiteWebAddress(global(), 1), QStringLiteral("http://www.example.com/"));
-    EXPECT_EQ(list().SiteWebAddress(global(), 0), QString());
+    EXPECT_EQ(list().SiteWebAddress(global().engineLibrary(), 1), QStringLiteral("http://www.example.com/"));
+    EXPECT_EQ(list().SiteWebAddress(global().engineLibrary(), 0), QString());
     // Only web pages are opened: an engine file could name a local program or file.
     struct Case
     {
@@ -603,16 +605,16 @@ TEST_F(SiteListTest, WebAddressAndSiteBuilderLookUpTheEngine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         engine("Web", (QByteArray("SITES_WEB_URL=") + c.url + "\n").constData());
-        EXPECT_EQ(list().SiteWebAddress(global(), 1), c.opened ? q(c.url) : QString());
+        EXPECT_EQ(list().SiteWebAddress(global().engineLibrary(), 1), c.opened ? q(c.url) : QString());
     }
     QFile::remove(m_root.file(QStringLiteral("sites/Web.ini")));
     DataFiles::invalidateCache();
-    EXPECT_EQ(list().SiteWebAddress(global(), 1), QString()) << "a missing settings file has no address";
+    EXPECT_EQ(list().SiteWebAddress(global().engineLibrary(), 1), QString()) << "a missing settings file has no address";
 
-    EXPECT_TRUE(list().ViewInSiteBuilder(global(), 1));
+    EXPECT_TRUE(list().ViewInSiteBuilder(global().engineLibrary(), 1));
     EXPECT_EQ(m_global->engineLibrary()->engine().Name, QStringLiteral("Web"));
     makerList("NoWeb\r\n");
-    EXPECT_FALSE(list().ViewInSiteBuilder(global(), 1)) << "a site no longer listed is not selected";
+    EXPECT_FALSE(list().ViewInSiteBuilder(global().engineLibrary(), 1)) << "a site no longer listed is not selected";
     EXPECT_EQ(m_global->engineLibrary()->engine().Name, QStringLiteral("Web"));
 }
 
@@ -625,7 +627,7 @@ TEST_F(SiteListTest, SubmitButtonsAndPostBoxSetTheChangedMarkAndSaveClearsIt)
     list().SetSubmitType(0, false);
     EXPECT_EQ(row(0).Submit, QStringLiteral("Update"));
     EXPECT_TRUE(list().changed());
-    list().SaveSiteList(global(), app().name);
+    list().SaveSiteList(global().tree(), app().name);
     EXPECT_FALSE(list().changed());
     EXPECT_EQ(savedBytes(), AnsiText::encode(line("Site|Update|N/A|N/A|Unknown|Y\r\n")));
     list().SetPostFlag(0, true);
@@ -640,7 +642,7 @@ TEST_F(SiteListTest, TheListFollowsApplicationLoadsSavesAndDeletions)
     makerList("Site\r\n");
     m_root.writeBytes(QStringLiteral("data/Old.dat"), "[APPINFO]\r\nPLATFORM=Windows 3.1\r\n");
     m_workspace.applicationList = {QStringLiteral("Tool"), QStringLiteral("Old")};
-    ApplicationStore store(global());
+    ApplicationStore store = global().applications();
 
     // Loading builds the list with the loaded profile's platform and saves it.
     store.LoadApplication(QStringLiteral("Old"));
@@ -654,7 +656,7 @@ TEST_F(SiteListTest, TheListFollowsApplicationLoadsSavesAndDeletions)
     store.NewApplication(QStringLiteral("Fresh"));
     EXPECT_EQ(row(0).Submit, QStringLiteral("Update"));
     EXPECT_FALSE(QFile::exists(m_root.file(QStringLiteral("data/Fresh_SITES.dat"))));
-    list().SaveSiteList(global(), app().name);
+    list().SaveSiteList(global().tree(), app().name);
     EXPECT_TRUE(QFile::exists(m_root.file(QStringLiteral("data/Fresh_SITES.dat"))));
 
     // Deleting removes its list file and loads the first application, which builds its list.
@@ -687,17 +689,17 @@ TEST_F(SiteListTest, AddedSavedAndDeletedEnginesRebuildTheList)
     makerList("Existing\r\n");
     build();
     list().SetPostFlag(0, false);
-    list().SaveSiteList(global(), app().name);
+    list().SaveSiteList(global().tree(), app().name);
 
     // A new engine gets a row at once, set to post; the saved row keeps its flag.
-    ASSERT_TRUE(EngineEdits::AddSite(global(), QStringLiteral(" Added ")));
+    ASSERT_TRUE(global().engineEdits().addSite(QStringLiteral(" Added ")));
     ASSERT_EQ(list().count(), 2);
     EXPECT_EQ(row(0).Site, QStringLiteral("Added"));
     EXPECT_EQ(row(0).P, QStringLiteral("Y"));
     EXPECT_EQ(row(1).P, QStringLiteral("N"));
     EXPECT_EQ(savedBytes(),
               AnsiText::encode(line("Added|New|N/A|N/A|Unknown|Y\r\nExisting|New|N/A|N/A|Unknown|N\r\n")));
-    EXPECT_FALSE(EngineEdits::AddSite(global(), QStringLiteral("   ")));
+    EXPECT_FALSE(global().engineEdits().addSite(QStringLiteral("   ")));
 
     // Saving an engine shows its new switches; unsaved list changes are replaced.
     EngineLibrary &builder = *m_global->engineLibrary();
@@ -705,14 +707,14 @@ TEST_F(SiteListTest, AddedSavedAndDeletedEnginesRebuildTheList)
     builder.engine().USE_FTP_UPLOAD = true;
     builder.setEngineSaved(false);
     list().SetSubmitType(1, false);
-    EngineEdits::SaveSite(global());
+    global().engineEdits().saveSite();
     EXPECT_TRUE(builder.EngineSaved());
     EXPECT_EQ(row(0).Category1, QStringLiteral("NOT SET!"));
     EXPECT_EQ(row(0).F, QStringLiteral("Y"));
     EXPECT_EQ(row(1).Submit, QStringLiteral("New"));
 
     // Deleting drops its row and its line.
-    EngineEdits::DeleteSite(global());
+    global().engineEdits().deleteSite();
     ASSERT_EQ(list().count(), 1);
     EXPECT_EQ(row(0).Site, QStringLiteral("Existing"));
     EXPECT_EQ(savedBytes(), AnsiText::encode(line("Existing|New|N/A|N/A|Unknown|N\r\n")));

@@ -61,7 +61,7 @@ void TestContributeForm::init()
     m_workspace = std::make_unique<Workspace>();
     m_global = std::make_unique<AppContext>(*m_workspace, *m_flags, m_root->path());
     m_global->CreateDataDirectories();
-    m_contribution = std::make_unique<EngineContribution>(*m_global);
+    m_contribution = std::make_unique<EngineContribution>(m_global->tree());
     m_company = CompanyProfile();
     m_company.CONTACT = QStringLiteral("Ann Author");
     m_company.CEMAIL = QStringLiteral("ann@example.com");

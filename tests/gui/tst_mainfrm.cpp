@@ -1,10 +1,11 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
 #include "engines/EngineCheckDialog.h"
+#include "submission/SubmissionSession.h"
 
 #include "engines/SiteBuilderTab.h"
-#include "reports/LineList.h"
-#include "reports/RunMonitor.h"
+#include "platform/LineList.h"
+#include "submission/RunMonitor.h"
 #include "shell/AboutDialog.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
@@ -347,7 +348,7 @@ void TestMainFrm::shortcutsReachTheirActions()
     QCOMPARE(help.count(), 1);
 
     // Ctrl+A in the run log selects every line; Ctrl+C copies them.
-    LineList &log = m_workspace->runMonitor.log;
+    LineList &log = m_global->session().runMonitor.log;
     log.append(QStringLiteral("first line"));
     log.append(QStringLiteral("second line"));
     m_window->showPage(m_window->submitPage());

@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "submission/SubmissionSession.h"
 
 #include "engines/SiteBuilderTab.h"
 #include "shell/Dialogs.h"
@@ -166,13 +167,13 @@ void TestMainFrmLifecycle::opensWithTheApplicationUsedLast()
     QAbstractItemModel *grid = m_window->sitesTab()->SiteGrid()->model();
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("Beta"));
-    QCOMPARE(m_workspace->run.sitesToPost(), 2);
+    QCOMPARE(m_global->session().run.sitesToPost(), 2);
     QVERIFY(QFile::exists(m_root->file(QStringLiteral("data/%1_SITES.dat").arg(application))));
 
     // Nothing reads changed, and the hook ran once, after the load.
     QVERIFY(!m_workspace->companyChanged);
     QVERIFY(!m_workspace->applicationChanged);
-    QVERIFY(!m_workspace->siteList.changed());
+    QVERIFY(!m_global->session().siteList.changed());
     QVERIFY(m_global->engineLibrary()->EngineSaved());
     QCOMPARE(m_firstDisplayHookRuns, 1);
     QCOMPARE(m_applicationAtHook, application);
@@ -293,13 +294,13 @@ void TestMainFrmLifecycle::noCloseWhilePosting()
 {
     openWindow();
     control<QLineEdit>("conname")->setText(QStringLiteral("Zed"));
-    m_workspace->run.Posting = true;
+    m_global->session().run.Posting = true;
     QVERIFY(!m_window->close());
     QVERIFY(m_window->isVisible());
     QCOMPARE(DialogScript::asked().size(), 0);
     QCOMPARE(m_closeHookRuns, 0);
 
-    m_workspace->run.Posting = false;
+    m_global->session().run.Posting = false;
     DialogScript::answerMessage(Answer::No);
     QVERIFY(m_window->close());
     QCOMPARE(askedTexts(), QStringList{CompanyQuestion});
@@ -326,9 +327,9 @@ void TestMainFrmLifecycle::ctrlSSavesWhatThePageInFrontEdits()
     clickTab(m_window->sitesPage());
     m_window->sitesTab()->selectRow(0);
     m_window->sitesTab()->SG_PopUp_ChangePostDateClick();
-    QVERIFY(m_workspace->siteList.changed());
+    QVERIFY(m_global->session().siteList.changed());
     ctrlS();
-    QVERIFY(!m_workspace->siteList.changed());
+    QVERIFY(!m_global->session().siteList.changed());
 
     // Site Builder: the engine.
     clickTab(m_window->siteBuilderPage());

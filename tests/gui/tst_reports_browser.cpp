@@ -1,9 +1,10 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
+#include "submission/SubmissionSession.h"
 
 #include "reports/ReportWriter.h"
 #include "reports/ReportsListDialog.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "shell/Dialogs.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
@@ -237,7 +238,7 @@ void TestReportsBrowser::printLog()
     m_workspace->application.VERSION = QStringLiteral("2.5");
     m_window->reportsFrm().BeginReport();
     for (const QString &line : lines)
-        m_workspace->runMonitor.AddRunLogLine(line);
+        m_global->session().runMonitor.AddRunLogLine(line);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("log.pdf"));
     DialogScript::begin();

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 #include "TempDataRoot.h"
+#include "submission/SubmissionSession.h"
 
 #include "platform/FlagStore.h"
 #include "platform/IniFile.h"
@@ -47,7 +48,7 @@ private:
     SimtelPasswordDialog *form()
     {
         m_form = std::make_unique<SimtelPasswordDialog>(
-            *m_simtel, m_workspace->settings, m_global->settingsFile(),
+            *m_simtel, m_workspace->settings, m_global->tree().settingsFile(),
             QStringLiteral("upload@simtel.example"),
             [this](const SimtelPassword::RequestMail &mail, const QString &smtp) {
                 m_mails.append(mail);
@@ -71,7 +72,7 @@ private:
     QStringList posts() const
     {
         QStringList flags;
-        for (const SiteListEntry &e : m_workspace->siteList.entries())
+        for (const SiteListEntry &e : m_global->session().siteList.entries())
             flags.append(e.P);
         return flags;
     }
@@ -103,9 +104,9 @@ void TestSimtelForm::init()
     m_workspace->settings.SMTP = QStringLiteral("mail.example");
     m_workspace->settings.EMAIL = QStringLiteral("ann@example.com");
     m_workspace->settings.NAME = QStringLiteral("Ann Author");
-    m_workspace->siteList.setEntries({row("Simtel", "Y"), row("Tucows", "Y"), row("Simtel 16bit", "Y")});
-    m_workspace->run.VerifyRun();
-    m_simtel = std::make_unique<SimtelPassword>(*m_global, *m_workspace);
+    m_global->session().siteList.setEntries({row("Simtel", "Y"), row("Tucows", "Y"), row("Simtel 16bit", "Y")});
+    m_global->session().run.VerifyRun();
+    m_simtel = std::make_unique<SimtelPassword>(m_global->tree(), m_global->session());
     m_mails.clear();
     m_servers.clear();
     m_sendError.clear();
@@ -203,7 +204,7 @@ void TestSimtelForm::sentRequestUnmarksOnceAndStoresTheSender()
     fillRequest();
     f->Edit1()->setText(QStringLiteral("Ann Q Author"));
     f->Edit3()->setText(QStringLiteral("smtp.example:2525"));
-    const int before = m_workspace->run.sitesToPost();
+    const int before = m_global->session().run.sitesToPost();
     DialogScript::answerMessage(Dialogs::Answer::Ok);
     QTest::mouseClick(f->Button1(), Qt::LeftButton);
     QVERIFY(!f->isVisible());
@@ -225,7 +226,7 @@ void TestSimtelForm::sentRequestUnmarksOnceAndStoresTheSender()
                             "Request processed through Sendora"));
     // Both Simtel rows out of the run, each counted once.
     QCOMPARE(posts(), (QStringList{QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("N")}));
-    QCOMPARE(m_workspace->run.sitesToPost(), before - 2);
+    QCOMPARE(m_global->session().run.sitesToPost(), before - 2);
     QCOMPARE(m_workspace->settings.SMTP, QStringLiteral("smtp.example:2525"));
     QCOMPARE(m_workspace->settings.NAME, QStringLiteral("Ann Q Author"));
     const QByteArray settings = m_root->readBytes(QStringLiteral("settings.dat"));
@@ -265,17 +266,18 @@ void TestSimtelForm::acceptedPasswordGoesToBothEngines()
 
 void TestSimtelForm::closedWithoutPasswordUnmarks()
 {
-    m_workspace->siteList.setEntries({row("Simtel", "N"), row("Simtel 16bit", "Y")});
-    m_workspace->run.VerifyRun();
-    const int before = m_workspace->run.sitesToPost();
+    m_global->session().siteList.setEntries({row("Simtel", "N"), row("Simtel 16bit", "Y")});
+    m_global->session().run.VerifyRun();
+    const int before = m_global->session().run.sitesToPost();
     SimtelPasswordDialog *f = form();
     QTest::mouseClick(f->okbox(), Qt::LeftButton);
     QTest::mouseClick(f->Button2(), Qt::LeftButton);
     QVERIFY(!f->isVisible());
     QCOMPARE(posts(), (QStringList{QStringLiteral("N"), QStringLiteral("N")}));
-    QCOMPARE(m_workspace->run.sitesToPost(), before - 1);
+    QCOMPARE(m_global->session().run.sitesToPost(), before - 1);
     QVERIFY(m_simtel->password.isEmpty());
 }
 
 QTEST_MAIN(TestSimtelForm)
 #include "tst_simtel_form.moc"
+#include "store/DataTree.h"

@@ -1,5 +1,6 @@
 #include "LoopbackServers.h"
 #include "MainWindowHarness.h"
+#include "submission/SubmissionSession.h"
 
 #include "submission/SiteHealthDialog.h"
 #include "submission/SitesTab.h"
@@ -76,7 +77,7 @@ void TestSiteHealthForm::init()
                        "Silent\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N\r\n");
     createMainWindow();
     QVERIFY(m_global->StartUp());
-    ApplicationStore(*m_global).LoadApplication(QStringLiteral("Tool"));
+    m_global->applications().LoadApplication(QStringLiteral("Tool"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     clickTab(m_window->sitesPage());
@@ -115,7 +116,7 @@ QStringList TestSiteHealthForm::gridRows(SiteHealthDialog *form) const
 
 int TestSiteHealthForm::row(const char *site) const
 {
-    const QList<SiteListEntry> &entries = m_workspace->siteList.entries();
+    const QList<SiteListEntry> &entries = m_global->session().siteList.entries();
     for (int r = 0; r < entries.size(); ++r) {
         if (entries.at(r).Site == QLatin1String(site))
             return r;
@@ -161,9 +162,9 @@ void TestSiteHealthForm::checksThePostedSitesAndStopsPostingTheFailingOnes()
     DialogScript::answerMessage(Dialogs::Answer::Yes);
     QTest::mouseClick(noPost, Qt::LeftButton);
     QCOMPARE(DialogScript::asked().last().text, QStringLiteral("Would you like to save Site Engine Info?"));
-    QCOMPARE(m_workspace->siteList.at(row("Gone")).P, QStringLiteral("N"));
-    QCOMPARE(m_workspace->siteList.at(row("Alive")).P, QStringLiteral("Y"));
-    QVERIFY(!m_workspace->siteList.changed());
+    QCOMPARE(m_global->session().siteList.at(row("Gone")).P, QStringLiteral("N"));
+    QCOMPARE(m_global->session().siteList.at(row("Alive")).P, QStringLiteral("Y"));
+    QVERIFY(!m_global->session().siteList.changed());
     QVERIFY(m_root->readBytes(QStringLiteral("data/Tool_SITES.dat"))
                 .contains("Gone\xB1New\xB1N/A\xB1N/A\xB1Unknown\xB1N"));
     QVERIFY(!noPost->isEnabled());

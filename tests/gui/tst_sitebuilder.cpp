@@ -1,6 +1,7 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
 #include "TestMailServer.h"
+#include "submission/SubmissionSession.h"
 
 #include "engines/DefaultScriptDialog.h"
 #include "engines/EngineCheckDialog.h"
@@ -11,6 +12,7 @@
 #include "engines/VariableListWindow.h"
 #include "services/ContributeDialog.h"
 #include "shell/Dialogs.h"
+#include "shell/WindowQuestions.h"
 #include "shell/MainWindow.h"
 #include "store/AppInfoTab.h"
 #include "submission/SitesTab.h"
@@ -122,9 +124,8 @@ void TestSiteBuilder::init()
 
     createMainWindow();
     QVERIFY(m_global->StartUp());
-    engines().setErrorDialog(
-        [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
-    ApplicationStore(*m_global).LoadApplication(QStringLiteral("Tool"));
+    engines().setQuestions(&WindowQuestions::instance());
+    m_global->applications().LoadApplication(QStringLiteral("Tool"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     DialogScript::begin();
@@ -150,7 +151,7 @@ void TestSiteBuilder::chooseSite(const QString &name)
 QStringList TestSiteBuilder::siteListRows() const
 {
     QStringList rows;
-    for (const SiteListEntry &entry : m_workspace->siteList.entries())
+    for (const SiteListEntry &entry : m_global->session().siteList.entries())
         rows.append(entry.Site);
     return rows;
 }
@@ -973,7 +974,7 @@ void TestSiteBuilder::contributionSavesTheEngineFirstAndMailsItWithoutThePasswor
 {
     TestMailServer server;
     QVERIFY2(server.started(), qPrintable(server.problem()));
-    IniFile settings(m_global->settingsFile());
+    IniFile settings(m_global->tree().settingsFile());
     const QString section = QString::fromLatin1(SettingsStore::Section);
     settings.writeString(section, QStringLiteral("MAKERSMTP"),
                          QStringLiteral("127.0.0.1:%1").arg(server.port()));
@@ -1021,3 +1022,4 @@ void TestSiteBuilder::contributionSavesTheEngineFirstAndMailsItWithoutThePasswor
 
 QTEST_MAIN(TestSiteBuilder)
 #include "tst_sitebuilder.moc"
+#include "store/DataTree.h"

@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "submission/SubmissionSession.h"
 
 #include "shell/Dialogs.h"
 #include "shell/MainWindow.h"
@@ -76,7 +77,7 @@ private:
         return tab()->SiteGrid()->model()->index(row, column).data().toString();
     }
     QString label(const char *name) const { return control<QLabel>(name)->text(); }
-    const SiteList &list() const { return m_workspace->siteList; }
+    const SiteList &list() const { return m_global->session().siteList; }
 };
 
 void TestSitesTab::init()
@@ -112,7 +113,7 @@ void TestSitesTab::createWindow(bool withCompany, bool withApplication, const QB
     createMainWindow();
     QVERIFY(m_global->StartUp());
     if (withApplication)
-        ApplicationStore(*m_global).LoadApplication(QStringLiteral("Tool"));
+        m_global->applications().LoadApplication(QStringLiteral("Tool"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     DialogScript::begin();
@@ -552,7 +553,7 @@ void TestSitesTab::tabsNeedTheCompanySelectorFilled()
     DialogScript::end();
     createWindow(true, true);
     m_root->writeBytes(QStringLiteral("data/Tool.dat"), "[COMPANY]\r\nCONAME=Gone\r\n[APPINFO]\r\n");
-    ApplicationStore(*m_global).LoadApplication(QStringLiteral("Tool"));
+    m_global->applications().LoadApplication(QStringLiteral("Tool"));
     QVERIFY(m_workspace->company.CONAME.isEmpty());
     QVERIFY(!m_workspace->companyList.isEmpty());
 

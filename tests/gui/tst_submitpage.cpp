@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "submission/SubmissionSession.h"
 
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
@@ -6,7 +7,7 @@
 #include "submission/SubmitPage.h"
 
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/Workspace.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ private slots:
     void theWindowsReportWriterWritesTheRunLogShown();
 
 private:
-    RunMonitor &monitor() const { return m_workspace->runMonitor; }
+    RunMonitor &monitor() const { return m_global->session().runMonitor; }
     template <class T> T *control(const char *name) const
     {
         T *widget = m_window->submitTab()->findChild<T *>(QString::fromLatin1(name));
@@ -179,7 +180,7 @@ void TestSubmitPage::lightsBlinkWhileTheirTransportWorksAndStayLitAfter()
 void TestSubmitPage::countersShowTheRunsFigures()
 {
     QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->digitCount(), 3);
-    QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->intValue(), m_workspace->run.sitesToPost());
+    QCOMPARE(control<QLCDNumber>("SitesToPostdgt")->intValue(), m_global->session().run.sitesToPost());
     QVERIFY(!control<QPushButton>("skip")->isEnabled());
     QVERIFY(!control<QPushButton>("cancel")->isEnabled());
     QVERIFY(control<QPushButton>("submitBtn")->isEnabled());
@@ -210,7 +211,7 @@ void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()
     monitor().AddRunLogLine(QStringLiteral("Completed HTTP Post to: Tucows"));
     writer.WriteMainReport();
 
-    QVERIFY(writer.mainPagePath().startsWith(m_global->reportsDirectory() + QStringLiteral("Tool/")));
+    QVERIFY(writer.mainPagePath().startsWith(m_global->tree().reportsDirectory() + QStringLiteral("Tool/")));
     QVERIFY(QFile::exists(writer.mainPagePath()));
     QFile log(writer.logPagePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -228,3 +229,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_submitpage.moc"
+#include "store/DataTree.h"

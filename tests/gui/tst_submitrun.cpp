@@ -1,9 +1,10 @@
 #include "LoopbackServers.h"
 #include "MainWindowHarness.h"
 #include "RunDataTree.h"
+#include "submission/SubmissionSession.h"
 
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "services/SimtelPasswordDialog.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
@@ -126,7 +127,7 @@ void TestSubmitRun::aRunPostsEverySiteAndOffersTheReport()
     });
     DialogScript::answerMessage(Answer::Yes); // View Report? Yes
     QList<int> processed;
-    connect(&m_workspace->run, &SubmissionRun::siteFinished, this,
+    connect(&m_global->session().run, &SubmissionRun::siteFinished, this,
             [&] { processed.append(page()->SitesProcesseddgt()->intValue()); });
     clickSubmit();
 
@@ -151,7 +152,7 @@ void TestSubmitRun::aRunPostsEverySiteAndOffersTheReport()
     QCOMPARE(page()->SitesProcesseddgt()->intValue(), 2);
     QCOMPARE(page()->PostStatus()->value(), 2);
     QCOMPARE(page()->PostStatus()->maximum(), 2);
-    QCOMPARE(m_workspace->runMonitor.log.lines(),
+    QCOMPARE(m_global->session().runMonitor.log.lines(),
              (QStringList{QStringLiteral("Completed HTTP Post to: Alpha"),
                           QStringLiteral("Completed HTTP Post to: Beta")}));
     QVERIFY(!Dialogs::WaitCursorShown());
@@ -237,7 +238,7 @@ void TestSubmitRun::skipGivesUpTheSiteAndTheRunGoesOn()
     clickSubmit();
 
     QCOMPARE(m_http->requestCount(), 2);
-    const QStringList &log = m_workspace->runMonitor.log.lines();
+    const QStringList &log = m_global->session().runMonitor.log.lines();
     QVERIFY2(log.contains(QStringLiteral("SKIPPED -> Alpha")), qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(log.last(), QStringLiteral("Completed HTTP Post to: Beta"));
     QCOMPARE(askedTexts().last(),
@@ -344,3 +345,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_submitrun.moc"
+#include "store/DataTree.h"

@@ -11,6 +11,7 @@
 #include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "store/DataTree.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -79,7 +80,7 @@ protected:
     /// An update of the tree from `path` of the server, checked against the test key.
     std::unique_ptr<DataFileUpdate> updateFrom(const QString &path)
     {
-        auto update = std::make_unique<DataFileUpdate>(m_global);
+        auto update = std::make_unique<DataFileUpdate>(m_global.tree());
         update->setAddress(m_server.url(path));
         update->setUpdateKeys(m_key.publicKey());
         return update;
@@ -220,7 +221,7 @@ TEST_F(DataUpdateTest, AFailedDownloadOrArchiveChangesNothing)
     const QMap<QString, QByteArray> before = engineData();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DataFileUpdate update(m_global);
+        DataFileUpdate update(m_global.tree());
         update.setAddress(c.url);
         update.setUpdateKeys(m_key.publicKey());
         EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Failed);
@@ -235,7 +236,7 @@ TEST_F(DataUpdateTest, AFailedDownloadOrArchiveChangesNothing)
 
 TEST_F(DataUpdateTest, CancelEndsAStalledDownload)
 {
-    DataFileUpdate update(m_global);
+    DataFileUpdate update(m_global.tree());
     update.setAddress(m_server.url(q("/stall")));
     update.httpClient().setTimeOut(30);
     // As a click on Cancel does while the client waits for the answer.
@@ -283,7 +284,7 @@ TEST_F(DataUpdateTest, OnlyAnArchiveSignedWithAnUpdateKeyIsUnpacked)
     const QByteArray before = engineTree();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DataFileUpdate update(m_global);
+        DataFileUpdate update(m_global.tree());
         update.setAddress(m_server.url(q(c.path)));
         if (c.keys)
             update.setUpdateKeys(*c.keys);
@@ -454,7 +455,7 @@ TEST_F(DataUpdateTest, GoesThroughAProxyWithTheLoginOfTheSettings)
         SCOPED_TRACE(c.name);
         MemoryCredentialStore credentials;
         credentials.write(q("PROXYPASSWORD"), q(c.password));
-        SettingsStore store(m_global.settingsFile(), credentials);
+        SettingsStore store(m_global.tree().settingsFile(), credentials);
         ProgramSettings settings;
         settings.PROXY = q("127.0.0.1");
         settings.PORT = QString::number(proxy.port());
@@ -483,7 +484,7 @@ TEST_F(DataUpdateTest, ADownloadPastItsLimitChangesNothing)
     expected.remove(q("sites/updates/left over.ini"));
     for (const char *path : {"/files/big.zip", "/endless", "/one-line/5"}) {
         SCOPED_TRACE(path);
-        DataFileUpdate update(m_global);
+        DataFileUpdate update(m_global.tree());
         update.setMaxBytes(2 << 20);
         update.setAddress(m_server.url(q(path)));
         EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Failed);
@@ -497,7 +498,7 @@ TEST_F(DataUpdateTest, ADownloadPastItsLimitChangesNothing)
 
 TEST_F(DataUpdateTest, ProxyPortMustBeAPortNumber)
 {
-    DataFileUpdate update(m_global);
+    DataFileUpdate update(m_global.tree());
     struct Case
     {
         const char *proxy;

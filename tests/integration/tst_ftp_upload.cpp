@@ -1,6 +1,7 @@
 #include "FtpUploadFixture.h"
 
 #include "platform/TransferLimits.h"
+#include "submission/SubmissionSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -207,7 +208,7 @@ TEST_F(FtpUploadTest, TheServerStoresWhatTheEngineAsksForUnderTheRightNames)
         QDir().mkpath(m_server.root() + QStringLiteral("/pub/incoming"));
         QDir(files()).removeRecursively();
         QDir().mkpath(files());
-        m_workspace.runMonitor.ftplist.clear();
+        m_global.session().runMonitor.ftplist.clear();
         m_log = RecordingLog();
 
         SiteEngine &e = engine();
@@ -314,7 +315,7 @@ TEST_F(FtpUploadTest, PassiveAndActiveDataConnections)
 {
     for (const bool passive : {true, false}) {
         SCOPED_TRACE(passive ? "passive" : "active");
-        m_workspace.runMonitor.ftplist.clear();
+        m_global.session().runMonitor.ftplist.clear();
         ASSERT_TRUE(attempt(passive)) << transcript().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
         const bool sawPassive = transcript().contains(QStringLiteral("CLIENT: EPSV")) ||
@@ -331,7 +332,7 @@ TEST_F(FtpUploadTest, ARefusedLogonFailsTheAttemptAndTheErrorKeepsThePasswordOut
     const QString password = QStringLiteral("not-the-word-42");
     engine().LOGIN_PASSWORD = password;
     QStringList status;
-    FtpAttempt form(m_workspace.runMonitor);
+    FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
     form.FTP1.setPassive(true);
     EXPECT_FALSE(m_upload->UploadToSite(form));
@@ -357,7 +358,7 @@ TEST_F(FtpUploadTest, ASuccessfulAttemptShowsItsProgressAndNoPassword)
     engine().LOGIN_NAME = QStringLiteral("ann");
     m_workspace.application.name = QStringLiteral("s3cret-word");
     QStringList status;
-    FtpAttempt form(m_workspace.runMonitor);
+    FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
     ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(status.first(), QStringLiteral("logging on to Simtel"));
@@ -511,7 +512,7 @@ TEST_F(FtpUploadTest, ARemoteNameThatClimbsOutOfItsFolderIsRefusedBeforeTheUploa
 TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
 {
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(48 << 20));
-    FtpAttempt form(m_workspace.runMonitor);
+    FtpAttempt form(m_global.session().runMonitor);
     form.FTP1.setPassive(true);
     QElapsedTimer sinceSkip;
     // Skip once the data has been flowing for a moment and stopped.
@@ -563,7 +564,7 @@ TEST_F(TlsServerTest, WithTlsChosenTheSessionIsEncryptedWhereTheServerOffersIt)
     ProgramSettings settings;
     settings.FTPPassiveMode = true;
     settings.FTPTLS = true;
-    FtpAttempt form(m_workspace.runMonitor);
+    FtpAttempt form(m_global.session().runMonitor);
     form.ApplySettings(settings);
     form.FTP1.setCaFile(certificate().certificateFile());
     form.FTP1.setConnectTo({QStringLiteral("ftp.example:%1:127.0.0.1:%1").arg(m_server.port())});
@@ -582,7 +583,7 @@ TEST_F(FtpUploadTest, WithTlsChosenAServerWithoutItIsUsedInTheClearAndTheTranscr
     ProgramSettings settings;
     settings.FTPPassiveMode = true;
     settings.FTPTLS = true;
-    FtpAttempt form(m_workspace.runMonitor);
+    FtpAttempt form(m_global.session().runMonitor);
     form.ApplySettings(settings);
     ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
@@ -597,10 +598,10 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
     engine().USE_ZIP_FILE = true;
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(24 << 20));
     m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "the zip of the last attempt");
-    FtpAttempt form(m_workspace.runMonitor);
+    FtpAttempt form(m_global.session().runMonitor);
     form.FTP1.setPassive(true);
     // Skip is pressed as soon as the zipping has begun.
-    QObject::connect(&m_workspace.runMonitor.ftplist, &LineList::appended, [&](int row) {
+    QObject::connect(&m_global.session().runMonitor.ftplist, &LineList::appended, [&](int row) {
         if (transcript().at(row).startsWith(QStringLiteral("Zipping File: ")))
             QTimer::singleShot(0, [&form] { form.FTP1.abort(); });
     });

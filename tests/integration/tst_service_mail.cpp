@@ -12,6 +12,7 @@
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+#include "store/DataTree.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -48,7 +49,7 @@ TEST_F(ServiceMailTest, SimtelRequestGoesThroughTheUsersServerWithItsLogin)
     options.userName = q("author");
     options.password = q("mail-pw");
     TestMailServer server(options);
-    SettingsStore store(m_global.settingsFile(), m_credentials);
+    SettingsStore store(m_global.tree().settingsFile(), m_credentials);
     ProgramSettings settings;
     settings.SMTPPORT = server.port();
     settings.SMTPSECURITY = 0;
@@ -104,7 +105,7 @@ TEST_F(ServiceMailTest, ContributionCarriesTheEngineFilesInOrderWithoutPasswords
     company.CONTACT = q("Ann Author");
     company.CEMAIL = q("ann@example.org");
 
-    const EngineContribution contribution(m_global);
+    const EngineContribution contribution(m_global.tree());
     const EngineContribution::Mail mail =
         contribution.mail(q("New Site"), company, addresses.MAKERMAILBOX, q("simtel-pw"));
     ASSERT_EQ(ServiceMail::SendContribution(mail, addresses), QString());

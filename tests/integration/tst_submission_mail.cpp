@@ -1,6 +1,8 @@
 #include "RecordingLog.h"
 #include "TempDataRoot.h"
 #include "TestMailServer.h"
+#include "submission/RunQuestions.h"
+#include "submission/SubmissionSession.h"
 
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
@@ -9,6 +11,8 @@
 #include "submission/SubmissionMailer.h"
 
 #include "CoreApplication.h"
+#include "submission/SubmissionSession.h"
+#include "store/DataTree.h"
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -72,7 +76,7 @@ protected:
         SiteListEntry entry;
         entry.Site = q("Tucows");
         entry.Submit = submit;
-        m_workspace.siteList.setEntries({entry});
+        m_global.session().siteList.setEntries({entry});
     }
 
     /// A file outside the data tree with these bytes; its path.
@@ -85,8 +89,8 @@ protected:
     /// Sends with a fresh mail window, as the run does for every message.
     bool send(bool isNew, bool copy = false, const std::function<void(SubmissionMailer &)> &prepare = {})
     {
-        SubmissionMailer form(*m_global.engineLibrary(), m_log, m_workspace, m_setup, m_global.filesDirectory(),
-                       m_root.file(q("Sendora.ini")));
+        SubmissionMailer form(*m_global.engineLibrary(), m_log, m_workspace, m_global.session().siteList, m_setup,
+                              m_global.tree().filesDirectory(), m_root.file(q("Sendora.ini")));
         QObject::connect(&form, &SubmissionMailer::mailStatusChanged, &form,
                          [this](const QString &text) { m_status.append(text); });
         QObject::connect(&form, &SubmissionMailer::mailSendingChanged, &form,
@@ -500,15 +504,34 @@ TEST_F(SubmissionMailTest, AnEmptyServerLetsTheUserFillInTheSetup)
 {
     const quint16 port = m_setup.Port;
     m_setup.SMTPServer.clear();
-    int asked = 0;
-    EXPECT_TRUE(send(true, false, [&](SubmissionMailer &form) {
-        form.setSetupPrompt([&](MailSetup &setup) {
+    // The user fills in the server when the mail setup dialog comes up.
+    class SetupQuestions : public RunQuestions
+    {
+    public:
+        explicit SetupQuestions(quint16 port) : m_port(port) {}
+        void editMailSetup(MailSetup &setup) override
+        {
             ++asked;
             setup.SMTPServer = q("127.0.0.1");
-            EXPECT_EQ(setup.Port, port);
-        });
-    }));
-    EXPECT_EQ(asked, 1);
+            EXPECT_EQ(setup.Port, m_port);
+        }
+        bool fillMailSettings() override { return false; }
+        void refuse(Refusal, const QString &) override {}
+        bool confirmRun(const VerificationFigures &) override { return false; }
+        bool confirmCancel() override { return false; }
+        void offerReport(const QString &, const RunFigures &) override {}
+        void passwordNotice(const PasswordNotice &) override {}
+        Reply ask(const QString &) override { return Reply::Cancel; }
+        bool attempt(const std::function<void()> &) override { return false; }
+        void showError(const QString &, const QString &) override {}
+
+        int asked = 0;
+
+    private:
+        quint16 m_port;
+    } questions(port);
+    EXPECT_TRUE(send(true, false, [&](SubmissionMailer &form) { form.setQuestions(&questions); }));
+    EXPECT_EQ(questions.asked, 1);
     EXPECT_EQ(m_server.messageCount(), 1);
 }
 

@@ -2,21 +2,24 @@
 #include "RunDataTree.h"
 #include "ScopedUmask.h"
 #include "TestMailServer.h"
+#include "platform/Clock.h"
+#include "submission/SubmissionSession.h"
 
 #include "engines/EngineLibrary.h"
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/ApplicationStore.h"
 #include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunQuestions.h"
-#include "submission/RunReportLog.h"
-#include "submission/RunSummary.h"
+#include "reports/RunReportLog.h"
+#include "reports/RunSummary.h"
 #include "submission/SubmissionRun.h"
+#include "store/DataTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +57,7 @@ public:
         return true;
     }
     void refuse(Refusal kind, const QString &text) override { refusals.append({kind, text}); }
-    Reply askSave(const QString &question) override
+    Reply ask(const QString &question) override
     {
         saveQuestions.append(question);
         if (saveReplies.empty())
@@ -79,6 +82,12 @@ public:
         endFigures.append(runFigures);
     }
     void passwordNotice(const PasswordNotice &) override {}
+    bool attempt(const std::function<void()> &save) override
+    {
+        save();
+        return true;
+    }
+    void showError(const QString &line1, const QString &line2) override { errors.append(line1 + line2); }
 
     std::function<void()> fillMail;
     int mailSettingsAsked = 0;
@@ -91,6 +100,7 @@ public:
     bool cancelYes = true;
     QStringList offered;
     QList<RunFigures> endFigures;
+    QStringList errors;
 };
 
 /// The HTTP phase is the program's own; the FTP attempts and the mails are
@@ -165,6 +175,8 @@ struct RunEnv
     ScriptedQuestions questions;
     std::unique_ptr<LiveTransports> live;
     std::unique_ptr<TestTransports> transports;
+    // The run's day is fixed; the time of day is the real one, so every run has a report folder of its own.
+    Clock::Override day{[] { return QDateTime(QDate(2026, 3, 4), QTime::currentTime()); }};
 
     /// Starts the core over the tree as written and loads "Tool".
     void start()
@@ -172,16 +184,18 @@ struct RunEnv
         flags.setFlag(QString::fromLatin1(AppContext::Convert210), true);
         global = std::make_unique<AppContext>(workspace, flags, tree.path());
         ASSERT_TRUE(global->StartUp());
-        settingsStore = std::make_unique<SettingsStore>(global->settingsFile(), credentials);
+        settingsStore = std::make_unique<SettingsStore>(global->tree().settingsFile(), credentials);
         settingsStore->LoadSettings(workspace.settings);
-        ApplicationStore(*global).LoadApplication(QStringLiteral("Tool"));
-        reports = std::make_unique<ReportWriter>(*global);
-        log = std::make_unique<RunReportLog>(*reports, workspace.runMonitor);
-        live = std::make_unique<LiveTransports>(*global, *log, *settingsStore, questions);
+        global->applications().LoadApplication(QStringLiteral("Tool"));
+        SubmissionSession &session = global->session();
+        reports = std::make_unique<ReportWriter>(global->tree(), workspace, session.runMonitor);
+        log = std::make_unique<RunReportLog>(*reports, session.runMonitor);
+        live = std::make_unique<LiveTransports>(*global->engineLibrary(), workspace, session, global->tree(), *log,
+                                                *settingsStore, questions);
         transports = std::make_unique<TestTransports>(*live);
-        workspace.run.setServices({global.get(), reports.get(), &questions, transports.get()});
-        workspace.run.setToday([] { return QDate(2026, 3, 4); });
-        workspace.run.VerifyRun();
+        session.run.setServices({&workspace, &global->tree(), global->engineLibrary(), &session.runMonitor,
+                                 reports.get(), &questions, transports.get()});
+        session.run.VerifyRun();
     }
 };
 
@@ -209,11 +223,11 @@ protected:
     void start() { m_env->start(); }
 
     RunDataTree &tree() { return m_env->tree; }
-    SubmissionRun &run() { return m_env->workspace.run; }
+    SubmissionRun &run() { return m_env->global->session().run; }
     ScriptedQuestions &questions() { return m_env->questions; }
     TestTransports &transports() { return *m_env->transports; }
     ReportWriter &reports() { return *m_env->reports; }
-    const QStringList &runLog() const { return m_env->workspace.runMonitor.log.lines(); }
+    const QStringList &runLog() const { return m_env->global->session().runMonitor.log.lines(); }
     QString today() const { return SiteList::shortDateText(QDate(2026, 3, 4)); }
     QString url(const char *path) const { return m_http.url(q(path)); }
     /// The target of the n-th request the server received.
@@ -285,8 +299,8 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
             EXPECT_EQ(fields.value(4), today());
             EXPECT_EQ(fields.value(5), q(c.postAfter));
         }
-        EXPECT_EQ(reports().successCount, 3);
-        EXPECT_EQ(reports().failureCount, 0);
+        EXPECT_EQ(reports().successCount(), 3);
+        EXPECT_EQ(reports().failureCount(), 0);
         EXPECT_EQ(questions().offered, QStringList{reports().mainPagePath()});
         EXPECT_TRUE(QFileInfo::exists(reports().mainPagePath()));
         EXPECT_TRUE(QFileInfo::exists(reports().sitePagePath(q("Beta"), q("HTTP"))));
@@ -304,7 +318,7 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
 
         // The next run of the same list: with the flags left on, everything
         // again. The wrapped description left the application changed.
-        questions().saveReplies = {RunQuestions::Reply::No};
+        questions().saveReplies = {Reply::No};
         if (q(c.postAfter) == q("Y")) {
             questions().figures.clear();
             EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
@@ -416,7 +430,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     m_env->workspace.applicationChanged = true;
     m_env->workspace.companyChanged = true;
     m_env->workspace.application.VERSION = q("3.0");
-    questions().saveReplies = {RunQuestions::Reply::No, RunQuestions::Reply::Cancel};
+    questions().saveReplies = {Reply::No, Reply::Cancel};
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().saveQuestions, (QStringList{q("Would you like to save Tool?"),
@@ -425,7 +439,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
 
     // Yes saves the application before the run.
     questions().saveQuestions.clear();
-    questions().saveReplies = {RunQuestions::Reply::Yes, RunQuestions::Reply::No};
+    questions().saveReplies = {Reply::Yes, Reply::No};
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
     EXPECT_TRUE(tree().readBytes(q("data/Tool.dat")).contains("VERSION=3.0"));
 }
@@ -455,8 +469,8 @@ TEST_F(SubmissionRunTest, FailedFtpAttemptsAreRetriedAndKeepTheSiteFromItsFormAn
         // Only Beta's form went out.
         EXPECT_EQ(m_http.requestCount(), requestsBefore + 1);
         EXPECT_EQ(requestTarget(requestsBefore + 1), "/beta");
-        EXPECT_EQ(reports().failureCount, 1);
-        EXPECT_EQ(reports().successCount, 1);
+        EXPECT_EQ(reports().failureCount(), 1);
+        EXPECT_EQ(reports().successCount(), 1);
         ASSERT_EQ(run().outcomes().size(), 2);
         EXPECT_FALSE(run().outcomes()[0].ok);
         EXPECT_EQ(run().outcomes()[0].transports, QStringList{q("FTP")});
@@ -488,7 +502,7 @@ TEST_F(SubmissionRunTest, SkipDuringAnFtpUploadEndsTheAttemptsFailsTheSiteAndGoe
     EXPECT_FALSE(run().outcomes()[0].ok);
     EXPECT_EQ(run().outcomes()[0].log.last(), q("SKIPPED -> Alpha"));
     EXPECT_TRUE(run().outcomes()[1].ok);
-    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(reports().failureCount(), 1);
     EXPECT_EQ(questions().endFigures, QList<RunFigures>{(RunFigures{1, 0, 1, 0})});
 }
 
@@ -508,8 +522,8 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 3);
-    EXPECT_EQ(reports().successCount, 2);
-    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(reports().successCount(), 2);
+    EXPECT_EQ(reports().failureCount(), 1);
     EXPECT_TRUE(runLog().contains(q("ERROR:  [Operation has been canceled]")))
         << runLog().join(q("\n")).toStdString();
     // The counters fell by one per processed site; the cancelled one did not
@@ -565,8 +579,8 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     EXPECT_TRUE(beta.cancelled);
     EXPECT_TRUE(beta.transports.isEmpty());
     // Beta is neither a success nor a failure, and the counters did not move for it.
-    EXPECT_EQ(reports().successCount, 1);
-    EXPECT_EQ(reports().failureCount, 0);
+    EXPECT_EQ(reports().successCount(), 1);
+    EXPECT_EQ(reports().failureCount(), 0);
     EXPECT_EQ(toPost, (QList<int>{2, 2}));
     // The command line's summary gives Beta a result of its own.
     const QJsonObject summary = RunSummary::json(run(), reports(), q("Tool"), outcome);
@@ -617,7 +631,7 @@ TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfte
     EXPECT_TRUE(run().outcomes()[0].cancelled);
     EXPECT_TRUE(run().outcomes()[0].ok);
     EXPECT_EQ(run().outcomes()[0].transports, QStringList{q("FTP")});
-    EXPECT_EQ(reports().successCount, 1);
+    EXPECT_EQ(reports().successCount(), 1);
     EXPECT_EQ(tree().savedSiteList().value(0).value(1), q("New"));
 }
 
@@ -630,9 +644,9 @@ TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefuse
     start();
     // The list built for a Shareware application stops the freeware site; the
     // user forces it on in memory, and the run still passes it over.
-    SiteListEntry forced = m_env->workspace.siteList.at(1);
+    SiteListEntry forced = m_env->global->session().siteList.at(1);
     forced.P = q("Y");
-    m_env->workspace.siteList.setEntry(1, forced);
+    m_env->global->session().siteList.setEntry(1, forced);
 
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
     ASSERT_EQ(run().outcomes().size(), 2);
@@ -641,7 +655,7 @@ TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefuse
     EXPECT_EQ(run().outcomes()[1].site, q("Cblank"));
     EXPECT_TRUE(run().outcomes()[1].ok);
     EXPECT_TRUE(runLog().isEmpty()) << runLog().join(q("\n")).toStdString();
-    EXPECT_EQ(reports().successCount, 2);
+    EXPECT_EQ(reports().successCount(), 2);
     EXPECT_EQ(m_http.requestCount(), 0);
     const QList<QStringList> saved = tree().savedSiteList();
     EXPECT_EQ(saved.value(0).value(1), q("Update"));
@@ -666,8 +680,8 @@ TEST_F(SubmissionRunTest, MailIsSentAfterASuccessfulFormAndItsCopyDoesNotCount)
     // Broken's form failed: no mail for it.
     EXPECT_EQ(transports().mails,
               (QList<Mail>{{true, 0, false}, {true, 0, true}, {false, 2, false}, {false, 2, true}}));
-    EXPECT_EQ(reports().successCount, 2);
-    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(reports().successCount(), 2);
+    EXPECT_EQ(reports().failureCount(), 1);
     EXPECT_EQ(run().outcomes()[0].transports, (QStringList{q("HTTP"), q("EMAIL")}));
 }
 
@@ -728,13 +742,13 @@ TEST_F(SubmissionRunTest, OnlyAndDryRunWriteWhatEachTransportWouldSendAndChangeN
         run().setOnlySites({q("beta")});
         run().setDryRun(true);
         m_env->live->setDryRun(true);
-        reports().dryRun = true;
+        reports().setDryRun(true);
 
         EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(questions().figures.value(0).counts.total, 1);
         EXPECT_EQ(m_http.requestCount(), 0);
         EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
-        EXPECT_EQ(m_env->workspace.siteList.at(1).Submit, q("New"));
+        EXPECT_EQ(m_env->global->session().siteList.at(1).Submit, q("New"));
         // Nothing was written beside the archive, and the mail password was not even read.
         EXPECT_EQ(QDir(tree().file(q("files"))).entryList(QDir::Files), filesBefore);
         EXPECT_EQ(m_env->credentials.calls(), credentialCalls);
@@ -787,7 +801,7 @@ protected:
     std::function<bool()> uploading()
     {
         return [this] {
-            return !m_env->workspace.runMonitor.ftplist.lines().filter(q("Sending File")).isEmpty();
+            return !m_env->global->session().runMonitor.ftplist.lines().filter(q("Sending File")).isEmpty();
         };
     }
 };
@@ -799,7 +813,7 @@ TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
     addFtpSites(ftp, "s3cret-word");
     start();
     // The transcript's clock moves a second per line.
-    m_env->workspace.runMonitor.setClock([ticks = std::make_shared<int>(0)] {
+    const Clock::Override ticking([ticks = std::make_shared<int>(0)] {
         return QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0)).addSecs((*ticks)++);
     });
 
@@ -837,14 +851,14 @@ TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithou
     EXPECT_EQ(run().submitBtnClick(), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 4);
     // Four logons in the site's FTP transcript.
-    const QStringList &transcript = m_env->workspace.runMonitor.ftplist.lines();
+    const QStringList &transcript = m_env->global->session().runMonitor.ftplist.lines();
     EXPECT_EQ(transcript.filter(q("USER ann")).size(), 4) << transcript.join(q("\n")).toStdString();
     EXPECT_TRUE(ftp.files().filter(q("tool.zip")).isEmpty());
     EXPECT_TRUE(transports().mails.isEmpty());
     EXPECT_EQ(m_http.requestCount(), 1);
     EXPECT_EQ(requestTarget(1), "/later");
-    EXPECT_EQ(reports().failureCount, 1);
-    EXPECT_EQ(reports().successCount, 1);
+    EXPECT_EQ(reports().failureCount(), 1);
+    EXPECT_EQ(reports().successCount(), 1);
 }
 
 TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
@@ -921,7 +935,7 @@ TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)
     // The aborted attempt is the last: a cancelled run tries no more logons.
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
-    EXPECT_EQ(reports().failureCount, 1);
+    EXPECT_EQ(reports().failureCount(), 1);
     EXPECT_TRUE(transports().mails.isEmpty());
     EXPECT_EQ(m_http.requestCount(), 0);
     const QList<QStringList> saved = tree().savedSiteList();
@@ -996,7 +1010,7 @@ TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCoun
         m_env->workspace.company.CEMAIL = q(c.contact);
         // The mail light blinks while a message goes out, the form's stays lit.
         QList<QPair<RunMonitor::Light, RunMonitor::Light>> lights;
-        RunMonitor &monitor = m_env->workspace.runMonitor;
+        RunMonitor &monitor = m_env->global->session().runMonitor;
         QObject::connect(&monitor, &RunMonitor::mailSendingChanged, &run(), [&](bool sending) {
             if (sending)
                 lights.append(
@@ -1016,7 +1030,7 @@ TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCoun
         EXPECT_TRUE(run().outcomes()[1].ok);
         EXPECT_EQ(server.requestCount(), 2);
         EXPECT_EQ(tree().savedSiteList().value(0).value(1), q(c.ok ? "Update" : "New"));
-        EXPECT_EQ(reports().failureCount, c.ok ? 0 : 1);
+        EXPECT_EQ(reports().failureCount(), c.ok ? 0 : 1);
         if (!c.delivered.isEmpty()) {
             const QJsonObject message = mail.parsed(1);
             EXPECT_TRUE(message.value(q("text")).toString().startsWith(q("Program: Tool 2.1")))
@@ -1089,8 +1103,8 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
     EXPECT_TRUE(run().outcomes()[0].ok);
     EXPECT_TRUE(run().outcomes()[0].cancelled);
     EXPECT_EQ(m_http.requestCount(), 1); // Beta's form was never posted
-    EXPECT_EQ(reports().successCount, 1);
-    EXPECT_EQ(reports().failureCount, 0);
+    EXPECT_EQ(reports().successCount(), 1);
+    EXPECT_EQ(reports().failureCount(), 0);
     EXPECT_FALSE(run().Posting);
     EXPECT_EQ(questions().offered.size(), 1);
     // The mailed site got its result; the one after it stays as it was.

@@ -10,6 +10,8 @@
 #include "store/ProgramSettings.h"
 #include "store/Workspace.h"
 #include "submission/FtpUpload.h"
+#include "submission/SubmissionSession.h"
+#include "store/DataTree.h"
 
 #include <QCoreApplication>
 
@@ -55,7 +57,7 @@ protected:
         a.CHAR8 = QStringLiteral("TOOL32");
         setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(3000));
         m_upload =
-            std::make_unique<FtpUpload>(*m_global.engineLibrary(), a, m_global.filesDirectory(), m_log);
+            std::make_unique<FtpUpload>(*m_global.engineLibrary(), a, m_global.tree().filesDirectory(), m_log);
     }
 
     void SetUp() override { ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString(); }
@@ -84,14 +86,14 @@ protected:
     /// One attempt with a fresh client set up from m_settings, as the run makes it.
     bool attempt(bool passive = true)
     {
-        FtpAttempt form(m_workspace.runMonitor);
+        FtpAttempt form(m_global.session().runMonitor);
         form.ApplySettings(m_settings);
         form.FTP1.setPassive(passive);
         return m_upload->UploadToSite(form);
     }
 
     SiteEngine &engine() { return m_global.engineLibrary()->engine(); }
-    const QStringList &transcript() const { return m_workspace.runMonitor.ftplist.lines(); }
+    const QStringList &transcript() const { return m_global.session().runMonitor.ftplist.lines(); }
     /// The transcript's own lines, without the client's trail.
     QStringList steps() const
     {
@@ -104,7 +106,7 @@ protected:
         return result;
     }
     /// The work directory's path with its closing separator, as the transcript shows it.
-    QString files() const { return m_global.filesDirectory(); }
+    QString files() const { return m_global.tree().filesDirectory(); }
 
     /// A member line as zipMembers gives it for a deflated member.
     static QString member(const char *name, const QByteArray &bytes)

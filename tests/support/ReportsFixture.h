@@ -1,11 +1,14 @@
 #pragma once
 
 #include "TempDataRoot.h"
+#include "platform/Clock.h"
 #include "platform/FlagStore.h"
 #include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/Workspace.h"
+#include "submission/RunMonitor.h"
+#include "submission/SubmissionSession.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,11 +38,9 @@ protected:
 
     ReportsTest()
         : m_dataRoot(m_root.path() + q("/Sendora #1")), m_global(m_workspace, m_flags, m_dataRoot),
-          m_writer(m_global)
+          m_writer(m_global.tree(), m_workspace, m_global.session().runMonitor)
     {
         m_global.CreateDataDirectories();
-        m_writer.setClock([this] { return m_now; });
-        monitor().setClock([this] { return m_now; });
         m_workspace.application.name = q("A&B <Tools>");
     }
 
@@ -47,7 +48,7 @@ protected:
     {
         m_now.setTime(QTime(hour, minute, second, msec));
     }
-    RunMonitor &monitor() { return m_workspace.runMonitor; }
+    RunMonitor &monitor() { return m_global.session().runMonitor; }
 
     QByteArray bytes(const QString &path) const
     {
@@ -61,7 +62,7 @@ protected:
             result.removeLast();
         return result;
     }
-    QString reports(const QString &relative) const { return m_global.reportsDirectory() + relative; }
+    QString reports(const QString &relative) const { return m_global.tree().reportsDirectory() + relative; }
 
     /// A fixture page with the temporary directory filled in.
     QStringList fixture(const char *name) const
@@ -94,7 +95,7 @@ protected:
         at(14, 5, 7, 45);
         m_writer.BeginReport();
         monitor().AddRunLogLine(q("Starting submission of A&B <Tools>"));
-        m_writer.CurrentSite = q("Tucows");
+        m_writer.setCurrentSite(q("Tucows"));
 
         at(14, 5, 8);
         m_writer.BeginSitePage(q("FTP"));
@@ -121,7 +122,7 @@ protected:
         m_writer.AddLogLine(q("Mail sent"));
         m_writer.EndSitePage(q("EMAIL"), q("Tucows"));
         monitor().AddRunLogLine(q("Sent \"New\" e-mail to Tucows"));
-        m_writer.successCount += 1;
+        m_writer.countSite(true);
         m_writer.AddSiteResult(q("Tucows"), SiteResult::Succeeded);
 
         at(14, 6, 0);
@@ -135,4 +136,6 @@ protected:
     AppContext m_global;
     ReportWriter m_writer;
     QDateTime m_now{QDate(1999, 3, 4), QTime(14, 5, 7, 45)};
+    // The pages' dates and times, and the lines' moments, come from the test.
+    Clock::Override m_clock{[this] { return m_now; }};
 };

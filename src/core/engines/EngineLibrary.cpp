@@ -6,8 +6,8 @@
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
-#include "shell/AppContext.h"
-#include "store/Workspace.h"
+#include "platform/Questions.h"
+#include "store/DataTree.h"
 
 #include <algorithm>
 
@@ -48,9 +48,9 @@ constexpr int MaxFileNameBytes = 255;
 
 } // namespace
 
-EngineLibrary::EngineLibrary(AppContext &global)
-    : m_global(global), m_expander(global.workspace().company, global.workspace().application, m_engine,
-                                   global.fieldTranslations())
+EngineLibrary::EngineLibrary(const DataTree &tree, const CompanyProfile &company,
+                             const ApplicationProfile &application, FieldTranslations &translations)
+    : m_tree(tree), m_translations(translations), m_expander(company, application, m_engine, translations)
 {
 }
 
@@ -82,22 +82,22 @@ bool EngineLibrary::isListed(const QString &name) const
 
 QString EngineLibrary::makerListFile() const
 {
-    return m_global.sitesDirectory() + QStringLiteral("Sites.dat");
+    return m_tree.sitesDirectory() + QStringLiteral("Sites.dat");
 }
 
 QString EngineLibrary::userListFile() const
 {
-    return m_global.sitesDirectory() + QStringLiteral("User_Sites.dat");
+    return m_tree.sitesDirectory() + QStringLiteral("User_Sites.dat");
 }
 
 QString EngineLibrary::settingsFile(const QString &site) const
 {
-    return m_global.sitesDirectory() + site + QStringLiteral(".ini");
+    return m_tree.sitesDirectory() + site + QStringLiteral(".ini");
 }
 
 QString EngineLibrary::categoryFile(const QString &site, int which) const
 {
-    return m_global.categoriesDirectory() + site +
+    return m_tree.categoriesDirectory() + site +
            (which == 2 ? QStringLiteral(" Cat2") : QStringLiteral(" Cat1")) + QStringLiteral(".cat");
 }
 
@@ -144,18 +144,18 @@ QString &EngineLibrary::scriptField(Script script)
 
 QString EngineLibrary::scriptFile(const QString &site, Script script) const
 {
-    return m_global.sitesDirectory() + site + scriptSuffix(script) + QStringLiteral(".scp");
+    return m_tree.sitesDirectory() + site + scriptSuffix(script) + QStringLiteral(".scp");
 }
 
 QString EngineLibrary::defaultScriptFile(DefaultScript script) const
 {
     switch (script) {
     case DefaultScript::Ftp:
-        return m_global.dataDirectory() + QStringLiteral("FTP_DEF_SCRIPT.SCP");
+        return m_tree.dataDirectory() + QStringLiteral("FTP_DEF_SCRIPT.SCP");
     case DefaultScript::EmailNew:
-        return m_global.dataDirectory() + QStringLiteral("EMAIL_DEF_SCRIPT_NEW.SCP");
+        return m_tree.dataDirectory() + QStringLiteral("EMAIL_DEF_SCRIPT_NEW.SCP");
     case DefaultScript::EmailUpdate:
-        return m_global.dataDirectory() + QStringLiteral("EMAIL_DEF_SCRIPT_UPDATE.SCP");
+        return m_tree.dataDirectory() + QStringLiteral("EMAIL_DEF_SCRIPT_UPDATE.SCP");
     }
     return {};
 }
@@ -193,15 +193,15 @@ bool EngineLibrary::AddSite(const QString &name)
         return listed.compare(site, Qt::CaseInsensitive) == 0;
     });
     if (duplicate) {
-        if (m_errorDialog)
-            m_errorDialog(QStringLiteral("SITE NAME DUPLICATE"),
+        if (m_questions)
+            m_questions->showError(QStringLiteral("SITE NAME DUPLICATE"),
                           QStringLiteral("The site name you entered is already on the list!"));
         return false;
     }
     insertSorted(m_allSites, site);
     insertSorted(m_userSites, site);
     m_engine.Name = site;
-    m_global.fieldTranslations() = FieldTranslations{};
+    m_translations = FieldTranslations{};
     SaveSiteLists();
     return true;
 }
@@ -289,7 +289,7 @@ void EngineLibrary::LoadEngineSettings()
     if (!DataFiles::exists(path))
         return;
     const IniFile ini(path);
-    SiteEngine::readSettings(ini, m_engine, m_global.fieldTranslations());
+    SiteEngine::readSettings(ini, m_engine, m_translations);
 }
 
 void EngineLibrary::SaveEngineSettings()
@@ -297,7 +297,7 @@ void EngineLibrary::SaveEngineSettings()
     if (m_engine.Name.isEmpty())
         return;
     IniFile ini(settingsFile(m_engine.Name));
-    SiteEngine::writeSettings(ini, m_engine, m_global.fieldTranslations());
+    SiteEngine::writeSettings(ini, m_engine, m_translations);
     ini.save();
 }
 

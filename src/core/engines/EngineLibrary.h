@@ -12,7 +12,11 @@
 #include <functional>
 #include <optional>
 
-class AppContext;
+struct CompanyProfile;
+class DataTree;
+class Questions;
+struct ApplicationProfile;
+struct FieldTranslations;
 class SiteEntrySource;
 
 /// The one engine builder: the engine files, the maker's, the user's and the
@@ -25,7 +29,10 @@ class SiteEntrySource;
 class EngineLibrary
 {
 public:
-    explicit EngineLibrary(AppContext &global);
+    /// The engines of the data tree's folders; the expander reads the
+    /// company and application as shown and the current site's translations.
+    EngineLibrary(const DataTree &tree, const CompanyProfile &company, const ApplicationProfile &application,
+                  FieldTranslations &translations);
     ~EngineLibrary();
 
     EngineLibrary(const EngineLibrary &) = delete;
@@ -144,10 +151,9 @@ public:
     /// the list files, and short enough for the longest file name.
     static bool isUsableSiteName(const QString &name);
 
-    /// Shows the error dialog with its first and second line. The window
-    /// layer installs the shared error dialog; without one nothing is shown.
-    using ErrorDialog = std::function<void(const QString &line1, const QString &line2)>;
-    void setErrorDialog(ErrorDialog dialog) { m_errorDialog = std::move(dialog); }
+    /// Where the library shows its errors (a duplicate site name in the
+    /// lists); without one nothing is shown.
+    void setQuestions(Questions *questions) { m_questions = questions; }
 
     // --- Script files changed behind the current engine (the engine checker's
     // Save Script, the mass change).
@@ -197,8 +203,6 @@ public:
 
     /// The site list entry that run-mode expansion reads (null outside a run).
     void setSiteEntrySource(const SiteEntrySource *source) { m_expander.setSiteEntrySource(source); }
-    /// The clock of the date and time variables (tests fix it).
-    void setClock(std::function<QDateTime()> clock) { m_expander.setClock(std::move(clock)); }
     ScriptExpander &expander() { return m_expander; }
 
 private:
@@ -208,13 +212,14 @@ private:
     void engineChanged(EngineChange change);
     static void insertSorted(QStringList &list, const QString &name);
 
-    AppContext &m_global;
+    const DataTree &m_tree;
+    FieldTranslations &m_translations;
     QStringList m_makerSites;
     QStringList m_userSites;
     QStringList m_allSites;
     SiteEngine m_engine;
     bool m_engineSaved = true;
-    ErrorDialog m_errorDialog;
+    Questions *m_questions = nullptr;
     QSet<int> m_mendedScripts;
     OverwriteQuestion m_mendedScriptQuestion;
     QList<std::function<void(EngineChange)>> m_engineListeners;

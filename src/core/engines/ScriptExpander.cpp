@@ -4,14 +4,7 @@
 
 ScriptExpander::ScriptExpander(const CompanyProfile &company, const ApplicationProfile &application,
                                const SiteEngine &engine, const FieldTranslations &translations)
-    : m_company(company), m_application(application), m_engine(engine), m_translations(translations),
-      m_clock(&QDateTime::currentDateTime)
-{
-}
-
-void ScriptExpander::setClock(std::function<QDateTime()> clock)
-{
-    m_clock = clock ? std::move(clock) : std::function<QDateTime()>(&QDateTime::currentDateTime);
+    : m_company(company), m_application(application), m_engine(engine), m_translations(translations){
 }
 
 QString ScriptExpander::ExpandVariable(QStringView name, ExpandMode mode)
@@ -31,7 +24,7 @@ QString ScriptExpander::expandVariable(QStringView name, ExpandMode mode,
         return {};
     }
     VariableContext context{m_company, m_application, m_engine, m_translations, m_entrySource,
-                            m_clock,   clockReading,  mode,     false,          {}};
+                            clockReading, mode,          false,         {}};
     QString value = variable->value(context);
     if (context.error) {
         m_error = true;

@@ -52,7 +52,6 @@ public:
 
     void setSiteEntrySource(const SiteEntrySource *source) { m_entrySource = source; }
     const SiteEntrySource *siteEntrySource() const { return m_entrySource; }
-    void setClock(std::function<QDateTime()> clock);
 
 private:
     QString expandVariable(QStringView name, ExpandMode mode, std::optional<QDateTime> &clockReading);
@@ -62,7 +61,6 @@ private:
     const SiteEngine &m_engine;
     const FieldTranslations &m_translations;
     const SiteEntrySource *m_entrySource = nullptr;
-    std::function<QDateTime()> m_clock;
     bool m_error = false;
     QString m_errorText;
 };

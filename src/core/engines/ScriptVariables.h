@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include "ScriptExpander.h"
 
 #include <QString>
@@ -17,7 +19,6 @@ struct VariableContext
     const FieldTranslations &translations;
     /// The entry a run is processing; null outside a run.
     const SiteEntrySource *entry;
-    const std::function<QDateTime()> &clock;
     /// The clock as read by the first date or time variable of this
     /// expansion, so one template shows one moment.
     std::optional<QDateTime> &clockReading;
@@ -29,7 +30,7 @@ struct VariableContext
     QDateTime now()
     {
         if (!clockReading)
-            clockReading = clock();
+            clockReading = Clock::now();
         return *clockReading;
     }
 };

@@ -14,6 +14,7 @@ struct ProgramSettings;
 struct SiteEntryView;
 class SiteList;
 class EngineLibrary;
+class SiteList;
 class Workspace;
 
 /// One probe of one site, ready to run on a worker: its templates are
@@ -43,8 +44,9 @@ QList<HealthJob> jobsForSite(const EngineLibrary &engines, const CompanyProfile 
                              const ApplicationProfile &application, const SiteEntryView &entry);
 
 /// The probes of several sites, in their order; each site's entry is its
-/// row of the workspace's site list (a fresh "New" entry when it has none).
-QList<HealthJob> jobsForSites(const EngineLibrary &engines, const Workspace &workspace, const QStringList &sites);
+/// row of the site list (a fresh "New" entry when it has none).
+QList<HealthJob> jobsForSites(const EngineLibrary &engines, const Workspace &workspace, const SiteList &siteList,
+                              const QStringList &sites);
 
 /// The sites a run of the list would post to: entries marked "Y" whose site
 /// accepts the application, in list order.

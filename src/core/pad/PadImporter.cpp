@@ -3,11 +3,11 @@
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/ProfileNames.h"
 #include "store/Workspace.h"
 
-PadImporter::PadImporter(AppContext &global) : m_global(global), m_workspace(global.workspace()) {}
+PadImporter::PadImporter(const DataTree &tree, Workspace &workspace) : m_tree(tree), m_workspace(workspace) {}
 
 PadImporter::Plan PadImporter::prepare(const QString &path, const QString &applicationName)
 {
@@ -48,8 +48,8 @@ PadImporter::Plan PadImporter::prepare(const PadDocument &document, const QStrin
 
 void PadImporter::apply(const Plan &plan)
 {
-    CompanyStore companies(m_global);
-    ApplicationStore applications(m_global);
+    CompanyStore companies(m_tree, m_workspace);
+    ApplicationStore applications(m_tree, m_workspace);
 
     // The application first: loading one selects its own company, which the
     // import then replaces by the PAD's.

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class AppContext;
+class DataTree;
 class Workspace;
 
 /// Imports a PAD file as a new application (or over one of the same name),
@@ -16,7 +16,7 @@ class Workspace;
 class PadImporter
 {
 public:
-    explicit PadImporter(AppContext &global);
+    PadImporter(const DataTree &tree, Workspace &workspace);
 
     struct Plan
     {
@@ -43,6 +43,6 @@ public:
     void apply(const Plan &plan);
 
 private:
-    AppContext &m_global;
+    const DataTree &m_tree;
     Workspace &m_workspace;
 };

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 
-class AppContext;
 
 /// Writes PAD 4.0 files (UTF-8) from the company and application profiles.
 namespace PadWriter {

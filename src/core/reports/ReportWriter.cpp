@@ -1,14 +1,15 @@
 #include "ReportWriter.h"
 
 #include "ReportImages.h"
-#include "RunMonitor.h"
+#include "submission/RunMonitor.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "platform/DataFiles.h"
 #include "platform/RegionalFormats.h"
 #include "platform/VisibleText.h"
 #include "platform/WebAddress.h"
-#include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/Workspace.h"
 
 #include <QDir>
@@ -116,11 +117,9 @@ QStringList responseFrame(const QStringList &document)
 
 } // namespace
 
-ReportWriter::ReportWriter(const AppContext &global) : m_global(global), m_clock(&QDateTime::currentDateTime) {}
-
-void ReportWriter::setClock(std::function<QDateTime()> clock)
+ReportWriter::ReportWriter(const DataTree &tree, const Workspace &workspace, const RunMonitor &monitor)
+    : m_tree(tree), m_workspace(workspace), m_monitor(monitor)
 {
-    m_clock = clock ? std::move(clock) : std::function<QDateTime()>(&QDateTime::currentDateTime);
 }
 
 QString ReportWriter::RunStamp(const QDateTime &moment)
@@ -145,7 +144,7 @@ QString ReportWriter::footerText()
 
 QString ReportWriter::applicationName() const
 {
-    return m_global.workspace().application.name;
+    return m_workspace.application.name;
 }
 
 QString ReportWriter::sitePagePath(const QString &site, const QString &kind) const
@@ -155,14 +154,14 @@ QString ReportWriter::sitePagePath(const QString &site, const QString &kind) con
 
 void ReportWriter::BeginReport()
 {
-    const QDateTime started = now();
+    const QDateTime started = Clock::now();
     m_runDate = RegionalFormats::shortDate(started.date());
     m_timeStarted = RegionalFormats::longTime(started.time());
     m_timeCompleted = m_timeStarted;
-    successCount = 0;
-    failureCount = 0;
+    m_successCount = 0;
+    m_failureCount = 0;
 
-    const QString images = m_global.imagesDirectory();
+    const QString images = m_tree.imagesDirectory();
     // The references are attribute values with their quotes, ready for the pages.
     m_logoReference = quoted(escaped(FileLink(DataFiles::resolve(images + ReportImages::logo()))));
     m_backgroundReference =
@@ -170,7 +169,7 @@ void ReportWriter::BeginReport()
 
     // Two runs started within the same millisecond would share a folder and
     // overwrite each other's pages: the later one takes the next free name.
-    m_applicationFolder = folderIn(m_global.reportsDirectory(), applicationName());
+    m_applicationFolder = folderIn(m_tree.reportsDirectory(), applicationName());
     const QString stamp = RunStamp(started);
     m_runFolder = m_applicationFolder + QLatin1Char('/') + stamp;
     for (int n = 2; QFileInfo::exists(m_runFolder); ++n)
@@ -184,7 +183,7 @@ void ReportWriter::BeginReport()
     m_finalSubsList.clear();
     m_siteResults.clear();
     m_runApplication = applicationName();
-    m_runVersion = m_global.workspace().application.VERSION;
+    m_runVersion = m_workspace.application.VERSION;
 }
 
 void ReportWriter::AddSiteResult(const QString &site, SiteResult result)
@@ -214,7 +213,7 @@ QStringList ReportWriter::printHeading() const
 
 QStringList ReportWriter::pageHeader(const QString &title, const QString &heading) const
 {
-    const QDateTime moment = now();
+    const QDateTime moment = Clock::now();
     QStringList page = {
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
@@ -267,12 +266,12 @@ QString ReportWriter::footerParagraph() const
 
 void ReportWriter::BeginSitePage(const QString &kind)
 {
-    m_xferMemo = pageHeader(kind, CurrentSite + kind);
+    m_xferMemo = pageHeader(kind, m_currentSite + kind);
 }
 
 void ReportWriter::AddLogLine(const QString &text)
 {
-    AddLogLine(text, now());
+    AddLogLine(text, Clock::now());
 }
 
 void ReportWriter::AddLogLine(const QString &text, const QDateTime &written)
@@ -283,7 +282,7 @@ void ReportWriter::AddLogLine(const QString &text, const QDateTime &written)
 void ReportWriter::EndSitePage(const QString &kind, const QString &site)
 {
     if (kind == QStringLiteral("HTTP"))
-        m_xferMemo += responseFrame(m_global.workspace().runMonitor.xfer.lines());
+        m_xferMemo += responseFrame(m_monitor.xfer.lines());
     m_xferMemo << QStringLiteral(" ") << footerParagraph() << QStringLiteral("</body>")
                << QStringLiteral("</html>");
     const QString path = sitePagePath(site, kind);
@@ -298,7 +297,7 @@ void ReportWriter::WriteLogReport()
     const QString application = applicationName();
     QStringList page = pageHeader(application + QStringLiteral(" Log File"), application);
     // Every line carries the time at which it was added to the run log.
-    const LineList &log = m_global.workspace().runMonitor.log;
+    const LineList &log = m_monitor.log;
     for (qsizetype i = 0; i < log.lines().size(); ++i)
         page.append(logLine(log.lines().at(i), RegionalFormats::longTime(log.times().at(i).time())));
     page << footerParagraph() << QStringLiteral("</body>") << QStringLiteral("</html>");
@@ -350,7 +349,7 @@ QStringList ReportWriter::siteResultRows() const
 
 void ReportWriter::WriteMainReport()
 {
-    m_timeCompleted = RegionalFormats::longTime(now().time());
+    m_timeCompleted = RegionalFormats::longTime(Clock::now().time());
     WriteLogReport();
 
     const QString tr = QStringLiteral("  <tr>");
@@ -393,15 +392,15 @@ void ReportWriter::WriteMainReport()
     detail({labelCell.arg(QStringLiteral("Time Started"))}, four, m_timeStarted);
     detail({labelCell.arg(QStringLiteral("Time Completed"))}, QStringLiteral("     "), m_timeCompleted);
     detail({labelCell.arg(QStringLiteral("Application"))}, four, applicationName());
-    if (dryRun)
+    if (m_dryRun)
         detail({labelCell.arg(QStringLiteral("Dry Run"))}, four,
                QStringLiteral("Nothing was sent: the pages show what each site would have received."));
     const QString countLabel =
         QStringLiteral(R"(    <td width="149" align="right"><font face="Arial" color="#000080">)");
     detail({countLabel, QStringLiteral("<small># of Successful Submissions</small></font></td>")}, four,
-           QString::number(successCount));
+           QString::number(m_successCount));
     detail({countLabel, QStringLiteral("<small># of Failed Submissions</small></font></td>")}, four,
-           QString::number(failureCount));
+           QString::number(m_failureCount));
     if (!m_siteResults.isEmpty())
         page << spacer << siteResultRows();
 

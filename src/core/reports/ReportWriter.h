@@ -1,15 +1,17 @@
 #pragma once
 
-#include "SiteResults.h"
+#include "submission/RunReport.h"
+#include "submission/SiteResults.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
-class AppContext;
+class DataTree;
+class RunMonitor;
+class Workspace;
 
 /// The report writer of submission runs. Every run leaves a folder of static
 /// HTML pages under the reports directory: one page per site and transport
@@ -32,42 +34,43 @@ class AppContext;
 /// references are file:// addresses of the absolute path, percent-encoded.
 /// Every transcript and log line shows the moment it was written, and a long
 /// line (post data, a long name) wraps within the window.
-class ReportWriter
+class ReportWriter : public RunReport
 {
 public:
-    explicit ReportWriter(const AppContext &global);
+    /// Writes into the data tree's reports folder; reads the application from
+    /// the workspace and the run log and last answer from the monitor.
+    ReportWriter(const DataTree &tree, const Workspace &workspace, const RunMonitor &monitor);
 
-    /// The clock the pages' dates and times come from (tests fix it).
-    void setClock(std::function<QDateTime()> clock);
 
     /// Starts the report of a run: times, counters, picture references, the
     /// application and run folders (created here), page paths and links.
-    void BeginReport();
+    void BeginReport() override;
 
     /// The site being processed; the run sets it before the site's first page.
-    QString CurrentSite;
+    void setCurrentSite(const QString &site) override { m_currentSite = site; }
 
-    /// Starts the page of one transport ("FTP", "HTTP", "EMAIL") of CurrentSite.
-    void BeginSitePage(const QString &kind);
+    /// Starts the page of one transport ("FTP", "HTTP", "EMAIL") of the current site.
+    void BeginSitePage(const QString &kind) override;
     /// Adds one time-stamped transcript line to the open site page.
     void AddLogLine(const QString &text);
     /// The same for a line written earlier (the FTP transcript, copied after
     /// the attempts): it shows the moment it was written.
-    void AddLogLine(const QString &text, const QDateTime &written);
+    void AddLogLine(const QString &text, const QDateTime &written) override;
     /// Closes the open page and saves it as the page of `site` and `kind`;
     /// an "HTTP" page ends with the response document of the post.
-    void EndSitePage(const QString &kind, const QString &site);
+    void EndSitePage(const QString &kind, const QString &site) override;
 
     /// A dry run of the command line: the main page says that nothing was sent.
-    bool dryRun = false;
+    void setDryRun(bool on) { m_dryRun = on; }
 
     /// Sites of this run that succeeded and failed; the run adds to them.
-    qint32 successCount = 0;
-    qint32 failureCount = 0;
+    void countSite(bool succeeded) override { ++(succeeded ? m_successCount : m_failureCount); }
+    qint32 successCount() const { return m_successCount; }
+    qint32 failureCount() const { return m_failureCount; }
 
     /// The result of one site of the run. The main page lists every site
     /// given here, in this order, with its result and links to its pages.
-    void AddSiteResult(const QString &site, SiteResult result);
+    void AddSiteResult(const QString &site, SiteResult result) override;
     struct SiteRecord
     {
         QString site;
@@ -75,10 +78,10 @@ public:
     };
     const QList<SiteRecord> &siteResults() const { return m_siteResults; }
     /// How many of the sites given ended in each result.
-    RunFigures figures() const;
+    RunFigures figures() const override;
 
     /// Writes the log page, then the main page (at the end of a run, also a cancelled one).
-    void WriteMainReport();
+    void WriteMainReport() override;
     /// Writes the log page from the run log.
     void WriteLogReport();
 
@@ -104,7 +107,7 @@ public:
     const QString &applicationFolder() const { return m_applicationFolder; }
     const QString &runFolder() const { return m_runFolder; }
     /// The main page: what the run offers to open at its end.
-    const QString &mainPagePath() const { return m_mainPagePath; }
+    QString mainPagePath() const override { return m_mainPagePath; }
     const QString &mainPageLink() const { return m_mainPageLink; }
     const QString &logPagePath() const { return m_logPagePath; }
     const QString &logPageLink() const { return m_logPageLink; }
@@ -129,10 +132,14 @@ private:
     QStringList siteResultRows() const;
     QString footerParagraph() const;
     QString applicationName() const;
-    QDateTime now() const { return m_clock(); }
 
-    const AppContext &m_global;
-    std::function<QDateTime()> m_clock;
+    const DataTree &m_tree;
+    const Workspace &m_workspace;
+    const RunMonitor &m_monitor;
+    QString m_currentSite;
+    bool m_dryRun = false;
+    qint32 m_successCount = 0;
+    qint32 m_failureCount = 0;
 
     QString m_logoReference;
     QString m_backgroundReference;

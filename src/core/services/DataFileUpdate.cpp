@@ -5,7 +5,7 @@
 #include "platform/FileError.h"
 #include "platform/SignatureCheck.h"
 #include "platform/ZipReader.h"
-#include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/ProgramSettings.h"
 
 #include <QDir>
@@ -68,8 +68,8 @@ struct Placement
 
 } // namespace
 
-DataFileUpdate::DataFileUpdate(const AppContext &global, QObject *parent)
-    : QObject(parent), m_global(global), m_keys(ServiceAddresses::defaults().UPDATEKEY), m_rename(renameFile)
+DataFileUpdate::DataFileUpdate(const DataTree &tree, QObject *parent)
+    : QObject(parent), m_tree(tree), m_keys(ServiceAddresses::defaults().UPDATEKEY), m_rename(renameFile)
 {
     m_http.setUserAgent(userAgent());
     connect(&m_http, &HttpClient::headerReceived, this,
@@ -136,12 +136,12 @@ QString DataFileUpdate::signatureAddress() const
 
 QString DataFileUpdate::archiveFile() const
 {
-    return m_global.updatesDirectory() + ArchiveName;
+    return m_tree.updatesDirectory() + ArchiveName;
 }
 
 void DataFileUpdate::ClearUpdateDir()
 {
-    const QDir dir(m_global.updatesDirectory());
+    const QDir dir(m_tree.updatesDirectory());
     for (const QString &name :
          dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QFile::remove(dir.filePath(name));
@@ -239,7 +239,7 @@ bool DataFileUpdate::download()
         m_error = FileError::cannotCreate(archiveFile()).message();
         return false;
     }
-    DataFiles::forgetListing(m_global.updatesDirectory());
+    DataFiles::forgetListing(m_tree.updatesDirectory());
     return true;
 }
 
@@ -307,7 +307,7 @@ bool DataFileUpdate::checkSignature()
 
 bool DataFileUpdate::unzip()
 {
-    const QString updates = m_global.updatesDirectory();
+    const QString updates = m_tree.updatesDirectory();
     if (!DataFiles::exists(archiveFile())) {
         m_error = QStringLiteral("The downloaded archive is missing.");
         return false;
@@ -367,8 +367,8 @@ bool DataFileUpdate::unzip()
 
 bool DataFileUpdate::CopyUpdateFiles(const QString &staging)
 {
-    const QString sites = m_global.sitesDirectory();
-    const QString cat = m_global.categoriesDirectory();
+    const QString sites = m_tree.sitesDirectory();
+    const QString cat = m_tree.categoriesDirectory();
     const QStringList names = updateFiles(staging);
 
     // Where each file goes: "Sites.dat" first, then the other files but the
@@ -427,7 +427,7 @@ bool DataFileUpdate::CopyUpdateFiles(const QString &staging)
     // of an engine file.
     for (const Placement &p : plan)
         syncToDisk(p.source, 0);
-    QTemporaryDir aside(m_global.updatesDirectory() + QStringLiteral(".undo-XXXXXX"));
+    QTemporaryDir aside(m_tree.updatesDirectory() + QStringLiteral(".undo-XXXXXX"));
     if (!aside.isValid()) {
         m_error = FileError::cannotCreate(aside.path()).message() + NothingChanged;
         return false;

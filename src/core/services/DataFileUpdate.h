@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class AppContext;
+class DataTree;
 struct ProgramSettings;
 
 /// The data file update: downloads the maker's engine archive, unpacks it
@@ -34,7 +34,7 @@ class DataFileUpdate : public QObject
     Q_OBJECT
 
 public:
-    explicit DataFileUpdate(const AppContext &global, QObject *parent = nullptr);
+    explicit DataFileUpdate(const DataTree &tree, QObject *parent = nullptr);
 
     /// The user agent of the download.
     static QString userAgent() { return QStringLiteral("Linkvane"); }
@@ -114,7 +114,7 @@ private:
     void stepBar();
     Outcome fail(const QString &message);
 
-    const AppContext &m_global;
+    const DataTree &m_tree;
     HttpClient m_http;
     QString m_address;
     QString m_keys;

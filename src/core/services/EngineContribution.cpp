@@ -4,16 +4,16 @@
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "store/CompanyProfile.h"
-#include "shell/AppContext.h"
+#include "store/DataTree.h"
 
 #include <QFileInfo>
 
-EngineContribution::EngineContribution(const AppContext &global) : m_global(global) {}
+EngineContribution::EngineContribution(const DataTree &tree) : m_tree(tree) {}
 
 QStringList EngineContribution::engineFiles(const QString &site) const
 {
-    const QString sites = m_global.sitesDirectory() + site;
-    const QString cat = m_global.categoriesDirectory() + site;
+    const QString sites = m_tree.sitesDirectory() + site;
+    const QString cat = m_tree.categoriesDirectory() + site;
     const QStringList candidates = {
         sites + QStringLiteral(".ini"),
         cat + QStringLiteral(" Cat1.cat"),

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 struct CompanyProfile;
-class AppContext;
+class DataTree;
 
 /// What a contributed engine mail carries. The engine's files are found by
 /// its site name in the sites and `cat` directories and attached in a fixed
@@ -17,7 +17,7 @@ class AppContext;
 class EngineContribution
 {
 public:
-    explicit EngineContribution(const AppContext &global);
+    explicit EngineContribution(const DataTree &tree);
 
     /// The engine's files in the order they are attached, those that exist.
     QStringList engineFiles(const QString &site) const;
@@ -53,5 +53,5 @@ public:
     static QString recipientName() { return QStringLiteral("Sendora Engine Submissions"); }
 
 private:
-    const AppContext &m_global;
+    const DataTree &m_tree;
 };

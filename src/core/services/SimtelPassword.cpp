@@ -3,8 +3,8 @@
 #include "engines/SiteEngine.h"
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
-#include "shell/AppContext.h"
-#include "store/Workspace.h"
+#include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ const QString No = QStringLiteral("N");
 
 } // namespace
 
-SimtelPassword::SimtelPassword(const AppContext &global, Workspace &workspace)
-    : m_global(global), m_workspace(workspace)
+SimtelPassword::SimtelPassword(const DataTree &tree, SubmissionSession &session)
+    : m_tree(tree), m_session(session)
 {
 }
 
@@ -32,7 +32,7 @@ bool SimtelPassword::isSimtelSite(const QString &site)
 
 QStringList SimtelPassword::engineFiles() const
 {
-    const QString sites = m_global.sitesDirectory();
+    const QString sites = m_tree.sitesDirectory();
     return {sites + QStringLiteral("simtel.ini"), sites + QStringLiteral("Simtel 16bit.ini")};
 }
 
@@ -64,7 +64,7 @@ bool SimtelPassword::dialogNeeded() const
 {
     if (!password.isEmpty())
         return false;
-    for (const SiteListEntry &entry : m_workspace.siteList.entries()) {
+    for (const SiteListEntry &entry : m_session.siteList.entries()) {
         if (isSimtelSite(entry.Site) && entry.P == Yes)
             return true;
     }
@@ -73,7 +73,7 @@ bool SimtelPassword::dialogNeeded() const
 
 int SimtelPassword::UnmarkSimtelRows()
 {
-    SiteList &list = m_workspace.siteList;
+    SiteList &list = m_session.siteList;
     int changed = 0;
     for (int row = 0; row < list.count(); ++row) {
         SiteListEntry entry = list.at(row);
@@ -85,7 +85,7 @@ int SimtelPassword::UnmarkSimtelRows()
     }
     if (changed > 0) {
         list.setChanged(true);
-        m_workspace.run.VerifyRun();
+        m_session.run.VerifyRun();
     }
     return changed;
 }

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 struct SiteEngine;
-class AppContext;
-class Workspace;
+class DataTree;
+class SubmissionSession;
 
 /// The Simtel upload password: held once while the program runs and mirrored
 /// into the login password (`LOGIN_PASSWORD`) of the two Simtel engines,
@@ -21,7 +21,7 @@ class Workspace;
 class SimtelPassword
 {
 public:
-    SimtelPassword(const AppContext &global, Workspace &workspace);
+    SimtelPassword(const DataTree &tree, SubmissionSession &session);
 
     /// The password held; empty while none is known.
     QString password;
@@ -72,6 +72,6 @@ public:
                                    const QString &mailbox, const QString &mailer);
 
 private:
-    const AppContext &m_global;
-    Workspace &m_workspace;
+    const DataTree &m_tree;
+    SubmissionSession &m_session;
 };

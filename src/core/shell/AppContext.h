@@ -1,20 +1,28 @@
 #pragma once
 
 #include "engines/FieldTranslations.h"
+#include "store/DataTree.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
-class FlagStore;
+class ApplicationStore;
+class CompanyStore;
+class EngineEdits;
 class EngineLibrary;
+class FlagStore;
+class SubmissionSession;
 class Workspace;
 
-/// The one global context: knows where the data tree is, creates it, owns the
-/// engine builder and the current engine's field translations, and runs the
-/// loading steps of start-up in their fixed order.
+/// What the program's start-up owns and ties together: the data tree, the
+/// engine library with the current engine's field translations, and the
+/// submission session of the current application over the workspace's
+/// records. It runs the loading steps of start-up in their fixed order and
+/// keeps the site list following the application loads and saves. The
+/// window, the command line and their tests hold one; everything below it
+/// takes only the objects it needs.
 class AppContext
 {
 public:
@@ -31,55 +39,37 @@ public:
     /// application's site list is built from them (unsaved changes of either
     /// are dropped, as a restart would).
     void ReloadEngines();
-    /// Sets the eight directory paths and creates each missing directory; puts
-    /// the report pictures into `images` when they are missing.
+    /// Creates the data tree's folders and puts the report pictures into
+    /// `images` when they are missing.
     void CreateDataDirectories();
-    /// The eight directories as CreateDataDirectories set them, in the order
-    /// it creates them (a parent before its child).
-    QStringList dataDirectories() const;
-    /// Merges the old per-company application lists into "Applications.dat" once.
-    void ConvertApplicationLists();
-    /// Replaces the application list by "Applications.dat"; false when the file is missing.
-    bool LoadApplicationList();
-    /// Writes the application list to "Applications.dat", also when empty.
-    void SaveApplicationList();
 
-    const QString &dataRoot() const { return m_dataRoot; }
-    const QString &dataDirectory() const { return m_dataDirectory; }
-    const QString &companiesDirectory() const { return m_companiesDirectory; }
-    const QString &categoriesDirectory() const { return m_categoriesDirectory; }
-    const QString &sitesDirectory() const { return m_sitesDirectory; }
-    const QString &updatesDirectory() const { return m_updatesDirectory; }
-    const QString &filesDirectory() const { return m_filesDirectory; }
-    const QString &reportsDirectory() const { return m_reportsDirectory; }
-    const QString &imagesDirectory() const { return m_imagesDirectory; }
-
-    /// "settings.dat" in the data root.
-    QString settingsFile() const;
-
-    FieldTranslations &fieldTranslations() { return m_fieldTranslations; }
-    const FieldTranslations &fieldTranslations() const { return m_fieldTranslations; }
-
-    EngineLibrary *engineLibrary() const { return m_engineLibrary.get(); }
+    DataTree &tree() { return m_tree; }
+    const DataTree &tree() const { return m_tree; }
     Workspace &workspace() const { return m_workspace; }
     FlagStore &flags() const { return m_flags; }
+    SubmissionSession &session() const { return *m_session; }
+    FieldTranslations &fieldTranslations() { return m_fieldTranslations; }
+    const FieldTranslations &fieldTranslations() const { return m_fieldTranslations; }
+    /// The engine library; null until StartUp.
+    EngineLibrary *engineLibrary() const { return m_engineLibrary.get(); }
+
+    /// The stores of the workspace's records in this data tree.
+    ApplicationStore applications();
+    CompanyStore companies();
+    /// The engine changes the site list follows (after StartUp).
+    EngineEdits engineEdits();
 
     static constexpr const char *Convert210 = "Convert210";
 
 private:
+    void buildSiteList();
+
     Workspace &m_workspace;
     FlagStore &m_flags;
-    QString m_dataRoot;
-    QString m_dataDirectory;
-    QString m_companiesDirectory;
-    QString m_categoriesDirectory;
-    QString m_sitesDirectory;
-    QString m_updatesDirectory;
-    QString m_filesDirectory;
-    QString m_reportsDirectory;
-    QString m_imagesDirectory;
+    DataTree m_tree;
     FieldTranslations m_fieldTranslations;
     std::unique_ptr<EngineLibrary> m_engineLibrary;
+    std::unique_ptr<SubmissionSession> m_session;
     // Holds the connections by which the site list follows the application
     // loads and saves; they end with the context.
     QObject m_siteListFollower;

@@ -1,64 +1,48 @@
 #include "CloseQuery.h"
 
+#include "AppContext.h"
 #include "engines/EngineLibrary.h"
+#include "platform/Questions.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "shell/AppContext.h"
+#include "store/SaveOffer.h"
 #include "store/Workspace.h"
 #include "submission/EngineEdits.h"
-
-const QString CloseQuery::CompanySubject = QStringLiteral("Changed Company Info");
-const QString CloseQuery::SiteListSubject = QStringLiteral("Site Engine Info");
-const QString CloseQuery::EngineSubject = QStringLiteral("Added/Changed Engine Info");
-
-QString CloseQuery::question(const QString &subject)
-{
-    return QStringLiteral("Would you like to save %1?").arg(subject);
-}
+#include "submission/SubmissionSession.h"
 
 namespace {
 
 // Asks about one record; false when the action is refused (Cancel, or a save that failed).
-bool offer(const CloseQuery::Handlers &handlers, bool changed, const QString &subject,
-           const std::function<void()> &save)
+bool offer(Questions &questions, bool changed, const QString &subject, const std::function<void()> &save)
 {
-    if (!changed)
-        return true;
-    switch (handlers.ask(CloseQuery::question(subject))) {
-    case CloseQuery::Reply::Yes:
-        return handlers.attempt(save);
-    case CloseQuery::Reply::No:
-        return true;
-    case CloseQuery::Reply::Cancel:
-        break;
-    }
-    return false;
+    return SaveOffer::offer(questions, changed, subject, [&] { return questions.attempt(save); });
 }
 
 } // namespace
 
-bool CloseQuery::SaveChangedRecords(AppContext &global, const Handlers &handlers)
+bool CloseQuery::SaveChangedRecords(AppContext &context, Questions &questions)
 {
-    Workspace &workspace = global.workspace();
-    return offer(handlers, workspace.companyChanged, CompanySubject,
-                 [&global] { CompanyStore(global).SaveCompany(); }) &&
-           offer(handlers, workspace.applicationChanged, workspace.application.name,
-                 [&global] { ApplicationStore(global).SaveApplicationProfile(); }) &&
-           offer(handlers, workspace.siteList.changed(), SiteListSubject, [&global, &workspace] {
-               workspace.siteList.SaveSiteList(global, workspace.application.name);
+    Workspace &workspace = context.workspace();
+    SiteList &siteList = context.session().siteList;
+    return offer(questions, workspace.companyChanged, SaveOffer::CompanySubject,
+                 [&context] { context.companies().SaveCompany(); }) &&
+           offer(questions, workspace.applicationChanged, workspace.application.name,
+                 [&context] { context.applications().SaveApplicationProfile(); }) &&
+           offer(questions, siteList.changed(), SaveOffer::SiteListSubject, [&] {
+               siteList.SaveSiteList(context.tree(), workspace.application.name);
            });
 }
 
-bool CloseQuery::Run(AppContext &global, const Handlers &handlers)
+bool CloseQuery::Run(AppContext &context, Questions &questions, const std::function<void()> &saveSettings)
 {
-    if (!SaveChangedRecords(global, handlers))
+    if (!SaveChangedRecords(context, questions))
         return false;
 
-    EngineLibrary *builder = global.engineLibrary();
-    const bool engineDone = offer(handlers, builder && !builder->EngineSaved(), EngineSubject,
-                                  [&global] { EngineEdits::SaveSite(global); });
+    const EngineLibrary *engines = context.engineLibrary();
+    const bool engineDone = offer(questions, engines && !engines->EngineSaved(), SaveOffer::EngineSubject,
+                                  [&context] { context.engineEdits().saveSite(); });
 
     // The last application is written also when the engine question was refused.
-    handlers.attempt(handlers.saveSettings);
+    questions.attempt(saveSettings);
     return engineDone;
 }

@@ -1,12 +1,12 @@
 #include "ApplicationStore.h"
 
 #include "CompanyStore.h"
-#include "shell/AppContext.h"
+#include "DataTree.h"
 #include "Workspace.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
-#include "submission/SiteList.h"
+#include "platform/DataFiles.h"
 
 namespace {
 
@@ -29,21 +29,21 @@ QString readSideFile(const QString &path)
 const QString ApplicationStore::Char8Message =
     QStringLiteral("You can only have alpha-numeric values in this field.");
 
-ApplicationStore::ApplicationStore(AppContext &global) : m_global(global), m_workspace(global.workspace()) {}
+ApplicationStore::ApplicationStore(const DataTree &tree, Workspace &workspace) : m_tree(tree), m_workspace(workspace) {}
 
 QString ApplicationStore::applicationFile(const QString &name) const
 {
-    return m_global.dataDirectory() + name + QStringLiteral(".dat");
+    return m_tree.dataDirectory() + name + QStringLiteral(".dat");
 }
 
 QString ApplicationStore::longDescriptionFile(const QString &name) const
 {
-    return m_global.dataDirectory() + name + QStringLiteral(".lds");
+    return m_tree.dataDirectory() + name + QStringLiteral(".lds");
 }
 
 QString ApplicationStore::notesFile(const QString &name) const
 {
-    return m_global.dataDirectory() + name + QStringLiteral(".nts");
+    return m_tree.dataDirectory() + name + QStringLiteral(".nts");
 }
 
 QString ApplicationStore::nameProblem(const QString &name)
@@ -77,7 +77,7 @@ void ApplicationStore::LoadApplication(const QString &name)
     loaded.specialRequirements = m_workspace.application.specialRequirements;
     m_workspace.application = loaded;
 
-    CompanyStore companies(m_global);
+    CompanyStore companies(m_tree, m_workspace);
     if (loaded.CONAME.isEmpty()) {
         companies.ClearCompanyFields();
         m_workspace.company.CONAME.clear();
@@ -116,7 +116,7 @@ void ApplicationStore::SaveApplicationProfile()
 void ApplicationStore::SaveApplication()
 {
     SaveApplicationProfile();
-    CompanyStore(m_global).SaveCompany();
+    CompanyStore(m_tree, m_workspace).SaveCompany();
     emit m_workspace.siteListBuildIfEmptyRequested();
 }
 
@@ -131,7 +131,7 @@ ProfileNames::NewNameResult ApplicationStore::NewApplication(const QString &type
     const QStringList before = m_workspace.applicationList;
     m_workspace.applicationList.append(result.name);
     try {
-        m_global.SaveApplicationList();
+        SaveApplicationList();
     } catch (...) {
         m_workspace.applicationList = before;
         throw;
@@ -154,12 +154,12 @@ bool ApplicationStore::DeleteApplication()
     const QString name = m_workspace.application.name;
     if (name.isEmpty())
         return false;
-    SiteList::DeleteSiteListFile(m_global, name);
+    DataFiles::remove(m_tree.siteListFile(name));
 
     const QStringList before = m_workspace.applicationList;
     m_workspace.applicationList.removeOne(name);
     try {
-        m_global.SaveApplicationList();
+        SaveApplicationList();
     } catch (...) {
         m_workspace.applicationList = before;
         throw;
@@ -272,4 +272,39 @@ const QStringList &ApplicationStore::installerChoices()
         QStringLiteral("No Install Feature"), QStringLiteral("Install Feature Only"),
         QStringLiteral("Uninstall Feature Only"), QStringLiteral("Install/Uninstall")};
     return list;
+}
+
+void ApplicationStore::ConvertApplicationLists()
+{
+    if (m_workspace.companyList.isEmpty())
+        return;
+    QStringList merged;
+    for (const QString &company : std::as_const(m_workspace.companyList)) {
+        const QString listFile = m_tree.dataDirectory() + company + QStringLiteral(" Apps.dat");
+        if (!DataFiles::exists(listFile))
+            continue;
+        const QStringList lines = TextFiles::readList(listFile);
+        for (const QString &line : lines) {
+            if (!merged.contains(line, Qt::CaseInsensitive))
+                merged.append(line);
+        }
+        DataFiles::remove(listFile);
+    }
+    if (!merged.isEmpty())
+        TextFiles::writeList(m_tree.applicationListFile(), merged);
+}
+
+bool ApplicationStore::LoadApplicationList()
+{
+    const QString listFile = m_tree.applicationListFile();
+    if (!DataFiles::exists(listFile))
+        return false;
+    m_workspace.applicationList = TextFiles::readList(listFile);
+    emit m_workspace.applicationListChanged();
+    return true;
+}
+
+void ApplicationStore::SaveApplicationList()
+{
+    TextFiles::writeList(m_tree.applicationListFile(), m_workspace.applicationList);
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class AppContext;
+class DataTree;
 class Workspace;
 
 /// The application profiles: the list "Applications.dat" in file order, one
@@ -21,7 +21,7 @@ class Workspace;
 class ApplicationStore
 {
 public:
-    explicit ApplicationStore(AppContext &global);
+    ApplicationStore(const DataTree &tree, Workspace &workspace);
 
     /// The profile: the name + ".dat" in the data directory.
     QString applicationFile(const QString &name) const;
@@ -35,6 +35,13 @@ public:
     /// (missing ones empty) and the side files (missing or unreadable ones
     /// empty), selects its company, asks for its site list and clears the
     /// changed mark. The special requirements keep their text.
+    /// Merges the old per-company application lists into "Applications.dat" once.
+    void ConvertApplicationLists();
+    /// Replaces the application list by "Applications.dat"; false when the file is missing.
+    bool LoadApplicationList();
+    /// Writes the application list to "Applications.dat", also when empty.
+    void SaveApplicationList();
+
     void LoadApplication(const QString &name);
     /// Writes the current application with the company now selected, and its
     /// side files; nothing without a name. Clears the changed mark.
@@ -87,6 +94,6 @@ public:
     static const QStringList &installerChoices();
 
 private:
-    AppContext &m_global;
+    const DataTree &m_tree;
     Workspace &m_workspace;
 };

@@ -1,6 +1,6 @@
 #include "CompanyStore.h"
 
-#include "shell/AppContext.h"
+#include "DataTree.h"
 #include "Workspace.h"
 #include "platform/DataFiles.h"
 #include "platform/IniFile.h"
@@ -25,16 +25,16 @@ private:
 
 } // namespace
 
-CompanyStore::CompanyStore(AppContext &global) : m_global(global), m_workspace(global.workspace()) {}
+CompanyStore::CompanyStore(const DataTree &tree, Workspace &workspace) : m_tree(tree), m_workspace(workspace) {}
 
 QString CompanyStore::listFile() const
 {
-    return m_global.companiesDirectory() + QStringLiteral("companies.dat");
+    return m_tree.companiesDirectory() + QStringLiteral("companies.dat");
 }
 
 QString CompanyStore::companyFile(const QString &name) const
 {
-    return m_global.companiesDirectory() + name + QStringLiteral(".dat");
+    return m_tree.companiesDirectory() + name + QStringLiteral(".dat");
 }
 
 qsizetype CompanyStore::sortedPosition(const QStringList &list, const QString &name)

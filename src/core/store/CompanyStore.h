@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class AppContext;
+class DataTree;
 class Workspace;
 
 /// The company profiles: the sorted company list in "companies.dat" and one
@@ -17,7 +17,7 @@ class Workspace;
 class CompanyStore
 {
 public:
-    explicit CompanyStore(AppContext &global);
+    CompanyStore(const DataTree &tree, Workspace &workspace);
 
     QString listFile() const;
     /// The company's profile: the name + ".dat" in the companies directory.
@@ -65,6 +65,6 @@ public:
     static QString nameProblem(const QString &name);
 
 private:
-    AppContext &m_global;
+    const DataTree &m_tree;
     Workspace &m_workspace;
 };

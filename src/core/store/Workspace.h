@@ -3,18 +3,14 @@
 #include "ApplicationProfile.h"
 #include "CompanyProfile.h"
 #include "ProgramSettings.h"
-#include "reports/RunMonitor.h"
-#include "submission/MailSetup.h"
-#include "submission/SiteList.h"
-#include "submission/SubmissionRun.h"
 
 #include <QObject>
 #include <QStringList>
 
-/// What the main window owns: the current company and application (edited in
-/// place by the windows, so every consumer reads the values as shown, unsaved
-/// edits included), their lists and changed marks. The windows bind to this
-/// object; the core operations work on it.
+/// The records being worked on: the current company and application (edited
+/// in place by the windows, so every consumer reads the values as shown,
+/// unsaved edits included), their lists and changed marks, and the program
+/// settings. Data only; the stores load and save it, the windows bind to it.
 class Workspace : public QObject
 {
     Q_OBJECT
@@ -36,20 +32,8 @@ public:
     ApplicationProfile application;
     bool applicationChanged = false;
 
-    /// The current application's site list with its changed mark and building
-    /// state; its compatibility rules read `application` as shown.
-    SiteList siteList{application};
-    /// The run state and the counters of the Submit page; the counters follow
-    /// the site list's post flags.
-    SubmissionRun run{siteList};
-    /// The run log, the FTP transcript, the last HTTP response and the HTTP
-    /// status lines of the Submit page.
-    RunMonitor runMonitor;
-
     /// The program settings in memory; empty until LoadSettings has read them.
     ProgramSettings settings;
-    /// The mail setup the run fills from the settings and the setup dialog edits.
-    MailSetup mailSetup;
 
 signals:
     /// The current company was replaced as a whole (loaded, cleared, selected).

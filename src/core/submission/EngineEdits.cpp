@@ -1,34 +1,41 @@
 #include "EngineEdits.h"
 
+#include "SiteList.h"
 #include "engines/EngineLibrary.h"
-#include "shell/AppContext.h"
-#include "store/Workspace.h"
+#include "platform/Questions.h"
+#include "store/SaveOffer.h"
 
-namespace EngineEdits {
-
-bool AddSite(AppContext &global, const QString &name)
+EngineEdits::EngineEdits(EngineLibrary &engines, SiteList &siteList, const DataTree &tree)
+    : m_engines(engines), m_siteList(siteList), m_tree(tree)
 {
-    EngineLibrary &builder = *global.engineLibrary();
-    if (!builder.AddSite(name))
+}
+
+void EngineEdits::buildSiteList()
+{
+    m_siteList.BuildSiteList(m_tree, &m_engines);
+}
+
+bool EngineEdits::addSite(const QString &name)
+{
+    if (!m_engines.AddSite(name))
         return false;
-    builder.ClearEngine();
-    builder.setEngineSaved(false);
-    builder.SaveSite();
-    global.workspace().siteList.BuildSiteList(global);
+    m_engines.ClearEngine();
+    m_engines.setEngineSaved(false);
+    m_engines.SaveSite();
+    buildSiteList();
     return true;
 }
 
-void SaveSite(AppContext &global)
+void EngineEdits::saveSite()
 {
-    EngineLibrary &builder = *global.engineLibrary();
-    if (builder.engine().Name.isEmpty())
+    if (m_engines.engine().Name.isEmpty())
         return;
-    builder.SaveSite();
-    global.workspace().siteList.BuildSiteList(global);
-    builder.setEngineSaved(true);
+    m_engines.SaveSite();
+    buildSiteList();
+    m_engines.setEngineSaved(true);
 }
 
-QString RemotePathQuestion(const SiteEngine &engine)
+QString EngineEdits::remotePathQuestion(const SiteEngine &engine)
 {
     const QString &path = engine.REMOTE_PATH;
     if (!engine.USE_FTP_UPLOAD || path.isEmpty() || path.endsWith(QLatin1Char('/')))
@@ -39,30 +46,17 @@ QString RemotePathQuestion(const SiteEngine &engine)
         .arg(path);
 }
 
-void DeleteSite(AppContext &global)
+void EngineEdits::deleteSite()
 {
-    EngineLibrary &builder = *global.engineLibrary();
-    if (builder.engine().Name.isEmpty())
+    if (m_engines.engine().Name.isEmpty())
         return;
-    builder.DeleteSite();
-    global.workspace().siteList.BuildSiteList(global);
+    m_engines.DeleteSite();
+    buildSiteList();
 }
 
-bool OfferSave(AppContext &global, const std::function<CloseQuery::Reply(const QString &question)> &ask,
-               const std::function<bool(const std::function<void()> &save)> &attempt)
+bool EngineEdits::offerSave(Questions &questions)
 {
-    const EngineLibrary *builder = global.engineLibrary();
-    if (!builder || builder->EngineSaved() || builder->engine().Name.isEmpty())
-        return true;
-    switch (ask(CloseQuery::question(CloseQuery::EngineSubject))) {
-    case CloseQuery::Reply::Yes:
-        return attempt([&global] { SaveSite(global); });
-    case CloseQuery::Reply::No:
-        return true;
-    case CloseQuery::Reply::Cancel:
-        break;
-    }
-    return false;
+    const bool unsaved = !m_engines.EngineSaved() && !m_engines.engine().Name.isEmpty();
+    return SaveOffer::offer(questions, unsaved, SaveOffer::EngineSubject,
+                            [&] { return questions.attempt([this] { saveSite(); }); });
 }
-
-} // namespace EngineEdits

@@ -6,7 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/DataFiles.h"
 #include "platform/ZipWriter.h"
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "store/ApplicationProfile.h"
 #include "store/ProgramSettings.h"
 

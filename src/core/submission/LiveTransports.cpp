@@ -3,18 +3,19 @@
 #include "FtpUpload.h"
 #include "FormPoster.h"
 #include "RunQuestions.h"
-#include "RunReportLog.h"
 #include "SubmissionLog.h"
 #include "SubmissionMailer.h"
 #include "engines/EngineLibrary.h"
-#include "reports/RunMonitor.h"
-#include "shell/AppContext.h"
+#include "SubmissionSession.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
-LiveTransports::LiveTransports(AppContext &global, SubmissionLog &log, SettingsStore &settingsStore,
+LiveTransports::LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
+                               const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
                                RunQuestions &questions)
-    : m_global(global), m_log(log), m_settingsStore(settingsStore), m_questions(questions)
+    : m_engines(engines), m_workspace(workspace), m_session(session), m_tree(tree), m_log(log),
+      m_settingsStore(settingsStore), m_questions(questions)
 {
 }
 
@@ -22,34 +23,33 @@ LiveTransports::~LiveTransports() = default;
 
 void LiveTransports::prepareRun(const ProgramSettings &)
 {
-    Workspace &workspace = m_global.workspace();
+    Workspace &workspace = m_workspace;
     // The mail server password comes from the credential store only for a
     // run that may send; the setup then holds what the settings hold now.
     if (!m_dryRun) {
         if (const PasswordNotice notice = m_settingsStore.ProvideSmtpPassword(workspace.settings))
             m_questions.passwordNotice(notice);
     }
-    workspace.mailSetup.fill(workspace.settings);
-    m_ftp = std::make_unique<FtpUpload>(*m_global.engineLibrary(), m_global.workspace().application,
-                                        m_global.filesDirectory(), m_log);
+    m_session.mailSetup.fill(workspace.settings);
+    m_ftp = std::make_unique<FtpUpload>(m_engines, workspace.application, m_tree.filesDirectory(), m_log);
 }
 
 bool LiveTransports::uploadAttempt(bool)
 {
     if (!m_ftp)
-        prepareRun(m_global.workspace().settings);
+        prepareRun(m_workspace.settings);
     if (m_dryRun) {
         m_ftp->WriteDryRun();
         const QString line =
-            QStringLiteral("Dry run: no FTP upload made to: ") + m_global.engineLibrary()->engine().Name;
+            QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
         return true;
     }
-    Workspace &workspace = m_global.workspace();
+    Workspace &workspace = m_workspace;
     // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
-    FtpAttempt form(workspace.runMonitor);
-    RunReportLog::follow(form, workspace.runMonitor);
+    FtpAttempt form(m_session.runMonitor);
+    m_session.runMonitor.follow(form);
     form.ApplySettings(workspace.settings);
     m_ftpForm = &form;
     const bool uploaded = m_ftp->UploadToSite(form);
@@ -59,12 +59,12 @@ bool LiveTransports::uploadAttempt(bool)
 
 bool LiveTransports::postForm(bool isNew)
 {
-    Workspace &workspace = m_global.workspace();
+    Workspace &workspace = m_workspace;
     // A fresh window and client for every post; the one before is gone by now.
     m_http.reset();
-    m_http = std::make_unique<FormPoster>(*m_global.engineLibrary(), m_log);
+    m_http = std::make_unique<FormPoster>(m_engines, m_log);
     m_http->setDryRun(m_dryRun);
-    RunReportLog::follow(*m_http, workspace.runMonitor);
+    m_session.runMonitor.follow(*m_http);
     if (const PasswordNotice notice = m_http->ConfigureHttpClient(workspace.settings, m_settingsStore))
         m_questions.passwordNotice(notice);
     const bool posted = m_http->PostHttp(isNew);
@@ -74,16 +74,15 @@ bool LiveTransports::postForm(bool isNew)
 
 bool LiveTransports::sendMail(bool isNew, int row, bool copy)
 {
-    Workspace &workspace = m_global.workspace();
+    Workspace &workspace = m_workspace;
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
-    SubmissionMailer form(*m_global.engineLibrary(), m_log, workspace, workspace.mailSetup,
-                   m_global.filesDirectory());
-    RunReportLog::follow(form, workspace.runMonitor);
-    const SubmissionRun &run = workspace.run;
+    SubmissionMailer form(m_engines, m_log, workspace, m_session.siteList, m_session.mailSetup,
+                          m_tree.filesDirectory());
+    m_session.runMonitor.follow(form);
+    const SubmissionRun &run = m_session.run;
     form.setSkipRequested([&run] { return run.SkipRequested; });
-    if (m_setupPrompt)
-        form.setSetupPrompt(m_setupPrompt);
+    form.setQuestions(&m_questions);
     // A dry run writes the message to the site's page instead.
     form.setDryRun(m_dryRun);
     m_mailForm = &form;
@@ -92,7 +91,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     if (m_dryRun) {
         const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
                                    : QStringLiteral("Dry run: no e-mail sent to: ")) +
-                             m_global.engineLibrary()->engine().Name;
+                             m_engines.engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
     }

@@ -2,15 +2,16 @@
 
 #include "SubmissionTransports.h"
 
-#include <functional>
 #include <memory>
 
 class FtpUpload;
-struct MailSetup;
 class RunQuestions;
 class SettingsStore;
 class SubmissionLog;
-class AppContext;
+class DataTree;
+class EngineLibrary;
+class SubmissionSession;
+class Workspace;
 class FormPoster;
 class FtpAttempt;
 class SubmissionMailer;
@@ -24,15 +25,13 @@ class SubmissionMailer;
 class LiveTransports : public SubmissionTransports
 {
 public:
-    LiveTransports(AppContext &global, SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
+    LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session, const DataTree &tree,
+                   SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
     ~LiveTransports() override;
 
     /// A dry run: the form post writes the request it would send to the
     /// site's page and succeeds; nothing goes out.
     void setDryRun(bool on) { m_dryRun = on; }
-    /// Lets the user fill in the mail setup when its server is empty at
-    /// sending time (the window opens its mail setup dialog).
-    void setSetupPrompt(std::function<void(MailSetup &)> prompt) { m_setupPrompt = std::move(prompt); }
 
     void prepareRun(const ProgramSettings &settings) override;
     bool uploadAttempt(bool passive) override;
@@ -43,7 +42,10 @@ public:
     void cancelMail() override;
 
 private:
-    AppContext &m_global;
+    EngineLibrary &m_engines;
+    Workspace &m_workspace;
+    SubmissionSession &m_session;
+    const DataTree &m_tree;
     SubmissionLog &m_log;
     SettingsStore &m_settingsStore;
     RunQuestions &m_questions;
@@ -51,6 +53,5 @@ private:
     FtpAttempt *m_ftpForm = nullptr;
     std::unique_ptr<FormPoster> m_http;
     SubmissionMailer *m_mailForm = nullptr;
-    std::function<void(MailSetup &)> m_setupPrompt;
     bool m_dryRun = false;
 };

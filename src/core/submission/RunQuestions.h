@@ -1,10 +1,12 @@
 #pragma once
 
 #include "SiteList.h"
-#include "reports/SiteResults.h"
+#include "SiteResults.h"
+#include "platform/Questions.h"
 
 #include <QString>
 
+struct MailSetup;
 struct PasswordNotice;
 
 /// What the confirmation before a run shows: the application, its company
@@ -16,18 +18,13 @@ struct VerificationFigures
     PostCounts counts;
 };
 
-/// The questions a submission run asks and the refusals it reports. The
-/// window answers them with its dialogs, the command line from its options,
-/// tests with scripted answers; the run itself never opens a window.
-class RunQuestions
+/// The questions a submission run asks and the refusals it reports, beside
+/// the save questions every part asks. The window answers them with its
+/// dialogs, the command line from its options, tests with scripted answers;
+/// the run itself never opens a window.
+class RunQuestions : public Questions
 {
 public:
-    enum class Reply
-    {
-        Yes,
-        No,
-        Cancel
-    };
     enum class Refusal
     {
         /// An application check: a plain message box.
@@ -36,16 +33,12 @@ public:
         Error
     };
 
-    virtual ~RunQuestions() = default;
-
     /// SMTP, EMAIL or NAME is empty: lets the user fill them in (the window
     /// opens the Settings dialog). The run asks again until all three are
     /// set; false stops the run (nobody can fill them in).
     virtual bool fillMailSettings() = 0;
     /// The run will not start, for the reason in `text`.
     virtual void refuse(Refusal kind, const QString &text) = 0;
-    /// "Would you like to save %s?" with Yes, No and Cancel.
-    virtual Reply askSave(const QString &question) = 0;
     /// The Submission Verification dialog: true for "Start Submission".
     virtual bool confirmRun(const VerificationFigures &figures) = 0;
     /// "Sure you want to cancel all posts?": true for Yes.
@@ -56,4 +49,8 @@ public:
     virtual void offerReport(const QString &mainPagePath, const RunFigures &figures) = 0;
     /// A trouble with the proxy password that the user should know of.
     virtual void passwordNotice(const PasswordNotice &notice) = 0;
+    /// A submission e-mail is to go out and the mail setup names no server:
+    /// lets the user fill it in (the window opens its mail setup dialog).
+    /// Nobody can by default.
+    virtual void editMailSetup(MailSetup &setup) { Q_UNUSED(setup) }
 };

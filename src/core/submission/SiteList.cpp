@@ -2,6 +2,7 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/SiteEngine.h"
+#include "platform/Clock.h"
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
@@ -9,7 +10,7 @@
 #include "platform/TextFiles.h"
 #include "platform/WebAddress.h"
 #include "store/ApplicationProfile.h"
-#include "shell/AppContext.h"
+#include "store/DataTree.h"
 
 #include <QHash>
 
@@ -63,7 +64,7 @@ void fillSelector(SiteEntryEditor::CategorySelector &selector, const QString &ch
 } // namespace
 
 SiteList::SiteList(const ApplicationProfile &application, QObject *parent)
-    : QObject(parent), m_application(application), m_today([] { return QDate::currentDate(); })
+    : QObject(parent), m_application(application)
 {
 }
 
@@ -84,7 +85,7 @@ void SiteList::setEntries(const QList<SiteListEntry> &entries)
 
 // --- Building and saving.
 
-void SiteList::BuildSiteList(AppContext &global)
+void SiteList::BuildSiteList(const DataTree &tree, const EngineLibrary *engines)
 {
     // Everything unsaved is replaced, so nothing is left to ask about at close.
     m_entries.clear();
@@ -104,18 +105,17 @@ void SiteList::BuildSiteList(AppContext &global)
         }
     } finish{*this};
 
-    const EngineLibrary *builder = global.engineLibrary();
-    if (!builder)
+    if (!engines)
         return;
 
-    for (const QString &site : builder->allSites()) {
-        const IniFile ini(builder->settingsFile(site));
+    for (const QString &site : engines->allSites()) {
+        const IniFile ini(engines->settingsFile(site));
         if (!ini.exists())
             continue;
         m_entries.append(freshEntry(site, ini));
     }
 
-    const QString listFile = siteListFile(global, m_application.name);
+    const QString listFile = tree.siteListFile(m_application.name);
     if (!m_application.name.isEmpty() && DataFiles::exists(listFile))
         mergeSavedLines(m_entries, TextFiles::readList(listFile));
 
@@ -124,7 +124,7 @@ void SiteList::BuildSiteList(AppContext &global)
             entry.P = SiteListEntry::no();
     }
 
-    SaveSiteList(global, m_application.name);
+    SaveSiteList(tree, m_application.name);
 }
 
 void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList &lines)
@@ -174,7 +174,7 @@ void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList 
     }
 }
 
-void SiteList::SaveSiteList(const AppContext &global, const QString &applicationName)
+void SiteList::SaveSiteList(const DataTree &tree, const QString &applicationName)
 {
     if (m_entries.isEmpty() || applicationName.isEmpty())
         return;
@@ -182,19 +182,8 @@ void SiteList::SaveSiteList(const AppContext &global, const QString &application
     lines.reserve(m_entries.size());
     for (const SiteListEntry &entry : std::as_const(m_entries))
         lines.append(TextFiles::joinFields(entry.savedFields()));
-    TextFiles::writeList(siteListFile(global, applicationName), lines);
+    TextFiles::writeList(tree.siteListFile(applicationName), lines);
     m_changed = false;
-}
-
-QString SiteList::siteListFile(const AppContext &global, const QString &applicationName)
-{
-    return global.dataDirectory() + applicationName + QStringLiteral("_SITES.dat");
-}
-
-void SiteList::DeleteSiteListFile(const AppContext &global, const QString &applicationName)
-{
-    if (!applicationName.isEmpty())
-        DataFiles::remove(siteListFile(global, applicationName));
 }
 
 // --- Compatibility rules.
@@ -236,7 +225,7 @@ bool SiteList::EngineAcceptsApplication(const SiteEngine &engine, const Applicat
 
 // --- The entry editor.
 
-SiteEntryEditor SiteList::entryEditor(const AppContext &global, int row) const
+SiteEntryEditor SiteList::entryEditor(const EngineLibrary *engines, int row) const
 {
     SiteEntryEditor editor;
     if (!isRow(row))
@@ -244,7 +233,7 @@ SiteEntryEditor SiteList::entryEditor(const AppContext &global, int row) const
     const SiteListEntry &entry = m_entries.at(row);
     editor.submitNew = entry.Submit == SiteListEntry::newText();
     editor.post = entry.P == SiteListEntry::yes();
-    const EngineLibrary *builder = global.engineLibrary();
+    const EngineLibrary *builder = engines;
     if (!builder)
         return editor;
     try {
@@ -413,23 +402,23 @@ void SiteList::ToggleLastPostDate(int row)
         return;
     SiteListEntry &entry = m_entries[row];
     entry.LastPost = entry.LastPost != SiteListEntry::unknownDate() ? SiteListEntry::unknownDate()
-                                                                    : shortDateText(m_today());
+                                                                    : shortDateText(Clock::today());
     m_changed = true;
     emit entryChanged(row);
 }
 
-bool SiteList::ViewInSiteBuilder(AppContext &global, int row) const
+bool SiteList::ViewInSiteBuilder(EngineLibrary *engines, int row) const
 {
-    EngineLibrary *builder = global.engineLibrary();
+    EngineLibrary *builder = engines;
     if (!isRow(row) || !builder || !builder->isListed(m_entries.at(row).Site))
         return false;
     builder->SelectSite(m_entries.at(row).Site);
     return true;
 }
 
-QString SiteList::SiteWebAddress(const AppContext &global, int row) const
+QString SiteList::SiteWebAddress(const EngineLibrary *engines, int row) const
 {
-    const EngineLibrary *builder = global.engineLibrary();
+    const EngineLibrary *builder = engines;
     if (!isRow(row) || !builder)
         return {};
     const QString address =

@@ -10,7 +10,8 @@
 
 #include <functional>
 
-class AppContext;
+class DataTree;
+class EngineLibrary;
 struct ApplicationProfile;
 struct SiteEngine;
 
@@ -106,15 +107,11 @@ public:
     /// discarded. Emits rebuilt while still in the building state, then
     /// postFlagsChanged. A save that fails throws FileError after the list has
     /// been built and shown.
-    void BuildSiteList(AppContext &global);
+    void BuildSiteList(const DataTree &tree, const EngineLibrary *engines);
     /// Writes the list file of the named application, replacing it, and clears
     /// the changed mark. Writes nothing for an empty list or an empty name.
     /// Throws FileError "Cannot create file %s".
-    void SaveSiteList(const AppContext &global, const QString &applicationName);
-    /// The application name + "_SITES.dat" in the data directory.
-    static QString siteListFile(const AppContext &global, const QString &applicationName);
-    /// Removes an application's site list file when there is one.
-    static void DeleteSiteListFile(const AppContext &global, const QString &applicationName);
+    void SaveSiteList(const DataTree &tree, const QString &applicationName);
 
     /// Merges the lines of a saved list file into `entries`: Submit, Last Post
     /// and P from the line; a category only where neither the entry's nor the
@@ -135,7 +132,7 @@ public:
 
     /// What the editor shows for an entry (ShowSiteEntry); reads the site's
     /// category files. An error on the way leaves what was filled so far.
-    SiteEntryEditor entryEditor(const AppContext &global, int row) const;
+    SiteEntryEditor entryEditor(const EngineLibrary *engines, int row) const;
 
     /// The text of the post refusal.
     static QString postRefusedText();
@@ -187,12 +184,12 @@ public:
     void ToggleLastPostDate(int row);
     /// "View in Site Builder": selects the entry's site as the current engine
     /// when it is still listed. True when a site was selected.
-    bool ViewInSiteBuilder(AppContext &global, int row) const;
+    bool ViewInSiteBuilder(EngineLibrary *engines, int row) const;
     /// The site's web page (SITES_WEB_URL of its settings file); empty when
     /// the file or the key is missing, and when the text names no web page
     /// (http, https or ftp): engine files come from outside, and a local file
     /// or another scheme would be opened by whatever program handles it.
-    QString SiteWebAddress(const AppContext &global, int row) const;
+    QString SiteWebAddress(const EngineLibrary *engines, int row) const;
     /// The message shown when a site has no web page.
     static QString noUrlText();
 
@@ -207,8 +204,6 @@ public:
 
     /// A date in the system's short date format (Last Post).
     static QString shortDateText(const QDate &date);
-    /// The clock of the date toggle (tests fix it).
-    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
 signals:
     /// The whole list was replaced (built). Emitted while building() is still true.
@@ -227,5 +222,4 @@ private:
     QList<SiteListEntry> m_entries;
     bool m_changed = false;
     bool m_building = false;
-    std::function<QDate()> m_today;
 };

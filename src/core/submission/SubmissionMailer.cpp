@@ -1,6 +1,8 @@
 #include "SubmissionMailer.h"
 
 #include "RunExpansion.h"
+#include "RunQuestions.h"
+#include "SiteList.h"
 #include "SubmissionLog.h"
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
@@ -51,9 +53,10 @@ QString MailFormat::programIniFile()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Sendora.ini"));
 }
 
-SubmissionMailer::SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, Workspace &workspace, MailSetup &setup,
-                     const QString &filesDirectory, const QString &formatFile, QObject *parent)
-    : QObject(parent), m_engines(engines), m_log(log), m_workspace(workspace), m_setup(setup),
+SubmissionMailer::SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, const Workspace &workspace,
+                                   const SiteList &siteList, MailSetup &setup, const QString &filesDirectory,
+                                   const QString &formatFile, QObject *parent)
+    : QObject(parent), m_engines(engines), m_log(log), m_workspace(workspace), m_siteList(siteList), m_setup(setup),
       m_filesDirectory(filesDirectory)
 {
     // A format file that cannot be read leaves the defaults: it only refines the mail.
@@ -132,10 +135,10 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
     // An error on the way (an attachment that cannot be read) ends the message
     // without a line of its own.
     try {
-        if (m_setup.SMTPServer.isEmpty() && m_setupPrompt && !m_dryRun)
-            m_setupPrompt(m_setup);
+        if (m_setup.SMTPServer.isEmpty() && m_questions && !m_dryRun)
+            m_questions->editMailSetup(m_setup);
 
-        const QList<SiteListEntry> &entries = m_workspace.siteList.entries();
+        const QList<SiteListEntry> &entries = m_siteList.entries();
         if (row < 0 || row >= entries.size())
             return false;
         const SiteListEntry &entry = entries.at(row);

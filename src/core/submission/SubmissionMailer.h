@@ -11,6 +11,8 @@
 
 class SubmissionLog;
 class EngineLibrary;
+class RunQuestions;
+class SiteList;
 class Workspace;
 
 /// The character set and encoding of the submission e-mails, from the
@@ -41,8 +43,9 @@ class SubmissionMailer : public QObject
 public:
     /// Reads the mail format from `formatFile` (the program's "Sendora.ini"
     /// when empty); `filesDirectory` is where "snwascript.tmp" is written.
-    SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, Workspace &workspace, MailSetup &setup,
-              const QString &filesDirectory, const QString &formatFile = {}, QObject *parent = nullptr);
+    SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, const Workspace &workspace,
+                     const SiteList &siteList, MailSetup &setup, const QString &filesDirectory,
+                     const QString &formatFile = {}, QObject *parent = nullptr);
 
     /// The client of this message; its events reach the report page and the run log.
     SmtpClient msSMTP1;
@@ -64,7 +67,7 @@ public:
 
     /// Asked to let the user fill in the setup when its server is empty at
     /// sending time (the window shows the mail setup dialog).
-    void setSetupPrompt(std::function<void(MailSetup &)> prompt) { m_setupPrompt = std::move(prompt); }
+    void setQuestions(RunQuestions *questions) { m_questions = questions; }
     /// The run's Skip request, read just before the message goes out.
     void setSkipRequested(std::function<bool()> skipRequested) { m_skipRequested = std::move(skipRequested); }
     const MailFormat &format() const { return m_format; }
@@ -97,11 +100,12 @@ private:
 
     EngineLibrary &m_engines;
     SubmissionLog &m_log;
-    Workspace &m_workspace;
+    const Workspace &m_workspace;
+    const SiteList &m_siteList;
     MailSetup &m_setup;
     QString m_filesDirectory;
     MailFormat m_format;
-    std::function<void(MailSetup &)> m_setupPrompt;
+    RunQuestions *m_questions = nullptr;
     std::function<bool()> m_skipRequested;
     bool m_dryRun = false;
 };

@@ -2,17 +2,16 @@
 
 #include "EngineEdits.h"
 #include "RunQuestions.h"
+#include "RunReport.h"
 #include "SubmissionTransports.h"
 #include "engines/EngineLibrary.h"
 #include "engines/SiteEntrySource.h"
 #include "engines/TextHelpers.h"
+#include "platform/Clock.h"
 #include "platform/DataFiles.h"
-#include "reports/ReportWriter.h"
-#include "reports/RunMonitor.h"
-#include "shell/CloseQuery.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
-#include "shell/AppContext.h"
+#include "store/SaveOffer.h"
 #include "store/Workspace.h"
 
 #include <QCoreApplication>
@@ -72,7 +71,7 @@ SiteResult SiteOutcome::result() const
 }
 
 SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent)
-    : QObject(parent), m_siteList(siteList), m_today([] { return QDate::currentDate(); })
+    : QObject(parent), m_siteList(siteList)
 {
     connect(&m_siteList, &SiteList::postFlagsChanged, this, [this] { VerifyRun(); });
 }
@@ -100,13 +99,13 @@ QString SubmissionRun::categoryText()
            QStringLiteral(" Please set before posting!");
 }
 
-QString SubmissionRun::applicationProblem(const AppContext &global)
+QString SubmissionRun::applicationProblem(const Workspace &workspace)
 {
-    const ApplicationProfile &a = global.workspace().application;
+    const ApplicationProfile &a = workspace.application;
     // The application's company is the one its load selected: a company that
     // is no longer listed leaves the selector empty, and posting then would
     // send blank company data.
-    const QString &company = global.workspace().company.CONAME;
+    const QString &company = workspace.company.CONAME;
     const auto missingFile = [](const QString &path) { return !DataFiles::exists(path); };
     const auto missingOptional = [](const QString &path) {
         return !path.isEmpty() && !DataFiles::exists(path);
@@ -138,44 +137,40 @@ QString SubmissionRun::applicationProblem(const AppContext &global)
 
 bool SubmissionRun::mailSettingsFilled() const
 {
-    const ProgramSettings &s = m_services.global->workspace().settings;
+    const ProgramSettings &s = m_services.workspace->settings;
     return !s.SMTP.isEmpty() && !s.EMAIL.isEmpty() && !s.NAME.isEmpty();
 }
 
 bool SubmissionRun::offerSaves()
 {
-    AppContext &global = *m_services.global;
-    Workspace &workspace = global.workspace();
-    EngineLibrary *builder = global.engineLibrary();
-    const auto offer = [this](bool changed, const QString &subject, const std::function<void()> &save) {
-        if (!changed)
-            return true;
-        switch (m_services.questions->askSave(CloseQuery::question(subject))) {
-        case RunQuestions::Reply::Yes:
-            save();
-            return true;
-        case RunQuestions::Reply::No:
-            return true;
-        case RunQuestions::Reply::Cancel:
-            break;
-        }
-        return false;
-    };
-    return offer(workspace.applicationChanged, workspace.application.name,
-                 [&global] { ApplicationStore(global).SaveApplicationProfile(); }) &&
-           offer(workspace.companyChanged, CloseQuery::CompanySubject,
-                 [&global] { CompanyStore(global).SaveCompany(); }) &&
-           offer(builder && !builder->EngineSaved(), CloseQuery::EngineSubject,
-                 [&global] { EngineEdits::SaveSite(global); });
+    Workspace &workspace = *m_services.workspace;
+    const DataTree &tree = *m_services.tree;
+    EngineLibrary *engines = m_services.engines;
+    RunQuestions &questions = *m_services.questions;
+    // The saves run here, not through the questions' attempt: a save that
+    // fails ends the start with its error thrown to the caller.
+    return SaveOffer::offer(questions, workspace.applicationChanged, workspace.application.name,
+                            [&] {
+                                ApplicationStore(tree, workspace).SaveApplicationProfile();
+                                return true;
+                            }) &&
+           SaveOffer::offer(questions, workspace.companyChanged, SaveOffer::CompanySubject,
+                            [&] {
+                                CompanyStore(tree, workspace).SaveCompany();
+                                return true;
+                            }) &&
+           SaveOffer::offer(questions, engines && !engines->EngineSaved(), SaveOffer::EngineSubject, [&] {
+               EngineEdits(*engines, m_siteList, tree).saveSite();
+               return true;
+           });
 }
 
 SubmissionRun::Outcome SubmissionRun::submitBtnClick()
 {
     if (Posting)
         return Outcome::Refused;
-    AppContext &global = *m_services.global;
-    Workspace &workspace = global.workspace();
-    RunMonitor &monitor = workspace.runMonitor;
+    Workspace &workspace = *m_services.workspace;
+    RunMonitor &monitor = *m_services.monitor;
     RunQuestions &questions = *m_services.questions;
 
     for (const std::function<void()> &hook : std::as_const(m_startHooks))
@@ -193,7 +188,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     }
     m_services.transports->prepareRun(workspace.settings);
 
-    if (const QString problem = applicationProblem(global); !problem.isEmpty()) {
+    if (const QString problem = applicationProblem(workspace); !problem.isEmpty()) {
         questions.refuse(RunQuestions::Refusal::Plain, problem);
         return Outcome::Refused;
     }
@@ -209,7 +204,7 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
     emit busyChanged(true);
     LockRunControls();
     RunEntrySource entrySource(*this, m_siteList);
-    EngineLibrary &engines = *global.engineLibrary();
+    EngineLibrary &engines = *m_services.engines;
     engines.setSiteEntrySource(&entrySource);
     bool ended = false;
     // A file error ends the run where it happened; the window is not left locked.
@@ -257,11 +252,10 @@ SubmissionRun::Outcome SubmissionRun::submitBtnClick()
 
 bool SubmissionRun::processEntry(int row)
 {
-    AppContext &global = *m_services.global;
-    RunMonitor &monitor = global.workspace().runMonitor;
-    EngineLibrary &engines = *global.engineLibrary();
+    RunMonitor &monitor = *m_services.monitor;
+    EngineLibrary &engines = *m_services.engines;
     SubmissionTransports &transports = *m_services.transports;
-    const ProgramSettings &settings = global.workspace().settings;
+    const ProgramSettings &settings = m_services.workspace->settings;
 
     CurrentRow = row;
     SiteOk = true;
@@ -302,7 +296,7 @@ bool SubmissionRun::processEntry(int row)
         const SiteEngine &engine = engines.engine();
         const QString site = entry.Site;
         const bool isNew = entry.Submit == SiteListEntry::newText();
-        m_services.reports->CurrentSite = site;
+        m_services.reports->setCurrentSite(site);
         monitor.setCurrentSite(site);
         SiteOutcome outcome;
         outcome.row = row;
@@ -354,18 +348,18 @@ bool SubmissionRun::processEntry(int row)
         outcome.ok = SiteOk;
         outcome.skipped = SkipRequested;
         if (SiteOk) {
-            ++m_services.reports->successCount;
+            m_services.reports->countSite(true);
             if (!m_dryRun) {
                 SiteListEntry result = m_siteList.at(row);
                 result.Submit = SiteListEntry::updateText();
-                result.LastPost = SiteList::shortDateText(m_today());
+                result.LastPost = SiteList::shortDateText(Clock::today());
                 if (settings.ResetToNoPost)
                     result.P = SiteListEntry::no();
                 m_siteList.setEntry(row, result);
                 m_siteList.setChanged(true);
             }
         } else {
-            ++m_services.reports->failureCount;
+            m_services.reports->countSite(false);
         }
         ++m_sitesProcessed;
         --m_sitesToPost;
@@ -397,7 +391,7 @@ void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonit
                              const std::function<bool()> &transfer)
 {
     outcome.transports.append(kind);
-    m_services.global->workspace().runMonitor.lightOnly(light);
+    m_services.monitor->lightOnly(light);
     m_services.reports->BeginSitePage(kind);
     if (!transfer())
         SiteOk = false;
@@ -412,7 +406,7 @@ bool SubmissionRun::cancelCheck(SiteOutcome &outcome)
     if (!CancelRequested)
         return false;
     // The site is counted by what it achieved so far; its entry stays as it was.
-    ++(SiteOk ? m_services.reports->successCount : m_services.reports->failureCount);
+    m_services.reports->countSite(SiteOk);
     outcome.ok = SiteOk;
     outcome.skipped = SkipRequested;
     outcome.cancelled = true;
@@ -423,14 +417,14 @@ bool SubmissionRun::cancelCheck(SiteOutcome &outcome)
 
 void SubmissionRun::finishSite(SiteOutcome &outcome)
 {
-    outcome.log = m_services.global->workspace().runMonitor.log.lines().mid(m_siteLogStart);
+    outcome.log = m_services.monitor->log.lines().mid(m_siteLogStart);
     m_outcomes.append(outcome);
     emit siteFinished(outcome);
 }
 
 void SubmissionRun::EndRun()
 {
-    RunMonitor &monitor = m_services.global->workspace().runMonitor;
+    RunMonitor &monitor = *m_services.monitor;
     saveSiteList();
     monitor.setCurrentSite(QString());
     monitor.setStatusesIdle();
@@ -473,13 +467,12 @@ void SubmissionRun::saveSiteList()
     // A dry run leaves the site list file as it was.
     if (m_dryRun)
         return;
-    AppContext &global = *m_services.global;
-    m_siteList.SaveSiteList(global, global.workspace().application.name);
+    m_siteList.SaveSiteList(*m_services.tree, m_services.workspace->application.name);
 }
 
 void SubmissionRun::addRunLogLine(const QString &text)
 {
-    m_services.global->workspace().runMonitor.AddRunLogLine(text);
+    m_services.monitor->AddRunLogLine(text);
 }
 
 void SubmissionRun::LockRunControls()
@@ -562,7 +555,7 @@ bool SubmissionRun::VerifyRun(bool forStart)
             emit siteSelectionRequested(0);
             return false;
         }
-        const Workspace &workspace = m_services.global->workspace();
+        const Workspace &workspace = *m_services.workspace;
         if (!m_services.questions->confirmRun({workspace.application.name, workspace.company.CONAME, counts}))
             return false;
         m_holdingRunFigures = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SiteList.h"
-#include "reports/RunMonitor.h"
-#include "reports/SiteResults.h"
+#include "RunMonitor.h"
+#include "SiteResults.h"
 
 #include <QDate>
 #include <QList>
@@ -15,8 +15,10 @@
 
 class RunQuestions;
 class SubmissionTransports;
-class AppContext;
-class ReportWriter;
+class DataTree;
+class EngineLibrary;
+class RunReport;
+class Workspace;
 
 /// What became of one site of a run.
 struct SiteOutcome
@@ -67,8 +69,11 @@ public:
     /// What a run works with; set once before the first run.
     struct Services
     {
-        AppContext *global = nullptr;
-        ReportWriter *reports = nullptr;
+        Workspace *workspace = nullptr;
+        const DataTree *tree = nullptr;
+        EngineLibrary *engines = nullptr;
+        RunMonitor *monitor = nullptr;
+        RunReport *reports = nullptr;
         RunQuestions *questions = nullptr;
         SubmissionTransports *transports = nullptr;
     };
@@ -128,8 +133,6 @@ public:
     /// and no entry of the site list is changed or saved.
     void setDryRun(bool on) { m_dryRun = on; }
     bool dryRun() const { return m_dryRun; }
-    /// The day written into the entries of successful sites (tests fix it).
-    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // --- The counters.
 
@@ -158,7 +161,7 @@ public:
     // --- The run's texts.
 
     /// The first failing check of the application, or empty when it may be submitted.
-    static QString applicationProblem(const AppContext &global);
+    static QString applicationProblem(const Workspace &workspace);
     static QString noSitesText() { return QStringLiteral("You do not have any sites set to post!"); }
     static QString categoryText();
     static QString cancelQuestion() { return QStringLiteral("Sure you want to cancel all posts?"); }
@@ -211,7 +214,6 @@ private:
     QList<std::function<void()>> m_startHooks;
     QSet<QString> m_onlySites;
     bool m_dryRun = false;
-    std::function<QDate()> m_today;
     QList<SiteOutcome> m_outcomes;
     /// The entries the run set out to post (counted at its start), in order.
     QList<int> m_runRows;

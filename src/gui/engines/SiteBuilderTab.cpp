@@ -7,7 +7,7 @@
 #include "VariableListWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/EmptyStateLabel.h"
-#include "shell/SaveQuestion.h"
+#include "shell/WindowQuestions.h"
 
 #include "platform/FileError.h"
 #include "shell/AppContext.h"
@@ -802,7 +802,7 @@ bool SiteBuilderTab::EngineLeaveQuery()
 {
     if (!m_global.engineLibrary())
         return true;
-    return EngineEdits::OfferSave(m_global, &SaveQuestion::Ask, &Dialogs::GuardedWithWaitCursor);
+    return (!m_global.engineLibrary() || m_global.engineEdits().offerSave(WindowQuestions::instance()));
 }
 
 void SiteBuilderTab::EB_SiteNameComboChange(int index)
@@ -836,7 +836,7 @@ void SiteBuilderTab::EB_AddNewSiteBtnClick()
             return;
         bool added = false;
         const bool written =
-            Dialogs::GuardedWithWaitCursor([&] { added = EngineEdits::AddSite(m_global, entry.name); });
+            Dialogs::GuardedWithWaitCursor([&] { added = m_global.engineEdits().addSite(entry.name); });
         if (!written || added) {
             showEngine();
             if (written)
@@ -852,7 +852,7 @@ void SiteBuilderTab::EB_UpdateSiteBtnClick()
         return;
     // A remote path that does not end in "/" is offered its "/" first; the
     // engine keeps what the user chooses, as engines may rely on it.
-    if (const QString question = EngineEdits::RemotePathQuestion(engine()); !question.isEmpty()) {
+    if (const QString question = EngineEdits::remotePathQuestion(engine()); !question.isEmpty()) {
         switch (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, question,
                                         Dialogs::Buttons::YesNoCancel)) {
         case Dialogs::Answer::Yes: {
@@ -866,7 +866,7 @@ void SiteBuilderTab::EB_UpdateSiteBtnClick()
             return;
         }
     }
-    Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); });
+    Dialogs::GuardedWithWaitCursor([this] { m_global.engineEdits().saveSite(); });
 }
 
 void SiteBuilderTab::EB_DeleteSiteBtnClick()
@@ -876,7 +876,7 @@ void SiteBuilderTab::EB_DeleteSiteBtnClick()
     if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation, QStringLiteral("Delete This Site?"),
                                 Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
-    Dialogs::GuardedWithWaitCursor([this] { EngineEdits::DeleteSite(m_global); });
+    Dialogs::GuardedWithWaitCursor([this] { m_global.engineEdits().deleteSite(); });
     showEngine();
 }
 

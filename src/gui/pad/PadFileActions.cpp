@@ -5,9 +5,10 @@
 
 #include "pad/PadImporter.h"
 #include "pad/PadWriter.h"
-#include "shell/SaveQuestion.h"
+#include "shell/WindowQuestions.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
+#include "shell/CloseQuery.h"
 
 #include <QDir>
 
@@ -48,7 +49,7 @@ void importPadFile(AppContext &global, QWidget *parent)
                                                      QStringLiteral("XML"));
     if (path.isEmpty())
         return;
-    PadImporter importer(global);
+    PadImporter importer(global.tree(), global.workspace());
     PadImporter::Plan plan;
     if (!Dialogs::GuardedWithWaitCursor([&] { plan = importer.prepare(path); }))
         return;
@@ -62,7 +63,7 @@ void importPadFile(AppContext &global, QWidget *parent)
         return;
 
     // The imported application replaces the one shown: its changes are offered for saving first.
-    if (!CloseQuery::SaveChangedRecords(global, SaveQuestion::handlers()))
+    if (!CloseQuery::SaveChangedRecords(global, WindowQuestions::instance()))
         return;
 
     if (!Dialogs::GuardedWithWaitCursor([&] { importer.apply(plan); }))

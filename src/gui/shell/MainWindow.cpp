@@ -5,7 +5,7 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 #include "ElidedText.h"
-#include "SaveQuestion.h"
+#include "WindowQuestions.h"
 #include "WindowPlacement.h"
 
 #include "engines/EngineLibrary.h"
@@ -39,11 +39,13 @@
 #include "submission/EngineEdits.h"
 #include "submission/FormPoster.h"
 #include "submission/LiveTransports.h"
-#include "submission/RunReportLog.h"
+#include "submission/SubmissionSession.h"
+#include "reports/RunReportLog.h"
 #include "submission/SetupDialog.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmitPage.h"
 #include "submission/WindowRunQuestions.h"
+#include "store/DataTree.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,9 +63,9 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_workspace(workspace), m_global(global), m_credentials(std::make_unique<KeychainCredentialStore>()),
-      m_settingsStore(std::make_unique<SettingsStore>(global.settingsFile(), *m_credentials)),
-      m_reports(std::make_unique<ReportWriter>(global)),
-      m_simtel(std::make_unique<SimtelPassword>(global, workspace)), m_pageControl(new QTabWidget(this))
+      m_settingsStore(std::make_unique<SettingsStore>(global.tree().settingsFile(), *m_credentials)),
+      m_reports(std::make_unique<ReportWriter>(global.tree(), global.workspace(), global.session().runMonitor)),
+      m_simtel(std::make_unique<SimtelPassword>(global.tree(), global.session())), m_pageControl(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(AppInfo::caption());
@@ -80,7 +82,7 @@ MainWindow::MainWindow(Workspace &workspace, AppContext &global, QWidget *parent
     m_appInfoPage->layout()->addWidget(m_appInfoTab);
     m_sitesTab = new SitesTab(global, m_sitesPage);
     m_sitesPage->layout()->addWidget(m_sitesTab);
-    m_submitTab = new SubmitPage(workspace.runMonitor, workspace.run, m_submitPage);
+    m_submitTab = new SubmitPage(global.session().runMonitor, global.session().run, m_submitPage);
     m_submitPage->layout()->addWidget(m_submitTab);
     m_setupDlg = new SetupDialog(this);
     connect(m_appInfoTab->BHSIDBtn(), &QPushButton::clicked, this, &MainWindow::BHSIDBtnClick);
@@ -218,8 +220,8 @@ void MainWindow::createMenus()
 
 void MainWindow::bindRun()
 {
-    SubmissionRun &run = m_workspace.run;
-    m_runLog = std::make_unique<RunReportLog>(*m_reports, m_workspace.runMonitor);
+    SubmissionRun &run = m_global.session().run;
+    m_runLog = std::make_unique<RunReportLog>(*m_reports, m_global.session().runMonitor);
     connect(m_submitTab->submitBtn(), &QPushButton::clicked, this, &MainWindow::submitBtnClick);
     connect(m_submitTab->skip(), &QPushButton::clicked, this, &MainWindow::skipClick);
     connect(m_submitTab->cancel(), &QPushButton::clicked, this, &MainWindow::cancelClick);
@@ -236,29 +238,34 @@ void MainWindow::bindRun()
 
 void MainWindow::submitBtnClick()
 {
-    if (m_workspace.run.Posting)
+    if (m_global.session().run.Posting)
         return;
     // The questions and transports of this run; the settings store is the
     // one in use now (tests replace it).
-    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, this);
-    LiveTransports transports(m_global, *m_runLog, *m_settingsStore, *m_runQuestions);
-    transports.setSetupPrompt([this](MailSetup &setup) { m_setupDlg->Execute(setup); });
-    SubmissionRun &run = m_workspace.run;
-    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), &transports});
+    m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, *m_settingsStore, m_setupDlg, this);
+    SubmissionSession &session = m_global.session();
+    LiveTransports transports(*m_global.engineLibrary(), m_workspace, session, m_global.tree(), *m_runLog,
+                              *m_settingsStore, *m_runQuestions);
+    SubmissionRun &run = session.run;
+    SubmissionRun::Services services{&m_workspace,       &m_global.tree(),     m_global.engineLibrary(),
+                                     &session.runMonitor, m_reports.get(),      m_runQuestions.get(),
+                                     &transports};
+    run.setServices(services);
     Dialogs::Guarded([&run] { run.submitBtnClick(); });
-    run.setServices({&m_global, m_reports.get(), m_runQuestions.get(), nullptr});
+    services.transports = nullptr;
+    run.setServices(services);
 }
 
 void MainWindow::skipClick()
 {
-    if (m_workspace.run.Posting)
-        m_workspace.run.skipClick();
+    if (m_global.session().run.Posting)
+        m_global.session().run.skipClick();
 }
 
 void MainWindow::cancelClick()
 {
-    if (m_workspace.run.Posting)
-        m_workspace.run.cancelClick();
+    if (m_global.session().run.Posting)
+        m_global.session().run.cancelClick();
 }
 
 void MainWindow::LockRunControls()
@@ -321,7 +328,7 @@ void MainWindow::FormShow()
     if (application >= 0)
         m_appInfoTab->AppNameChange(application);
     FirstDisplay::MarkUnchanged(m_global);
-    m_workspace.run.VerifyRun();
+    m_global.session().run.VerifyRun();
     m_sitesTab->ShowSiteEntry();
     m_siteBuilderTab->ShowSiteList();
     for (const std::function<void()> &hook : std::as_const(m_firstDisplayHooks))
@@ -336,7 +343,7 @@ void MainWindow::addFirstDisplayHook(std::function<void()> hook)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A run in progress is not closed under its feet: it ends first (its Cancel stops it).
-    if (m_workspace.run.Posting || !FormCloseQuery()) {
+    if (m_global.session().run.Posting || !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -349,9 +356,7 @@ bool MainWindow::FormCloseQuery()
 {
     if (m_closeForRestart)
         return true;
-    CloseQuery::Handlers handlers = SaveQuestion::handlers();
-    handlers.saveSettings = [this] { SaveSettings(); };
-    return CloseQuery::Run(m_global, handlers);
+    return CloseQuery::Run(m_global, WindowQuestions::instance(), [this] { SaveSettings(); });
 }
 
 void MainWindow::FormClose()
@@ -375,7 +380,7 @@ void MainWindow::showPage(QWidget *page)
 
 bool MainWindow::PageControl1Changing()
 {
-    if (!m_workspace.run.Posting)
+    if (!m_global.session().run.Posting)
         return true;
     Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain,
                             QStringLiteral("Tab Change Not Allowed While Posting!"));
@@ -406,12 +411,12 @@ void MainWindow::PageControl1Change()
                 Dialogs::MessageKind::Error,
                 QStringLiteral("You have not entered or selected an application yet. Please do so now!"));
             showPage(m_appInfoPage);
-        } else if (!m_workspace.siteList.isEmpty()) {
-            m_workspace.run.VerifyRun();
+        } else if (!m_global.session().siteList.isEmpty()) {
+            m_global.session().run.VerifyRun();
             m_sitesTab->focusList();
         }
     } else if (chosen == m_submitPage) {
-        m_workspace.run.VerifyRun();
+        m_global.session().run.VerifyRun();
     } else if (chosen == m_siteBuilderPage) {
         m_siteBuilderTab->TabEntered();
     }
@@ -419,7 +424,7 @@ void MainWindow::PageControl1Change()
 
 void MainWindow::setCredentialStore(std::unique_ptr<CredentialStore> store)
 {
-    m_settingsStore = std::make_unique<SettingsStore>(m_global.settingsFile(), *store);
+    m_settingsStore = std::make_unique<SettingsStore>(m_global.tree().settingsFile(), *store);
     m_credentials = std::move(store);
 }
 
@@ -485,7 +490,7 @@ void MainWindow::About2Click()
 
 void MainWindow::SaveCurrentPage()
 {
-    if (m_workspace.run.Posting)
+    if (m_global.session().run.Posting)
         return;
     QWidget *page = m_pageControl->currentWidget();
     if (page == m_appInfoPage) {
@@ -502,7 +507,7 @@ void MainWindow::SaveCurrentPage()
 
 void MainWindow::Mnu_ReportsClick()
 {
-    ReportsListDialog form(m_global.reportsDirectory(), this);
+    ReportsListDialog form(m_global.tree().reportsDirectory(), this);
     if (form.nothingFound()) {
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, QStringLiteral("No Reports Found"));
         return;
@@ -517,7 +522,7 @@ void MainWindow::ViewReportClick()
 
 void MainWindow::printClick()
 {
-    const QStringList &lines = m_workspace.runMonitor.log.lines();
+    const QStringList &lines = m_global.session().runMonitor.log.lines();
     if (lines.isEmpty()) {
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
                                 QStringLiteral("You do not have a log to print."));
@@ -534,7 +539,7 @@ void MainWindow::printClick()
 ServiceAddresses MainWindow::serviceAddresses() const
 {
     ServiceAddresses addresses = ServiceAddresses::defaults();
-    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.settingsFile()); });
+    Dialogs::Guarded([&] { addresses = ServiceAddresses::read(m_global.tree().settingsFile()); });
     return addresses;
 }
 
@@ -542,7 +547,7 @@ void MainWindow::bindServices()
 {
     // Before a run's own checks: the Simtel password goes to both engines,
     // and is asked for when a Simtel row posts without one.
-    m_workspace.run.addStartHook([this] { SimtelRunStart(); });
+    m_global.session().run.addStartHook([this] { SimtelRunStart(); });
     m_siteBuilderTab->addEngineChangeHook([this] {
         if (EngineLibrary *builder = m_global.engineLibrary())
             m_simtel->EngineChanged(builder->engine());
@@ -560,7 +565,7 @@ void MainWindow::SimtelRunStart()
         return;
     const ServiceAddresses addresses = serviceAddresses();
     SimtelPasswordDialog form(
-        *m_simtel, m_workspace.settings, m_global.settingsFile(), addresses.SIMTELMAILBOX,
+        *m_simtel, m_workspace.settings, m_global.tree().settingsFile(), addresses.SIMTELMAILBOX,
         [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
             return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings, *m_settingsStore);
         },
@@ -574,10 +579,10 @@ void MainWindow::ContributeBtnClick()
     if (!builder || builder->engine().Name.isEmpty())
         return;
     if (!builder->EngineSaved() &&
-        !Dialogs::GuardedWithWaitCursor([this] { EngineEdits::SaveSite(m_global); }))
+        !Dialogs::GuardedWithWaitCursor([this] { m_global.engineEdits().saveSite(); }))
         return;
     const ServiceAddresses addresses = serviceAddresses();
-    const EngineContribution contribution(m_global);
+    const EngineContribution contribution(m_global.tree());
     bool sent = false;
     {
         ContributeDialog form(
@@ -596,7 +601,7 @@ void MainWindow::ContributeBtnClick()
 
 void MainWindow::Mnu_UpdateDataFilesClick()
 {
-    DataFileUpdate update(m_global);
+    DataFileUpdate update(m_global.tree());
     const ServiceAddresses addresses = serviceAddresses();
     update.setAddress(addresses.UPDATEURL);
     update.setUpdateKeys(addresses.UPDATEKEY);
@@ -616,7 +621,7 @@ void MainWindow::Mnu_UpdateDataFilesClick()
     }
     if (!done)
         return;
-    if (m_workspace.run.Posting) {
+    if (m_global.session().run.Posting) {
         // A run reads the engines as it goes: they are not changed under it.
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Information,
                                 QStringLiteral("You must now restart Sendora!"));
@@ -636,7 +641,7 @@ void MainWindow::ReloadEngines()
     // into them, as the close for a restart did.
     Dialogs::Guarded([this] { m_simtel->WriteToFiles(); });
     Dialogs::GuardedWithWaitCursor([this] { m_global.ReloadEngines(); });
-    m_workspace.run.VerifyRun();
+    m_global.session().run.VerifyRun();
     m_siteBuilderTab->ShowSiteList();
     m_sitesTab->ShowSiteEntry();
 }

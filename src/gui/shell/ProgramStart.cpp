@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "Dialogs.h"
+#include "WindowQuestions.h"
 #include "MainWindow.h"
 #include "SplashScreen.h"
 
@@ -38,9 +39,8 @@ bool ProgramStart::run(const QString &dataRootOption)
         m_global = std::make_unique<AppContext>(*m_workspace, m_flags, dataRoot);
         m_mainFrm = std::make_unique<MainWindow>(*m_workspace, *m_global);
         if (m_global->StartUp()) {
-            // The engine builder's refusals (a duplicate site name) reach the user in the error dialog.
-            m_global->engineLibrary()->setErrorDialog(
-                [](const QString &line1, const QString &line2) { Dialogs::ShowErrorDialog(line1, line2); });
+            // The engine library's refusals (a duplicate site name) reach the user in the error dialog.
+            m_global->engineLibrary()->setQuestions(&WindowQuestions::instance());
         } else {
             startedUp = false;
         }

@@ -86,8 +86,8 @@ QGridLayout *grid(int horizontalSpacing = 6)
 } // namespace
 
 AppInfoTab::AppInfoTab(AppContext &global, QWidget *parent)
-    : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global),
-      m_applications(global)
+    : QWidget(parent), m_global(global), m_workspace(global.workspace()), m_companies(global.companies()),
+      m_applications(global.applications())
 {
     setObjectName(QStringLiteral("AppInfoTab"));
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 
 #include <QColor>
 #include <QTimer>

@@ -4,7 +4,8 @@
 
 #include "engines/EngineLibrary.h"
 #include "health/SiteHealthCheck.h"
-#include "shell/CloseQuery.h"
+#include "store/SaveOffer.h"
+#include "submission/SubmissionSession.h"
 #include "shell/AppContext.h"
 #include "store/Workspace.h"
 
@@ -53,7 +54,7 @@ SiteHealthDialog::SiteHealthDialog(AppContext &global, SiteHealthRecord &record,
     resize(820, 460);
 
     Workspace &workspace = global.workspace();
-    m_jobs = HealthPlan::jobsForSites(*global.engineLibrary(), workspace, sites);
+    m_jobs = HealthPlan::jobsForSites(*global.engineLibrary(), workspace, global.session().siteList, sites);
     m_check = std::make_unique<SiteHealthCheck>(settings);
 
     m_status = new QLabel(this);
@@ -218,7 +219,7 @@ QStringList SiteHealthDialog::failingPostedSites() const
         if (r.state == HealthState::Fail && !failing.contains(r.site))
             failing.append(r.site);
     }
-    const SiteList &list = m_global.workspace().siteList;
+    const SiteList &list = m_global.session().siteList;
     failing.removeIf([&list](const QString &site) {
         return std::none_of(list.entries().begin(), list.entries().end(), [&](const SiteListEntry &e) {
             return e.Site == site && e.P == QLatin1String("Y");
@@ -230,7 +231,7 @@ QStringList SiteHealthDialog::failingPostedSites() const
 void SiteHealthDialog::NoPostFailingBtnClick()
 {
     Workspace &workspace = m_global.workspace();
-    SiteList &list = workspace.siteList;
+    SiteList &list = m_global.session().siteList;
     const QStringList failing = failingPostedSites();
     int cleared = 0;
     for (int row = 0; row < list.count(); ++row) {
@@ -245,7 +246,7 @@ void SiteHealthDialog::NoPostFailingBtnClick()
     // Saved like any edit of the list: the user is asked, and a No leaves
     // the change for the question at close.
     if (Dialogs::ShowMessageBox(Dialogs::MessageKind::Confirmation,
-                                CloseQuery::question(CloseQuery::SiteListSubject),
+                                SaveOffer::question(SaveOffer::SiteListSubject),
                                 Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes)
-        Dialogs::GuardedWithWaitCursor([&] { list.SaveSiteList(m_global, workspace.application.name); });
+        Dialogs::GuardedWithWaitCursor([&] { list.SaveSiteList(m_global.tree(), workspace.application.name); });
 }

@@ -11,6 +11,8 @@
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/SubmissionRun.h"
+#include "submission/SubmissionSession.h"
+#include "store/DataTree.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -52,7 +54,7 @@ QLabel *counterLabel(const QString &objectName)
 
 SitesTab::SitesTab(AppContext &global, QWidget *parent)
     : QWidget(parent), m_global(global), m_workspace(global.workspace()),
-      m_siteList(global.workspace().siteList)
+      m_siteList(global.session().siteList)
 {
     setObjectName(QStringLiteral("SitesTab"));
 
@@ -111,7 +113,7 @@ SitesTab::SitesTab(AppContext &global, QWidget *parent)
             ShowSiteEntry();
     });
     connect(&m_siteList, &SiteList::entriesChanged, this, &SitesTab::ShowSiteEntry);
-    connect(&m_workspace.run, &SubmissionRun::countersChanged, this, &SitesTab::showTally);
+    connect(&m_global.session().run, &SubmissionRun::countersChanged, this, &SitesTab::showTally);
 
     siteListRebuilt();
     showTally();
@@ -360,7 +362,7 @@ void SitesTab::siteListRebuilt()
 
 void SitesTab::showTally()
 {
-    m_TotalToPostLbl->setText(QString::number(m_workspace.run.counts().total));
+    m_TotalToPostLbl->setText(QString::number(m_global.session().run.counts().total));
 }
 
 void SitesTab::clearEditor()
@@ -385,7 +387,7 @@ void SitesTab::ShowSiteEntry()
         clearEditor();
         return;
     }
-    const SiteEntryEditor shown = m_siteList.entryEditor(m_global, row);
+    const SiteEntryEditor shown = m_siteList.entryEditor(m_global.engineLibrary(), row);
     m_showing = true;
     m_editor->setEnabled(true);
     (shown.submitNew ? m_SubmitNewRadio : m_SubmitUpdateRadio)->setChecked(true);
@@ -487,7 +489,7 @@ void SitesTab::AppSiteChangeBtnClick()
     if (m_siteList.isEmpty())
         return;
     Dialogs::GuardedWithWaitCursor(
-        [this] { m_siteList.SaveSiteList(m_global, m_workspace.application.name); });
+        [this] { m_siteList.SaveSiteList(m_global.tree(), m_workspace.application.name); });
 }
 
 void SitesTab::AppSiteGoUrlBtnClick()
@@ -496,7 +498,7 @@ void SitesTab::AppSiteGoUrlBtnClick()
     if (row < 0)
         return;
     Dialogs::Guarded([this, row] {
-        const QString address = m_siteList.SiteWebAddress(m_global, row);
+        const QString address = m_siteList.SiteWebAddress(m_global.engineLibrary(), row);
         if (address.isEmpty())
             Dialogs::ShowMessageBox(Dialogs::MessageKind::Plain, SiteList::noUrlText(), Dialogs::Buttons::Ok,
                                     false);
@@ -510,7 +512,7 @@ void SitesTab::UseGridLinesChkClick()
     const bool on = m_UseGridLinesChk->isChecked();
     m_SiteGrid->setShowGrid(on);
     Dialogs::Guarded(
-        [this, on] { SettingsStore::SetUseGridLines(m_workspace.settings, m_global.settingsFile(), on); });
+        [this, on] { SettingsStore::SetUseGridLines(m_workspace.settings, m_global.tree().settingsFile(), on); });
 }
 
 void SitesTab::applyGridLines()
@@ -576,7 +578,7 @@ void SitesTab::SG_PopUp_GoToSiteBuilderClick()
         return;
     emit siteBuilderRequested();
     try {
-        m_siteList.ViewInSiteBuilder(m_global, row);
+        m_siteList.ViewInSiteBuilder(m_global.engineLibrary(), row);
     } catch (...) {
         // The Site Builder shows what could be read; nothing is reported.
     }

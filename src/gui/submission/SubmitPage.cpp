@@ -5,7 +5,7 @@
 #include "shell/ElidedText.h"
 #include "shell/LineCopy.h"
 
-#include "reports/RunMonitor.h"
+#include "submission/RunMonitor.h"
 #include "submission/SubmissionRun.h"
 
 #include <QGridLayout>

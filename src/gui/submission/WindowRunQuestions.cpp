@@ -1,5 +1,6 @@
 #include "WindowRunQuestions.h"
 
+#include "SetupDialog.h"
 #include "SubmissionVerifyDialog.h"
 
 #include "reports/ReportWriter.h"
@@ -11,8 +12,9 @@ using Dialogs::Answer;
 using Dialogs::Buttons;
 using Dialogs::MessageKind;
 
-WindowRunQuestions::WindowRunQuestions(ProgramSettings &settings, SettingsStore &store, QWidget *window)
-    : m_settings(settings), m_store(store), m_window(window)
+WindowRunQuestions::WindowRunQuestions(ProgramSettings &settings, SettingsStore &store, SetupDialog *setup,
+                                       QWidget *window)
+    : m_settings(settings), m_store(store), m_setup(setup), m_window(window)
 {
 }
 
@@ -25,18 +27,6 @@ bool WindowRunQuestions::fillMailSettings()
 void WindowRunQuestions::refuse(Refusal kind, const QString &text)
 {
     Dialogs::ShowMessageBox(kind == Refusal::Error ? MessageKind::Error : MessageKind::Plain, text);
-}
-
-RunQuestions::Reply WindowRunQuestions::askSave(const QString &question)
-{
-    switch (Dialogs::ShowMessageBox(MessageKind::Confirmation, question, Buttons::YesNoCancel)) {
-    case Answer::Yes:
-        return Reply::Yes;
-    case Answer::No:
-        return Reply::No;
-    default:
-        return Reply::Cancel;
-    }
 }
 
 bool WindowRunQuestions::confirmRun(const VerificationFigures &figures)
@@ -61,4 +51,10 @@ void WindowRunQuestions::offerReport(const QString &mainPagePath, const RunFigur
 void WindowRunQuestions::passwordNotice(const PasswordNotice &notice)
 {
     SettingsDialog::ReportPassword(notice);
+}
+
+void WindowRunQuestions::editMailSetup(MailSetup &setup)
+{
+    if (m_setup)
+        m_setup->Execute(setup);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineList.h"
+#include "platform/LineList.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +11,10 @@
 /// processed, the three status lines and the three transport lights. The run
 /// and the transports write here; the page only shows it, and the report
 /// writer reads the run log and the response from here.
+class FormPoster;
+class FtpAttempt;
+class SubmissionMailer;
+
 class RunMonitor : public QObject
 {
     Q_OBJECT
@@ -25,8 +29,15 @@ public:
     /// The response document of the current HTTP post, one entry per line (`xfer`).
     LineList xfer{LineList::Content::Document};
 
-    /// The clock that stamps the lines of the three lists (tests fix it).
-    void setClock(const std::function<QDateTime()> &clock);
+
+    /// Lets the monitor follow a form post: its status line, its byte count
+    /// and the answer's document that the site's report page shows.
+    void follow(FormPoster &form);
+    /// Lets the monitor follow an upload attempt: its FTP status line.
+    void follow(FtpAttempt &form);
+    /// Lets the monitor follow a submission e-mail: its status line and the
+    /// progress bar shown while the message goes out.
+    void follow(SubmissionMailer &form);
 
     /// Appends a line to the run log; the page scrolls to it.
     void AddRunLogLine(const QString &text);

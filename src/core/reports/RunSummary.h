@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SubmissionRun.h"
+#include "submission/SubmissionRun.h"
 
 #include <QJsonObject>
 #include <QString>

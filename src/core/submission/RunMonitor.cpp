@@ -1,5 +1,9 @@
 #include "RunMonitor.h"
 
+#include "FormPoster.h"
+#include "FtpUpload.h"
+#include "SubmissionMailer.h"
+
 namespace {
 
 /// Sets a shown value and tells the page, unless it is unchanged.
@@ -14,12 +18,6 @@ template <class T, class Signal> void change(RunMonitor *monitor, T &field, cons
 } // namespace
 
 RunMonitor::RunMonitor(QObject *parent) : QObject(parent) {}
-
-void RunMonitor::setClock(const std::function<QDateTime()> &clock)
-{
-    for (LineList *list : {&log, &ftplist, &xfer})
-        list->setClock(clock);
-}
 
 void RunMonitor::AddRunLogLine(const QString &text)
 {
@@ -96,4 +94,32 @@ void RunMonitor::lightsOff()
 {
     for (const Transport which : {Transport::Http, Transport::Ftp, Transport::Mail})
         setLight(which, Light::Off);
+}
+
+void RunMonitor::follow(FormPoster &form)
+{
+    QObject::connect(&form, &FormPoster::httpStatusChanged, this, &RunMonitor::setHttpStatus);
+    QObject::connect(&form, &FormPoster::httpBytesChanged, this, &RunMonitor::setHttpBytes);
+    QObject::connect(&form, &FormPoster::statusesIdle, this,
+                     [this] { setHttpStatus(FormPoster::statusIdleText()); });
+    QObject::connect(&form, &FormPoster::xferChanged, this, [this](const QStringList &lines) {
+        xfer.clear();
+        for (const QString &line : lines)
+            xfer.append(line);
+    });
+}
+
+void RunMonitor::follow(FtpAttempt &form)
+{
+    QObject::connect(&form, &FtpAttempt::ftpStatusChanged, this, &RunMonitor::setFtpStatus);
+}
+
+void RunMonitor::follow(SubmissionMailer &form)
+{
+    QObject::connect(&form, &SubmissionMailer::mailStatusChanged, this, &RunMonitor::setMailStatus);
+    QObject::connect(&form, &SubmissionMailer::mailProgressChanged, this, &RunMonitor::setMailProgress);
+    QObject::connect(&form, &SubmissionMailer::mailSendingChanged, this, [this](bool sending) {
+        setMailProgress(0);
+        setMailSending(sending);
+    });
 }

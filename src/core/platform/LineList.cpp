@@ -1,16 +1,12 @@
 #include "LineList.h"
 
+#include "platform/Clock.h"
 #include "platform/VisibleText.h"
 
-LineList::LineList(QObject *parent) : QAbstractListModel(parent), m_clock(&QDateTime::currentDateTime) {}
-
-void LineList::setClock(std::function<QDateTime()> clock)
-{
-    m_clock = clock ? std::move(clock) : std::function<QDateTime()>(&QDateTime::currentDateTime);
-}
+LineList::LineList(QObject *parent) : QAbstractListModel(parent) {}
 
 LineList::LineList(Content content, QObject *parent)
-    : QAbstractListModel(parent), m_content(content), m_clock(&QDateTime::currentDateTime)
+    : QAbstractListModel(parent), m_content(content)
 {
 }
 
@@ -20,7 +16,7 @@ void LineList::append(const QString &line)
     beginInsertRows(QModelIndex(), row, row);
     m_lines.append(m_content == Content::Document ? VisibleText::ofDocumentLine(line)
                                                   : VisibleText::of(line));
-    m_times.append(m_clock());
+    m_times.append(Clock::now());
     endInsertRows();
     emit appended(row);
 }

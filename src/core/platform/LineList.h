@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 /// An ordered list of text lines, as the Submit page shows the run log, the
 /// FTP transcript and the response of the last post. It is a list model so
 /// that a list view shows it directly; `appended` tells the view to scroll to
@@ -37,9 +35,6 @@ public:
     const QList<QDateTime> &times() const { return m_times; }
     bool isEmpty() const { return m_lines.isEmpty(); }
 
-    /// The clock the lines' moments come from (tests fix it).
-    void setClock(std::function<QDateTime()> clock);
-
     /// Appends one line, stamped with the clock's moment, and emits `appended`.
     void append(const QString &line);
     void clear();
@@ -55,5 +50,4 @@ private:
     Content m_content = Content::Log;
     QStringList m_lines;
     QList<QDateTime> m_times;
-    std::function<QDateTime()> m_clock;
 };

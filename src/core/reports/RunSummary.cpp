@@ -43,8 +43,8 @@ QJsonObject json(const SubmissionRun &run, const ReportWriter &reports, const QS
         {QStringLiteral("application"), application},
         {QStringLiteral("dryRun"), run.dryRun()},
         {QStringLiteral("cancelled"), outcome == SubmissionRun::Outcome::Cancelled},
-        {QStringLiteral("succeeded"), reports.successCount},
-        {QStringLiteral("failed"), reports.failureCount},
+        {QStringLiteral("succeeded"), reports.successCount()},
+        {QStringLiteral("failed"), reports.failureCount()},
         {QStringLiteral("report"), QDir::toNativeSeparators(reports.mainPagePath())},
         {QStringLiteral("sites"), sites},
     };

@@ -1,0 +1,3 @@
+#include "SubmissionSession.h"
+
+SubmissionSession::SubmissionSession(const ApplicationProfile &application) : siteList(application) {}

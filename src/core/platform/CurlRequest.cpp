@@ -166,6 +166,7 @@ void CurlRequest::wakeUp()
 CurlRequest::Outcome CurlRequest::wait(QObject *client, const bool &stopRequested, bool bounded)
 {
     QPointer<QObject> alive(client);
+    sinceActivity.start();
     CURLM *multi = m_multi.get();
     const qint64 limitMs = bounded ? m_limitMs : 0;
     Outcome outcome;

@@ -88,8 +88,8 @@ public:
     void wakeUp();
 
     /// Runs the transfer until it ends, `stopRequested` is set or nothing
-    /// moved for the limit (counted from sinceActivity, which the client
-    /// restarts with every byte), letting the application process its events
+    /// moved for the limit (counted from sinceActivity, which starts here and
+    /// which the client restarts with every byte), letting the application process its events
     /// meanwhile. `client` is watched: when a slot destroys it the wait ends
     /// at once with `destroyed` set. `bounded` false leaves the limit to curl.
     Outcome wait(QObject *client, const bool &stopRequested, bool bounded = true);

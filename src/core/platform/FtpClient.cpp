@@ -460,7 +460,6 @@ bool FtpClient::perform(bool isUpload)
     m_abortRequested = false;
 
     s.sinceEvents.start();
-    s.sinceActivity.start();
     // curl's own limits end a wait that is too long: they tell which one.
     const CurlRequest::Outcome outcome = s.wait(this, m_abortRequested, false);
     if (outcome.destroyed)

@@ -423,7 +423,6 @@ bool HttpClient::perform(bool isPost)
 
     // The time-out limits each wait, not the whole transfer: it counts from
     // the last byte that moved.
-    t.sinceActivity.start();
     const CurlRequest::Outcome outcome = t.wait(this, m_cancelRequested);
     if (outcome.destroyed)
         return false;

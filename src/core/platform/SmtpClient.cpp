@@ -322,7 +322,6 @@ bool SmtpClient::send(const MailMessage &message)
     emit opening();
 
     // The time-out counts from the last byte or reply that moved.
-    t.sinceActivity.start();
     const CurlRequest::Outcome outcome = t.wait(this, m_cancelRequested);
     if (outcome.destroyed)
         return false;

@@ -16,7 +16,7 @@ int check(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    EngineLibrary &engines = *core.global.engineLibrary();
+    EngineLibrary &engines = *core.engineLibrary();
     QStringList sites = engines.allSites();
     if (c.arguments.isSet(Site)) {
         const QString site = core.listedSite(c, Site);

@@ -4,15 +4,46 @@
 
 #include "engines/EngineLibrary.h"
 #include "platform/FileError.h"
+#include "shell/AppContext.h"
 #include "store/ApplicationStore.h"
 #include "submission/SubmissionSession.h"
 
-CoreSession::CoreSession(const QString &dataRoot) : global(workspace, flags, dataRoot) {}
+CoreSession::CoreSession(const QString &dataRoot)
+    : m_context(std::make_unique<AppContext>(workspace, flags, dataRoot))
+{
+}
+
+CoreSession::~CoreSession() = default;
+
+DataTree &CoreSession::tree()
+{
+    return m_context->tree();
+}
+
+EngineLibrary *CoreSession::engineLibrary() const
+{
+    return m_context->engineLibrary();
+}
+
+SubmissionSession &CoreSession::session()
+{
+    return m_context->session();
+}
+
+ApplicationStore CoreSession::applications()
+{
+    return m_context->applications();
+}
+
+void CoreSession::createDataDirectories()
+{
+    m_context->CreateDataDirectories();
+}
 
 bool CoreSession::start(CommandContext &c)
 {
     try {
-        if (global.StartUp())
+        if (m_context->StartUp())
             return true;
     } catch (const FileError &e) {
         // A file of the tree that cannot be read fails the start-up as a whole.
@@ -42,7 +73,7 @@ QString CoreSession::listedApplication(CommandContext &c, const QString &option)
 
 QString CoreSession::listedSite(CommandContext &c, const QString &option)
 {
-    return listedOrFail(c, global.engineLibrary()->allSites(), option, "site");
+    return listedOrFail(c, m_context->engineLibrary()->allSites(), option, "site");
 }
 
 int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption)
@@ -53,11 +84,11 @@ int CoreSession::loadSiteEntry(CommandContext &c, const QString &appOption, cons
     const QString site = listedSite(c, siteOption);
     if (site.isEmpty())
         return -1;
-    global.applications().LoadApplication(application);
-    const QList<SiteListEntry> &entries = global.session().siteList.entries();
+    m_context->applications().LoadApplication(application);
+    const QList<SiteListEntry> &entries = m_context->session().siteList.entries();
     for (int row = 0; row < entries.size(); ++row) {
         if (entries.at(row).Site == site) {
-            global.engineLibrary()->SelectSite(site);
+            m_context->engineLibrary()->SelectSite(site);
             return row;
         }
     }

@@ -1,20 +1,27 @@
 #pragma once
 
 #include "platform/FlagStore.h"
-#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QStringList>
 
+#include <memory>
 
+class AppContext;
+class ApplicationStore;
+class DataTree;
+class EngineLibrary;
+class SubmissionSession;
 struct CommandContext;
 
-/// The program's core as a command sees it: the workspace, the user's flags
-/// and the global context on the chosen data root.
+/// The program's core as a command sees it: the workspace and the user's
+/// flags, and the data tree, engine library and submission session of the
+/// context on the chosen data root.
 class CoreSession
 {
 public:
     explicit CoreSession(const QString &dataRoot);
+    ~CoreSession();
 
     /// Runs the start-up steps; on failure (also a file of the tree that
     /// cannot be read) writes the reason and "Unable to initialize Sendora!"
@@ -33,9 +40,19 @@ public:
     /// the site's entry in the site list, or -1 after the command's error.
     int loadSiteEntry(CommandContext &c, const QString &appOption, const QString &siteOption);
 
+    DataTree &tree();
+    /// Null until start.
+    EngineLibrary *engineLibrary() const;
+    SubmissionSession &session();
+    ApplicationStore applications();
+    /// The data tree's folders, made as start-up makes them.
+    void createDataDirectories();
+
     Workspace workspace;
     SettingsFlagStore flags;
-    AppContext global;
+
+private:
+    std::unique_ptr<AppContext> m_context;
 };
 
 /// The listed name for `wanted`: the exact one, else the last one equal to it

@@ -44,10 +44,9 @@ int doctor(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    AppContext &global = core.global;
-    EngineLibrary &engines = *global.engineLibrary();
+    EngineLibrary &engines = *core.engineLibrary();
     KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.tree().settingsFile(), credentials);
+    SettingsStore settingsStore(core.tree().settingsFile(), credentials);
 
     QStringList sites;
     try {
@@ -64,10 +63,10 @@ int doctor(CommandContext &c)
             application = listedName(workspace.applicationList, workspace.settings.LastAppLoaded);
         }
         if (!application.isEmpty())
-            global.applications().LoadApplication(application);
+            core.applications().LoadApplication(application);
 
         if (a.isSet(App)) {
-            sites = HealthPlan::postedSites(global.session().siteList);
+            sites = HealthPlan::postedSites(core.session().siteList);
         } else if (a.isSet(Site)) {
             const QString wanted = a.value(Site).value_or(QString());
             const QString site = listedName(engines.allSites(), wanted);
@@ -86,7 +85,7 @@ int doctor(CommandContext &c)
             c.err << notice.message() << Qt::endl;
     }
 
-    const QList<HealthJob> plan = HealthPlan::jobsForSites(engines, workspace, global.session().siteList, sites);
+    const QList<HealthJob> plan = HealthPlan::jobsForSites(engines, workspace, core.session().siteList, sites);
     SiteHealthCheck check(HealthPlan::probeSettings(workspace.settings), jobs);
     QEventLoop loop;
     QObject::connect(&check, &SiteHealthCheck::finished, &loop, &QEventLoop::quit);

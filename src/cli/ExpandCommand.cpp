@@ -59,11 +59,10 @@ int expand(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    AppContext &global = core.global;
     const QString app = core.listedApplication(c, App);
     if (app.isEmpty())
         return ExitFailure;
-    EngineLibrary &engines = *global.engineLibrary();
+    EngineLibrary &engines = *core.engineLibrary();
     const QString site = core.listedSite(c, Site);
     if (site.isEmpty())
         return ExitFailure;
@@ -72,7 +71,7 @@ int expand(CommandContext &c)
     // file, so the site list the window would build on the way is left out.
     {
         const QSignalBlocker quiet(workspace);
-        global.applications().LoadApplication(app);
+        core.applications().LoadApplication(app);
     }
     engines.SelectSite(site);
 

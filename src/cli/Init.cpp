@@ -44,8 +44,8 @@ int init(CommandContext &c)
     // Creating the tree is this command's job: unlike the window's start-up,
     // it fails when the data root or one of its directories is not there to
     // write to, before a start-up step runs on a tree that is not there.
-    core.global.CreateDataDirectories();
-    for (const QString &directory : QStringList{core.global.tree().dataRoot()} + core.global.tree().directories()) {
+    core.createDataDirectories();
+    for (const QString &directory : QStringList{core.tree().dataRoot()} + core.tree().directories()) {
         if (const QString problem = problemWith(directory); !problem.isEmpty())
             return c.fail(problem);
     }

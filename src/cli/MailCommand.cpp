@@ -47,18 +47,18 @@ int mail(CommandContext &c)
     setup.fill(settings);
 
     // The run log is printed line by line as the mail writes it.
-    RunMonitor &monitor = command.global.session().runMonitor;
+    RunMonitor &monitor = command.core.session().runMonitor;
     command.print(monitor.log);
 
     // The entry is mailed as the submission the command names (in memory only).
     SiteListEntry mailed = command.entry;
     mailed.Submit = isNew ? SiteListEntry::newText() : SiteListEntry::updateText();
-    command.global.session().siteList.setEntry(command.row, mailed);
+    command.core.session().siteList.setEntry(command.row, mailed);
 
     RunReportLog &log = command.beginPage(QStringLiteral("EMAIL"), mailed.Submit);
     const auto sendOne = [&](bool copy) {
-        SubmissionMailer form(engines, log, workspace, command.global.session().siteList, setup,
-                              command.global.tree().filesDirectory());
+        SubmissionMailer form(engines, log, workspace, command.core.session().siteList, setup,
+                              command.core.tree().filesDirectory());
         monitor.follow(form);
         const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
         if (!sent && !form.msSMTP1.errorMessage().isEmpty())

@@ -37,7 +37,7 @@ int massChange(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    EngineChecker checker(*core.global.engineLibrary());
+    EngineChecker checker(*core.engineLibrary());
     const EngineChecker::MassChangeResult result = checker.MassChange(from, to);
     for (const QString &path : result.changedFiles)
         c.out << path << '\n';

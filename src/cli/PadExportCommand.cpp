@@ -28,7 +28,7 @@ int padExport(CommandContext &c)
     // file of the tree, so the site list is left out.
     {
         const QSignalBlocker quiet(core.workspace);
-        core.global.applications().LoadApplication(app);
+        core.applications().LoadApplication(app);
     }
     const CompanyProfile &company = core.workspace.company;
     const ApplicationProfile &application = core.workspace.application;

@@ -17,7 +17,7 @@ int padImport(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    PadImporter importer(core.global.tree(), core.global.workspace());
+    PadImporter importer(core.tree(), core.workspace);
     const PadImporter::Plan plan = importer.prepare(file, c.arguments.value(App).value_or(QString()));
     if (!plan.replaces.isEmpty() && !c.arguments.isSet(Replace)) {
         return c.fail(

@@ -33,7 +33,7 @@ int post(CommandContext &c)
     }
 
     // The run log is printed line by line as the post writes it.
-    RunMonitor &monitor = command.global.session().runMonitor;
+    RunMonitor &monitor = command.core.session().runMonitor;
     command.print(monitor.log);
     RunReportLog &log = command.beginPage(QStringLiteral("HTTP"),
                                           isNew ? SiteListEntry::newText() : SiteListEntry::updateText());

@@ -16,7 +16,7 @@ int reports(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    const QString directory = core.global.tree().reportsDirectory();
+    const QString directory = core.tree().reportsDirectory();
     QStringList applications = ReportBrowser::applicationFolders(directory);
     if (const std::optional<QString> wanted = c.arguments.value(App)) {
         const QString name = listedName(applications, *wanted);

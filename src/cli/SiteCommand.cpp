@@ -11,8 +11,8 @@
 #include <QTextStream>
 
 SiteCommand::SiteCommand(CommandContext &c)
-    : core(c.dataRoot), workspace(core.workspace), global(core.global),
-      settingsStore(global.tree().settingsFile(), credentials), m_c(c)
+    : core(c.dataRoot), workspace(core.workspace),
+      settingsStore(core.tree().settingsFile(), credentials), m_c(c)
 {
 }
 
@@ -27,7 +27,7 @@ int SiteCommand::open()
     row = core.loadSiteEntry(m_c, App, Site);
     if (row < 0)
         return ExitFailure;
-    entry = global.session().siteList.at(row);
+    entry = core.session().siteList.at(row);
     // Secrets stay in the key ring until a transport asks for them.
     settingsStore.LoadSettings(workspace.settings);
     return ExitOk;
@@ -35,25 +35,25 @@ int SiteCommand::open()
 
 EngineLibrary &SiteCommand::engines() const
 {
-    return *global.engineLibrary();
+    return *core.engineLibrary();
 }
 
 void SiteCommand::print(LineList &lines)
 {
-    QObject::connect(&lines, &LineList::appended, &global.session().runMonitor,
+    QObject::connect(&lines, &LineList::appended, &core.session().runMonitor,
                      [this, &lines](int added) { m_c.out << lines.lines().at(added) << Qt::endl; });
 }
 
 RunReportLog &SiteCommand::beginPage(const QString &kind, const QString &submit)
 {
     m_kind = kind;
-    m_reports = std::make_unique<ReportWriter>(global.tree(), global.workspace(), global.session().runMonitor);
+    m_reports = std::make_unique<ReportWriter>(core.tree(), workspace, core.session().runMonitor);
     m_reports->BeginReport();
     m_reports->setCurrentSite(entry.Site);
     m_source =
         std::make_unique<FixedSiteEntry>(SiteEntryView{entry.Site, submit, entry.Category1, entry.Category2});
     engines().setSiteEntrySource(m_source.get());
-    m_log = std::make_unique<RunReportLog>(*m_reports, global.session().runMonitor);
+    m_log = std::make_unique<RunReportLog>(*m_reports, core.session().runMonitor);
     m_log->BeginSitePage(kind);
     return *m_log;
 }

@@ -46,7 +46,6 @@ public:
 
     CoreSession core;
     Workspace &workspace;
-    AppContext &global;
     KeychainCredentialStore credentials;
     SettingsStore settingsStore;
     /// The entry's row in the site list, and the entry as loaded.

@@ -22,14 +22,13 @@ int sitelist(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    AppContext &global = core.global;
     const QString name = core.listedApplication(c, AppOption);
     if (name.isEmpty())
         return ExitFailure;
     // Loaded as the window loads it, which builds the site list and saves its file.
-    global.applications().LoadApplication(name);
+    core.applications().LoadApplication(name);
 
-    for (const SiteListEntry &entry : global.session().siteList.entries()) {
+    for (const SiteListEntry &entry : core.session().siteList.entries()) {
         QStringList fields;
         for (const SiteListEntry::Column &column : SiteListEntry::columns())
             fields.append(VisibleText::of(entry.*column.field));

@@ -13,7 +13,7 @@ int sites(CommandContext &c)
     CoreSession core(c.dataRoot);
     if (!core.start(c))
         return ExitFailure;
-    for (const QString &name : core.global.engineLibrary()->allSites())
+    for (const QString &name : core.engineLibrary()->allSites())
         c.out << VisibleText::of(name) << '\n';
     return ExitOk;
 }

@@ -128,17 +128,16 @@ int submit(CommandContext &c)
     if (!core.start(c))
         return ExitFailure;
     Workspace &workspace = core.workspace;
-    AppContext &global = core.global;
     const QString application = core.listedApplication(c, App);
     if (application.isEmpty())
         return ExitUsage;
-    global.applications().LoadApplication(application);
+    core.applications().LoadApplication(application);
 
     QStringList only;
     if (const std::optional<QString> value = a.value(Only)) {
         for (const QString &name : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString wanted = name.trimmed();
-            const auto &entries = global.session().siteList.entries();
+            const auto &entries = core.session().siteList.entries();
             const bool listed = std::any_of(entries.begin(), entries.end(), [&](const SiteListEntry &e) {
                 return e.Site.compare(wanted, Qt::CaseInsensitive) == 0;
             });
@@ -152,22 +151,22 @@ int submit(CommandContext &c)
     }
 
     KeychainCredentialStore credentials;
-    SettingsStore settingsStore(global.tree().settingsFile(), credentials);
+    SettingsStore settingsStore(core.tree().settingsFile(), credentials);
     settingsStore.LoadSettings(workspace.settings);
 
-    RunMonitor &monitor = global.session().runMonitor;
+    RunMonitor &monitor = core.session().runMonitor;
     QObject::connect(&monitor.log, &LineList::appended, &monitor,
                      [&](int row) { out << monitor.log.lines().at(row) << Qt::endl; });
 
-    ReportWriter reports(global.tree(), workspace, monitor);
+    ReportWriter reports(core.tree(), workspace, monitor);
     reports.setDryRun(dryRun);
     CliQuestions questions(c, out, a.isSet(Yes), dryRun);
     RunReportLog log(reports, monitor);
-    LiveTransports transports(*global.engineLibrary(), workspace, global.session(), global.tree(), log,
+    LiveTransports transports(*core.engineLibrary(), workspace, core.session(), core.tree(), log,
                               settingsStore, questions);
     transports.setDryRun(dryRun);
-    SubmissionRun &run = global.session().run;
-    run.setServices({&workspace, &global.tree(), global.engineLibrary(), &monitor, &reports, &questions,
+    SubmissionRun &run = core.session().run;
+    run.setServices({&workspace, &core.tree(), core.engineLibrary(), &monitor, &reports, &questions,
                      &transports});
     run.setOnlySites(only);
     run.setDryRun(dryRun);

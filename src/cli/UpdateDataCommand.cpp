@@ -37,9 +37,9 @@ int updateData(CommandContext &c)
         return ExitFailure;
     ServiceAddresses addresses;
     KeychainCredentialStore credentials;
-    SettingsStore settingsStore(core.global.tree().settingsFile(), credentials);
+    SettingsStore settingsStore(core.tree().settingsFile(), credentials);
     try {
-        addresses = ServiceAddresses::read(core.global.tree().settingsFile());
+        addresses = ServiceAddresses::read(core.tree().settingsFile());
         settingsStore.LoadSettings(core.workspace.settings);
     } catch (const FileError &e) {
         return c.fail(e.message());
@@ -47,7 +47,7 @@ int updateData(CommandContext &c)
     if (!c.arguments.isSet(Yes) && !confirmed(c, c.dataRoot, addresses.UPDATEURL))
         return c.fail(QStringLiteral("not confirmed; nothing was changed (--yes updates without asking)"));
 
-    DataFileUpdate update(core.global.tree());
+    DataFileUpdate update(core.tree());
     update.setAddress(addresses.UPDATEURL);
     update.setUpdateKeys(addresses.UPDATEKEY);
     const ProgramSettings &settings = core.workspace.settings;

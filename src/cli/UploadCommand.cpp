@@ -27,10 +27,10 @@ int upload(CommandContext &c)
     // The transcript is printed line by line as the attempt writes it; the
     // run log follows it.
     Workspace &workspace = command.workspace;
-    RunMonitor &monitor = command.global.session().runMonitor;
+    RunMonitor &monitor = command.core.session().runMonitor;
     command.print(monitor.ftplist);
     RunReportLog &log = command.beginPage(QStringLiteral("FTP"), command.entry.Submit);
-    FtpUpload ftp(command.engines(), workspace.application, command.global.tree().filesDirectory(), log);
+    FtpUpload ftp(command.engines(), workspace.application, command.core.tree().filesDirectory(), log);
     bool uploaded = false;
     {
         FtpAttempt form(monitor);

@@ -451,12 +451,12 @@ protected:
 // fails the attempt after the FTP time-out, with a message naming the wait.
 TEST_F(SilentServerTest, AServerThatNeverGreetsFailsTheAttemptAfterTheTimeOut)
 {
-    m_settings.FTPTimeOut = 2;
+    m_settings.FTPTimeOut = 1;
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_FALSE(attempt());
     EXPECT_LT(elapsed.elapsed(), 20000);
-    EXPECT_EQ(m_upload->LastFtpError, QStringLiteral("No answer from the server for 2 s"));
+    EXPECT_EQ(m_upload->LastFtpError, QStringLiteral("No answer from the server for 1 s"));
     EXPECT_TRUE(steps().contains(QStringLiteral("[Unable To Connect.]")))
         << transcript().join(QLatin1Char('\n')).toStdString();
 }
@@ -464,13 +464,13 @@ TEST_F(SilentServerTest, AServerThatNeverGreetsFailsTheAttemptAfterTheTimeOut)
 TEST_F(StallingServerTest, AStalledDataConnectionFailsTheUploadAfterTheTimeOut)
 {
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(48 << 20));
-    m_settings.FTPTimeOut = 2;
+    m_settings.FTPTimeOut = 1;
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_FALSE(attempt());
     EXPECT_LT(elapsed.elapsed(), 30000);
-    EXPECT_TRUE(m_upload->LastFtpError == TransferLimits::noAnswerText(2) ||
-                m_upload->LastFtpError == TransferLimits::tooSlowText(2))
+    EXPECT_TRUE(m_upload->LastFtpError == TransferLimits::noAnswerText(1) ||
+                m_upload->LastFtpError == TransferLimits::tooSlowText(1))
         << m_upload->LastFtpError.toStdString();
     EXPECT_EQ(steps().last(), QStringLiteral("ERROR SENDING FILE -> incoming/tool32.exe"));
     EXPECT_EQ(m_log.runLog, QStringList{QStringLiteral("Simtel -> FTP error: ") + m_upload->LastFtpError});

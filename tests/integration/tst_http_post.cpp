@@ -152,8 +152,9 @@ TEST_F(HttpPostServerTest, AnswersAreReadInEveryFramingAndNoRedirectIsFollowed)
         {"/chunked?", SiteEngine::Get, lines({"<html><body>", "<p>In chunks</p>", "</body></html>"})},
         {"/continue", SiteEngine::Post, thanksPage},
         {"/no-length", SiteEngine::Post, thanksPage},
-        // One byte every 0.3 seconds for 3.6 seconds, within the time-out of 5
-        // seconds (a trickle that outlasts it fails: see the hostile answers).
+        // One byte every 0.1 seconds for 1.2 seconds, far below the minimal
+        // rate but within the time-out of 5 seconds (a trickle that outlasts
+        // it fails: see the hostile answers).
         {"/slow?", SiteEngine::Get, lines({"slow answer"})},
         {"/status/302", SiteEngine::Post, lines({"<html><body>", "<h1>302 Found</h1>", "</body></html>"})},
     };

@@ -219,9 +219,9 @@ TEST_F(SmtpClientTest, AServerThatNeverGreetsTimesOut)
     options.stall = TestMailServer::Stall::Greeting;
     const TestMailServer server(options);
     useServer(server, SmtpClient::Security::StartTlsIfOffered);
-    m_client.setTimeOut(1);
+    m_client.setTimeOut(std::chrono::milliseconds(300));
     EXPECT_FALSE(m_client.send(m_message));
-    EXPECT_EQ(m_events, (QStringList{q("opening"), q("error: No answer from the server for 1 s")}));
+    EXPECT_EQ(m_events, (QStringList{q("opening"), q("error: No answer from the server for 300 ms")}));
 }
 
 TEST_F(SmtpClientTest, CancelDuringTheDataEndsTheSendingAndNothingIsDelivered)

@@ -12,7 +12,7 @@ receives can be checked too. The answer is chosen by the path of the target
   /no-length     a page without Content-Length, ended by closing
   /close-early   Content-Length 1000, 20 bytes, then the connection closes
   /stall         reads the request and never answers
-  /slow          a page of 12 bytes, one byte every 0.3 seconds
+  /slow          a page of 12 bytes, one byte every 0.1 seconds
   /page/D/E      a line of text in the character set E, declared in the
                  Content-Type line as D ("none": no charset)
   /files/NAME    the file RECORD_DIR/files/NAME whole (404 when missing),
@@ -166,7 +166,7 @@ def answer(conn, path):
         body = b"slow answer\n"
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body))
         for i in range(len(body)):
-            time.sleep(0.3)
+            time.sleep(0.1)
             conn.sendall(body[i:i + 1])
     else:
         conn.sendall(page(200, PAGE))

@@ -1,15 +1,11 @@
 #include "FtpClient.h"
 
-#include "CurlTransfer_p.h"
-#include "HttpClient.h"
+#include "CurlRequest_p.h"
 #include "VisibleText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
-
-#include "CurlHandles.h"
 
 #include <curl/curl.h>
 
@@ -136,17 +132,12 @@ QByteArray peerAddress(curl_socket_t socket)
 /// The curl handles of one session (from logon to logoff) and the state of
 /// the operation in progress. The connection lives in the multi handle's
 /// cache between operations, so an upload goes over the logon's connection.
-struct FtpClient::Session
+struct FtpClient::Session : CurlRequest
 {
     FtpClient *client = nullptr;
-    std::unique_ptr<CURLM, CurlMultiDeleter> multi{curl_multi_init()};
-    std::unique_ptr<CURL, CurlEasyDeleter> easy{curl_easy_init()};
-    CurlListPtr connectTo;
     QByteArray server; // host:port
-    char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The operation in progress.
-    bool added = false;
     QFile file;
     QByteArray text; // the lines of an ASCII upload
     qsizetype textSent = 0;
@@ -157,9 +148,8 @@ struct FtpClient::Session
     qint64 size = 0;
     QByteArray lastReply;
     QElapsedTimer sinceEvents;
-    /// Restarted by every reply and every byte sent; tells a server that went
-    /// silent from one that took the data too slowly.
-    QElapsedTimer sinceActivity;
+    // sinceActivity is restarted by every reply and every byte sent; it tells
+    // a server that went silent from one that took the data too slowly.
 
     // The TLS request's answer, for the note that the session goes on in the clear.
     bool tlsStarted = false;
@@ -180,7 +170,7 @@ struct FtpClient::Session
             return CURL_SOCKOPT_OK;
         auto *s = static_cast<Session *>(self);
         char *primary = nullptr;
-        curl_easy_getinfo(s->easy.get(), CURLINFO_PRIMARY_IP, &primary);
+        curl_easy_getinfo(s->easy(), CURLINFO_PRIMARY_IP, &primary);
         QByteArray server(primary ? primary : "");
         if (server.startsWith("::ffff:") && server.contains('.'))
             server.remove(0, 7);
@@ -192,17 +182,14 @@ struct FtpClient::Session
         return CURL_SOCKOPT_ERROR;
     }
 
-    ~Session()
-    {
-        if (added)
-            curl_multi_remove_handle(multi.get(), easy.get());
-    }
+    // The handle leaves the multi handle before the file it reads from goes.
+    ~Session() override { stop(); }
 
-    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    void beforeEvents() override { sinceEvents.restart(); }
+
+    void conversation(curl_infotype type, const QByteArray &text) override
     {
-        auto *s = static_cast<Session *>(self);
-        FtpClient &c = *s->client;
-        const QByteArray text(data, qsizetype(size));
+        FtpClient &c = *client;
         switch (type) {
         case CURLINFO_HEADER_OUT:
             for (const QByteArray &line : trailLines(text)) {
@@ -210,9 +197,9 @@ struct FtpClient::Session
                     c.emitTrail(Direction::Client, "PASS " + Masked.toLatin1());
                     continue;
                 }
-                if (line.left(5).compare("USER ", Qt::CaseInsensitive) == 0 && c.m_tls && !s->tlsStarted &&
-                    !s->tlsNoted) {
-                    s->tlsNoted = true;
+                if (line.left(5).compare("USER ", Qt::CaseInsensitive) == 0 && c.m_tls && !tlsStarted &&
+                    !tlsNoted) {
+                    tlsNoted = true;
                     c.emitTrail(Direction::Info,
                                 "The server does not offer TLS; the session goes on without it.");
                 }
@@ -220,11 +207,11 @@ struct FtpClient::Session
             }
             break;
         case CURLINFO_HEADER_IN:
-            s->sinceActivity.restart();
+            sinceActivity.restart();
             for (const QByteArray &line : trailLines(text)) {
-                s->lastReply = line;
+                lastReply = line;
                 if (line.startsWith("234"))
-                    s->tlsStarted = true;
+                    tlsStarted = true;
                 c.emitTrail(Direction::Server, line);
             }
             break;
@@ -237,7 +224,6 @@ struct FtpClient::Session
         default:
             break;
         }
-        return 0;
     }
 
     static size_t onRead(char *buffer, size_t size, size_t count, void *self)
@@ -267,17 +253,16 @@ struct FtpClient::Session
         return size_t(n);
     }
 
-    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
+    int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
-        auto *s = static_cast<Session *>(self);
-        FtpClient &c = *s->client;
-        if (s->started && qint64(upNow) != s->bytesSent) {
-            s->bytesSent = qint64(upNow);
-            s->sinceActivity.restart();
-            emit c.transferProgress(s->bytesSent);
+        FtpClient &c = *client;
+        if (started && qint64(upNow) != bytesSent) {
+            bytesSent = qint64(upNow);
+            sinceActivity.restart();
+            emit c.transferProgress(bytesSent);
         }
-        if (!c.m_abortRequested && s->sinceEvents.hasExpired(StarvedMs)) {
-            s->sinceEvents.restart();
+        if (!c.m_abortRequested && sinceEvents.hasExpired(StarvedMs)) {
+            sinceEvents.restart();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return c.m_abortRequested ? 1 : 0;
@@ -354,17 +339,14 @@ bool FtpClient::logon()
     if (hasLineBreak(m_user) || hasLineBreak(m_password))
         return fail(CURLE_LOGIN_DENIED, QStringLiteral("The user name or the password holds a line break."));
 
-    HttpClient::ensureNetworkLayer();
     auto session = std::make_unique<Session>();
     Session &s = *session;
     s.client = this;
     s.server = *server;
-    if (!s.multi || !s.easy)
+    if (!s.valid())
         return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
-    CURL *e = s.easy.get();
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+    CURL *e = s.easy();
+    s.setUp("ftp");
     curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
     // The remote name goes to STOR as it is: relative to the logon directory,
@@ -377,32 +359,19 @@ bool FtpClient::logon()
     // connection anywhere with it).
     curl_easy_setopt(e, CURLOPT_FTPPORT, m_passive ? nullptr : "-");
     curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-    CurlTransfer::limitWaits(e, m_timeOutSeconds);
+    s.limitWaits(m_timeOut);
     if (m_tls) {
         curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
         curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
     }
-    if (!m_caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
-    for (const QString &rule : m_connectTo) {
-        curl_slist *grown = curl_slist_append(s.connectTo.get(), rule.toUtf8().constData());
-        if (grown) {
-            (void)s.connectTo.release();
-            s.connectTo.reset(grown);
-        }
-    }
-    if (s.connectTo)
-        curl_easy_setopt(e, CURLOPT_CONNECT_TO, s.connectTo.get());
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
-    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &s);
+    s.trust(m_caFile);
+    s.leadTo(m_connectTo);
+    s.followConversation();
     curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Session::onSocket);
     curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &s);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Session::onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, &s);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Session::onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s);
+    s.followProgress();
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, UploadBufferSize);
     m_session = session.release();
 
@@ -440,7 +409,7 @@ bool FtpClient::upload()
         size = s.text.size();
     }
     s.size = size;
-    CURL *e = s.easy.get();
+    CURL *e = s.easy();
     curl_easy_setopt(e, CURLOPT_URL,
                      QByteArray("ftp://" + s.server + '/' + urlPath(m_remoteFile)).constData());
     curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
@@ -469,7 +438,7 @@ void FtpClient::abort()
     if (m_busy) {
         m_abortRequested = true;
         if (m_session)
-            curl_multi_wakeup(m_session->multi.get());
+            m_session->wakeUp();
         return;
     }
     closeSession();
@@ -485,38 +454,22 @@ bool FtpClient::perform(bool isUpload)
     s.lastReply.clear();
     s.foreignPeer.clear();
     s.errorBuffer[0] = 0;
-    if (curl_multi_add_handle(s.multi.get(), s.easy.get()) != CURLM_OK)
+    if (!s.start())
         return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
-    s.added = true;
     m_busy = true;
     m_abortRequested = false;
 
-    QPointer<FtpClient> alive(this);
-    std::optional<CURLcode> result;
     s.sinceEvents.start();
-    s.sinceActivity.start();
-    while (!result && !m_abortRequested) {
-        int running = 0;
-        curl_multi_perform(s.multi.get(), &running);
-        int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(s.multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                result = message->data.result;
-        }
-        if (result || m_abortRequested)
-            break;
-        curl_multi_poll(s.multi.get(), nullptr, 0, 30, nullptr);
-        s.sinceEvents.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!alive)
-            return false;
-    }
+    // curl's own limits end a wait that is too long: they tell which one.
+    const CurlRequest::Outcome outcome = s.wait(this, m_abortRequested, false);
+    if (outcome.destroyed)
+        return false;
+    const std::optional<CURLcode> result = outcome.result;
     m_busy = false;
 
     // Taking the handle off before curl finished the operation drops the
     // connection without waiting for the server.
-    curl_multi_remove_handle(s.multi.get(), s.easy.get());
-    s.added = false;
+    s.stop();
     if (result == CURLE_ABORTED_BY_CALLBACK && !s.foreignPeer.isEmpty() && !m_abortRequested) {
         fail(CURLE_FTP_ACCEPT_FAILED,
              QStringLiteral("The data connection came from %1, not from the server at %2; it was refused and "
@@ -535,19 +488,19 @@ bool FtpClient::perform(bool isUpload)
         return true;
 
     long reply = 0;
-    curl_easy_getinfo(s.easy.get(), CURLINFO_RESPONSE_CODE, &reply);
+    curl_easy_getinfo(s.easy(), CURLINFO_RESPONSE_CODE, &reply);
     int number = int(*result);
     QString message = QString::fromUtf8(curl_easy_strerror(*result));
     if (reply >= 400 && s.lastReply.startsWith(QByteArray::number(reply))) {
         number = int(reply);
         message = QString::fromUtf8(s.lastReply);
     } else if (*result == CURLE_OPERATION_TIMEDOUT || *result == CURLE_FTP_ACCEPT_TIMEOUT) {
-        message = CurlTransfer::timeOutMessage(m_timeOutSeconds, s.sinceActivity);
+        message = s.timeOutMessage();
     }
     // A session whose connection broke cannot go on.
     curl_socket_t socket = CURL_SOCKET_BAD;
-    const bool broken = curl_easy_getinfo(s.easy.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-                        socket == CURL_SOCKET_BAD;
+    const bool broken =
+        curl_easy_getinfo(s.easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD;
     fail(number, message);
     if (broken || !isUpload)
         closeSession();

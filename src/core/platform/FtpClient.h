@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 /// An FTP client for one session at a time: log on to a server, upload files
 /// in binary (image) or ASCII type over a passive or an active data
 /// connection, optionally protected by TLS, and log off.
@@ -67,9 +69,13 @@ public:
     /// not offer it is used in the clear, with an "INFO" trail line saying so.
     void setTls(bool tls) { m_tls = tls; }
     bool tls() const { return m_tls; }
-    /// The longest wait, in whole seconds (60 as created; 0 for none).
-    void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
-    int timeOut() const { return m_timeOutSeconds; }
+    /// The longest wait, in whole seconds (60 as created; 0 for none) or in
+    /// milliseconds (a reply and the minimal rate are waited for in whole
+    /// seconds, a part of one counted as one).
+    void setTimeOut(int seconds) { m_timeOut = std::chrono::seconds(seconds); }
+    void setTimeOut(std::chrono::milliseconds limit) { m_timeOut = limit; }
+    /// The longest wait in whole seconds, a part of one counted as one.
+    int timeOut() const { return int((m_timeOut.count() + 999) / 1000); }
 
     /// The file to upload and its name on the server: relative to the logon
     /// directory, or from the root when it begins with "/". No directory is created.
@@ -141,7 +147,7 @@ private:
     QString m_password;
     bool m_passive = false;
     bool m_tls = false;
-    int m_timeOutSeconds = 60;
+    std::chrono::milliseconds m_timeOut = std::chrono::seconds(60);
     QString m_localFile;
     QString m_remoteFile;
     TransferMode m_mode = TransferMode::Binary;

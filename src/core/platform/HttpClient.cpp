@@ -2,23 +2,19 @@
 
 #include "AnsiText.h"
 #include "AnswerBuffer.h"
-#include "CurlTransfer_p.h"
+#include "CurlRequest_p.h"
 #include "TransferLimits.h"
 #include "VisibleText.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <curl/curl.h>
 
-#include <mutex>
 #include <optional>
 
 namespace {
 
-using CurlTransfer::append;
-using CurlTransfer::ListPtr;
+using ListPtr = CurlRequest::ListPtr;
 
 /// The header lines of one answer together: curl bounds each line, not their number.
 constexpr qint64 MaximumHeaderBytes = 256 * 1024;
@@ -74,7 +70,7 @@ std::optional<Address> splitAddress(const QString &url)
     return a;
 }
 
-QString curlMessage(CURLcode code, const char *errorBuffer)
+QString curlMessage(CURLcode code, const CurlRequest &request)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -86,24 +82,17 @@ QString curlMessage(CURLcode code, const char *errorBuffer)
     default:
         break;
     }
-    return QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    return request.curlText(code);
 }
 
 } // namespace
 
 /// The curl handles and the strings they point to, for one request.
-struct HttpClient::Transfer
+struct HttpClient::Transfer : CurlRequest
 {
     HttpClient *client = nullptr;
-    CurlTransfer::MultiPtr multi{curl_multi_init()};
-    CurlTransfer::EasyPtr easy{curl_easy_init()};
-    bool added = false;
     ListPtr headers;
-    ListPtr connectTo;
     QByteArray postData;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    /// Restarted by every byte that moves; the time-out counts from it.
-    QElapsedTimer sinceActivity;
     qint64 bytesMoved = 0;
     /// The current answer's header bytes so far, and where its body goes:
     /// memory (the client's answer buffer), or the device, counted here
@@ -120,11 +109,8 @@ struct HttpClient::Transfer
         return 0;
     }
 
-    ~Transfer()
-    {
-        if (added)
-            curl_multi_remove_handle(multi.get(), easy.get());
-    }
+    // The handle leaves the multi handle before the strings it points to go.
+    ~Transfer() override { stop(); }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
@@ -186,15 +172,14 @@ struct HttpClient::Transfer
         return size * count;
     }
 
-    static int onProgress(void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t upNow)
+    int progressed(curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t upNow) override
     {
-        auto *t = static_cast<Transfer *>(self);
         const qint64 moved = qint64(downNow + upNow);
-        if (moved != t->bytesMoved) {
-            t->bytesMoved = moved;
-            t->sinceActivity.restart();
+        if (moved != bytesMoved) {
+            bytesMoved = moved;
+            sinceActivity.restart();
             const int percent = downTotal > 0 ? int(downNow * 100 / downTotal) : 0;
-            emit t->client->progress(percent, moved);
+            emit client->progress(percent, moved);
         }
         return 0;
     }
@@ -291,8 +276,7 @@ void HttpClient::setProxyCredentials(const QString &userName, const QString &pas
 
 void HttpClient::ensureNetworkLayer()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlRequest::loadNetworkLayer();
 }
 
 QByteArray HttpClient::header(const QByteArray &name) const
@@ -341,7 +325,7 @@ void HttpClient::cancel()
         return;
     m_cancelRequested = true;
     if (m_transfer)
-        curl_multi_wakeup(m_transfer->multi.get());
+        m_transfer->wakeUp();
 }
 
 bool HttpClient::fail(const QString &message)
@@ -367,15 +351,14 @@ bool HttpClient::perform(bool isPost)
     if (!address)
         return fail(invalidUrlText());
 
-    ensureNetworkLayer();
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
     t.client = this;
     t.device = m_bodyDevice;
     t.deviceCount = AnswerBuffer(0, m_deviceMaximumBytes);
-    if (!t.multi || !t.easy)
+    if (!t.valid())
         return fail(QStringLiteral("Out of memory"));
-    CURL *e = t.easy.get();
+    CURL *e = t.easy();
 
     const bool viaProxy = !m_proxy.isEmpty();
     const bool secure = address->scheme == "https";
@@ -385,10 +368,8 @@ bool HttpClient::perform(bool isPost)
     // secure one goes through a CONNECT tunnel and names only the target.
     curl_easy_setopt(e, CURLOPT_REQUEST_TARGET,
                      (viaProxy && !secure ? address->absolute() : address->target).constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    t.setUp("http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
 
     // The proxy is the one set here and nothing else: an empty text keeps
     // curl from taking one from the environment, and no host bypasses it.
@@ -404,12 +385,8 @@ bool HttpClient::perform(bool isPost)
         }
     }
 
-    if (!m_caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
-    for (const QString &rule : m_connectTo)
-        append(t.connectTo, rule.toUtf8());
-    if (t.connectTo)
-        curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
+    t.trust(m_caFile);
+    t.leadTo(m_connectTo);
 
     // Header lines given with an empty value remove curl's own; the others
     // follow Host (and Proxy-Authorization) in the order listed.
@@ -417,49 +394,43 @@ bool HttpClient::perform(bool isPost)
         t.postData = m_postData;
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.postData.size()));
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.postData.constData());
-        append(t.headers, "Accept:");
-        append(t.headers, "Expect:");
-        append(t.headers, "Connection: close");
-        append(t.headers, "Content-Type: application/x-www-form-urlencoded");
-        append(t.headers, "Content-Length: " + QByteArray::number(t.postData.size()));
+        CurlRequest::append(t.headers, "Accept:");
+        CurlRequest::append(t.headers, "Expect:");
+        CurlRequest::append(t.headers, "Connection: close");
+        CurlRequest::append(t.headers, "Content-Type: application/x-www-form-urlencoded");
+        CurlRequest::append(t.headers, "Content-Length: " + QByteArray::number(t.postData.size()));
     } else {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        append(t.headers, "Connection: close");
+        CurlRequest::append(t.headers, "Connection: close");
     }
     if (!m_userAgent.isEmpty())
         curl_easy_setopt(e, CURLOPT_USERAGENT, AnsiText::encode(m_userAgent).constData());
-    append(t.headers, "Proxy-Connection:");
+    CurlRequest::append(t.headers, "Proxy-Connection:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
 
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
-    CurlTransfer::limitWaits(e, m_timeOutSeconds);
+    t.followProgress();
+    t.limitWaits(m_timeOut);
 
-    if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
+    if (!t.start())
         return fail(QStringLiteral("Out of memory"));
-    t.added = true;
     m_transfer = transfer.release();
     m_busy = true;
     emit sending();
 
     // The time-out limits each wait, not the whole transfer: it counts from
     // the last byte that moved.
-    t.sinceActivity.start();
-    const CurlTransfer::Outcome outcome =
-        CurlTransfer::run(t.multi.get(), this, m_cancelRequested, t.sinceActivity, limitMs);
+    const CurlRequest::Outcome outcome = t.wait(this, m_cancelRequested);
     if (outcome.destroyed)
         return false;
     const std::optional<CURLcode> result = outcome.result;
-    const QString timedOut = CurlTransfer::timeOutMessage(m_timeOutSeconds, t.sinceActivity);
-    const QString stopped = outcome.stopped == CurlTransfer::Outcome::Stop::Canceled   ? canceledText()
-                            : outcome.stopped == CurlTransfer::Outcome::Stop::TimedOut ? timedOut
-                                                                                       : QString();
+    const QString timedOut = t.timeOutMessage();
+    const QString stopped = outcome.stopped == CurlRequest::Outcome::Stop::Canceled   ? canceledText()
+                            : outcome.stopped == CurlRequest::Outcome::Stop::TimedOut ? timedOut
+                                                                                      : QString();
 
     if (result == CURLE_OK && m_statusCode == 0) {
         long code = 0;
@@ -468,10 +439,9 @@ bool HttpClient::perform(bool isPost)
     }
     QString message = stopped;
     if (result && *result != CURLE_OK) {
-        message = !t.failure.isEmpty() ? t.failure
-                  : *result == CURLE_OPERATION_TIMEDOUT
-                      ? timedOut
-                      : VisibleText::of(curlMessage(*result, t.errorBuffer));
+        message = !t.failure.isEmpty()                  ? t.failure
+                  : *result == CURLE_OPERATION_TIMEDOUT ? timedOut
+                                                        : VisibleText::of(curlMessage(*result, t));
     }
     delete m_transfer;
     m_transfer = nullptr;

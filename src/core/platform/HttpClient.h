@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 /// An HTTP/1.1 client for one request at a time: a GET or a form POST to an
@@ -59,9 +60,11 @@ public:
     /// The "User-Agent" line of the next requests; none is sent while empty
     /// (as created).
     void setUserAgent(const QString &agent) { m_userAgent = agent; }
-    /// The longest wait, in whole seconds (90 as created).
-    void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
-    int timeOut() const { return m_timeOutSeconds; }
+    /// The longest wait, in whole seconds (90 as created) or in milliseconds.
+    void setTimeOut(int seconds) { m_timeOut = std::chrono::seconds(seconds); }
+    void setTimeOut(std::chrono::milliseconds limit) { m_timeOut = limit; }
+    /// The longest wait in whole seconds, a part of one counted as one.
+    int timeOut() const { return int((m_timeOut.count() + 999) / 1000); }
 
     /// How much of an answer's body memory keeps (the rest is read and
     /// dropped; bodyCut() tells), and the length past which the request fails.
@@ -155,7 +158,7 @@ private:
     QString m_proxyUserName;
     QString m_proxyPassword;
     QString m_userAgent;
-    int m_timeOutSeconds = 90;
+    std::chrono::milliseconds m_timeOut = std::chrono::seconds(90);
     QString m_caFile;
     QStringList m_connectTo;
     qint64 m_keptBytes = DefaultKeptBytes;

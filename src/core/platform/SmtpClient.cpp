@@ -1,13 +1,11 @@
 #include "SmtpClient.h"
 
-#include "CurlTransfer_p.h"
-#include "HttpClient.h"
+#include "CurlRequest_p.h"
 #include "MailMessage.h"
 #include "VisibleText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstring>
 
@@ -77,21 +75,15 @@ bool usableHost(const QString &host)
 } // namespace
 
 /// The curl handles, the message's bytes and what the conversation showed, for one sending.
-struct SmtpClient::Transfer
+struct SmtpClient::Transfer : CurlRequest
 {
     SmtpClient *client = nullptr;
-    CurlTransfer::MultiPtr multi{curl_multi_init()};
-    CurlTransfer::EasyPtr easy{curl_easy_init()};
-    bool added = false;
-    CurlTransfer::ListPtr recipients;
+    ListPtr recipients;
     QByteArray from;
     QByteArray data;
     qsizetype offset = 0;
     int percent = -1;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    QElapsedTimer sinceActivity;
     QElapsedTimer sincePump;
-    qint64 limitMs = 0;
     bool timedOut = false;
     curl_off_t uploaded = 0;
 
@@ -105,11 +97,8 @@ struct SmtpClient::Transfer
     QString loginRefusal;
     QString refusal;
 
-    ~Transfer()
-    {
-        if (added)
-            curl_multi_remove_handle(multi.get(), easy.get());
-    }
+    // The handle leaves the multi handle before the strings it points to go.
+    ~Transfer() override { stop(); }
 
     void reply(int code, const QString &text)
     {
@@ -151,22 +140,20 @@ struct SmtpClient::Transfer
         }
     }
 
-    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    void conversation(curl_infotype type, const QByteArray &bytes) override
     {
-        auto *t = static_cast<Transfer *>(self);
-        const QByteArray bytes(data, qsizetype(size));
         if (type == CURLINFO_HEADER_OUT) {
-            t->sinceActivity.restart();
+            sinceActivity.restart();
             const Command command = commandOf(bytes);
             if (command == Command::None)
-                return 0;
-            t->lastCommand = command;
+                return;
+            lastCommand = command;
             if (command == Command::Mail)
-                emit t->client->preparing();
-            else if (command == Command::Quit && !t->client->m_cancelRequested && !t->timedOut)
-                emit t->client->closing();
+                emit client->preparing();
+            else if (command == Command::Quit && !client->m_cancelRequested && !timedOut)
+                emit client->closing();
         } else if (type == CURLINFO_HEADER_IN) {
-            t->sinceActivity.restart();
+            sinceActivity.restart();
             // A reply of several lines ends with the one that has a blank after its code.
             for (const QByteArray &line : bytes.split('\n')) {
                 const QByteArray l = line.trimmed();
@@ -174,11 +161,10 @@ struct SmtpClient::Transfer
                     bool isNumber = false;
                     const int code = l.first(3).toInt(&isNumber);
                     if (isNumber)
-                        t->reply(code, VisibleText::of(QString::fromUtf8(l)));
+                        reply(code, VisibleText::of(QString::fromUtf8(l)));
                 }
             }
         }
-        return 0;
     }
 
     static size_t onRead(char *buffer, size_t size, size_t count, void *self)
@@ -207,20 +193,19 @@ struct SmtpClient::Transfer
     /// curl_multi_perform for the reply to the end of the message (curl
     /// waits for that one blocking). The application's events are processed
     /// here too, so the window stays live and Skip is heard then.
-    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
+    int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
-        auto *t = static_cast<Transfer *>(self);
-        if (upNow != t->uploaded) {
-            t->uploaded = upNow;
-            t->sinceActivity.restart();
+        if (upNow != uploaded) {
+            uploaded = upNow;
+            sinceActivity.restart();
         }
-        if (!t->sincePump.isValid() || t->sincePump.hasExpired(100)) {
+        if (!sincePump.isValid() || sincePump.hasExpired(100)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            t->sincePump.start();
+            sincePump.start();
         }
-        if (t->limitMs > 0 && t->sinceActivity.hasExpired(t->limitMs))
-            t->timedOut = true;
-        return t->client->m_cancelRequested || t->timedOut ? 1 : 0;
+        if (limitMs() > 0 && sinceActivity.hasExpired(limitMs()))
+            timedOut = true;
+        return client->m_cancelRequested || timedOut ? 1 : 0;
     }
 };
 
@@ -248,7 +233,7 @@ void SmtpClient::cancel()
         return;
     m_cancelRequested = true;
     if (m_transfer)
-        curl_multi_wakeup(m_transfer->multi.get());
+        m_transfer->wakeUp();
 }
 
 bool SmtpClient::fail(const QString &message)
@@ -278,26 +263,23 @@ bool SmtpClient::send(const MailMessage &message)
     if (!recipient)
         return fail(QStringLiteral("Invalid recipient address: ") + message.recipient());
 
-    HttpClient::ensureNetworkLayer();
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
     t.client = this;
-    if (!t.multi || !t.easy)
+    if (!t.valid())
         return fail(QStringLiteral("Out of memory"));
     t.from = *from;
     t.recipient = message.recipient().trimmed();
-    CurlTransfer::append(t.recipients, *recipient);
+    CurlRequest::append(t.recipients, *recipient);
     t.data = message.compose();
-    CURL *e = t.easy.get();
+    CURL *e = t.easy();
 
     QByteArray host = m_host.toUtf8();
     if (host.contains(':') && !host.startsWith('['))
         host = '[' + host + ']';
     const QByteArray scheme = m_security == Security::Tls ? "smtps" : "smtp";
     curl_easy_setopt(e, CURLOPT_URL, (scheme + "://" + host + ':' + QByteArray::number(m_port)).constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    t.setUp("smtp,smtps");
     // Mail goes straight to the server; a proxy from the environment is not wanted.
     curl_easy_setopt(e, CURLOPT_PROXY, "");
     // The connection ends with the message, QUIT included.
@@ -314,9 +296,7 @@ bool SmtpClient::send(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     // The certificate authorities: the ones set, else those SSL_CERT_FILE names
     // (OpenSSL's convention for a private set), else the system's.
-    const QString caFile = !m_caFile.isEmpty() ? m_caFile : qEnvironmentVariable("SSL_CERT_FILE");
-    if (!caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+    t.trust(!m_caFile.isEmpty() ? m_caFile : qEnvironmentVariable("SSL_CERT_FILE"));
     if (login) {
         curl_easy_setopt(e, CURLOPT_USERNAME, m_userName.toUtf8().constData());
         curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
@@ -330,28 +310,19 @@ bool SmtpClient::send(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_READDATA, &t);
     // The conversation is followed for its events; it is kept nowhere (the
     // login's data passes here too).
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
-    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    const qint64 limitMs = m_timeOutSeconds > 0 ? qint64(m_timeOutSeconds) * 1000 : 0;
-    t.limitMs = limitMs;
+    t.followConversation();
+    t.followProgress();
     // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
-    CurlTransfer::limitWaits(e, m_timeOutSeconds);
+    t.limitWaits(m_timeOut);
 
-    if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
+    if (!t.start())
         return fail(QStringLiteral("Out of memory"));
-    t.added = true;
     m_transfer = transfer.release();
     m_busy = true;
     emit opening();
 
     // The time-out counts from the last byte or reply that moved.
-    t.sinceActivity.start();
-    const CurlTransfer::Outcome outcome =
-        CurlTransfer::run(t.multi.get(), this, m_cancelRequested, t.sinceActivity, limitMs);
+    const CurlRequest::Outcome outcome = t.wait(this, m_cancelRequested);
     if (outcome.destroyed)
         return false;
 
@@ -368,9 +339,9 @@ bool SmtpClient::send(const MailMessage &message)
         end = End::Sent;
     } else if (m_cancelRequested) {
         reason = canceledText();
-    } else if (outcome.stopped != CurlTransfer::Outcome::Stop::None || t.timedOut ||
+    } else if (outcome.stopped != CurlRequest::Outcome::Stop::None || t.timedOut ||
                outcome.result == CURLE_OPERATION_TIMEDOUT) {
-        reason = CurlTransfer::timeOutMessage(m_timeOutSeconds, t.sinceActivity);
+        reason = t.timeOutMessage();
     } else if (t.rejected) {
         end = End::Rejected;
         reason = t.refusal;
@@ -382,8 +353,7 @@ bool SmtpClient::send(const MailMessage &message)
         end = End::Refused;
         reason = t.refusal;
     } else {
-        reason = VisibleText::of(
-            QString::fromLocal8Bit(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(*outcome.result)));
+        reason = VisibleText::of(t.curlText(*outcome.result));
     }
     const bool greeted = t.greeted;
     const bool sentTold = t.sentTold;

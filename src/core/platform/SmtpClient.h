@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class MailMessage;
 
 /// An SMTP client for one message at a time: connects to the mail server,
@@ -61,9 +63,13 @@ public:
     /// No login while the user name is empty.
     void setCredentials(const QString &userName, const QString &password);
     const QString &userName() const { return m_userName; }
-    /// The longest wait, in whole seconds (60 as created).
-    void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
-    int timeOut() const { return m_timeOutSeconds; }
+    /// The longest wait, in whole seconds (60 as created) or in milliseconds
+    /// (a reply and the minimal rate are waited for in whole seconds, a part
+    /// of one counted as one).
+    void setTimeOut(int seconds) { m_timeOut = std::chrono::seconds(seconds); }
+    void setTimeOut(std::chrono::milliseconds limit) { m_timeOut = limit; }
+    /// The longest wait in whole seconds, a part of one counted as one.
+    int timeOut() const { return int((m_timeOut.count() + 999) / 1000); }
     /// The certificate authorities trusted: when empty, those of the file the
     /// environment variable SSL_CERT_FILE names, else the system's.
     void setCaFile(const QString &path) { m_caFile = path; }
@@ -112,7 +118,7 @@ private:
     Security m_security = DefaultSecurity;
     QString m_userName;
     QString m_password;
-    int m_timeOutSeconds = 60;
+    std::chrono::milliseconds m_timeOut = std::chrono::seconds(60);
     QString m_caFile;
 
     bool m_busy = false;

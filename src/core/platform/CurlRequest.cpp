@@ -1,0 +1,216 @@
+#include "CurlRequest_p.h"
+
+#include "TransferLimits.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <mutex>
+
+namespace {
+
+/// A time-out as the messages word it: "60 s", or "300 ms" for one that is
+/// no whole number of seconds.
+QString durationText(std::chrono::milliseconds limit)
+{
+    const qint64 ms = limit.count();
+    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
+} // namespace
+
+QString TransferLimits::noAnswerText(int seconds)
+{
+    return noAnswerText(std::chrono::seconds(seconds));
+}
+
+QString TransferLimits::noAnswerText(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("No answer from the server for %1").arg(durationText(limit));
+}
+
+QString TransferLimits::tooSlowText(int seconds)
+{
+    return tooSlowText(std::chrono::seconds(seconds));
+}
+
+QString TransferLimits::tooSlowText(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("Less than %1 bytes a second moved for %2")
+        .arg(MinimalRate)
+        .arg(durationText(limit));
+}
+
+void CurlRequest::append(ListPtr &list, const QByteArray &line)
+{
+    curl_slist *grown = curl_slist_append(list.get(), line.constData());
+    if (grown) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+void CurlRequest::loadNetworkLayer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CurlRequest::CurlRequest()
+{
+    loadNetworkLayer();
+    m_multi.reset(curl_multi_init());
+    m_easy.reset(curl_easy_init());
+}
+
+CurlRequest::~CurlRequest()
+{
+    stop();
+}
+
+void CurlRequest::setUp(const char *protocols)
+{
+    CURL *e = m_easy.get();
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+}
+
+void CurlRequest::trust(const QString &path)
+{
+    if (!path.isEmpty())
+        curl_easy_setopt(m_easy.get(), CURLOPT_CAINFO, QFile::encodeName(path).constData());
+}
+
+void CurlRequest::leadTo(const QStringList &rules)
+{
+    for (const QString &rule : rules)
+        append(m_connectTo, rule.toUtf8());
+    if (m_connectTo)
+        curl_easy_setopt(m_easy.get(), CURLOPT_CONNECT_TO, m_connectTo.get());
+}
+
+void CurlRequest::limitWaits(std::chrono::milliseconds limit)
+{
+    m_limitMs = limit.count() > 0 ? limit.count() : 0;
+    if (m_limitMs == 0)
+        return;
+    const long seconds = long((m_limitMs + 999) / 1000);
+    CURL *e = m_easy.get();
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_limitMs));
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    curl_easy_setopt(e, CURLOPT_ACCEPTTIMEOUT_MS, long(m_limitMs));
+    // A trickle keeps a connection from ever being idle: below this rate
+    // for the whole time-out, the transfer is given up as stalled.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, TransferLimits::MinimalRate);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+int CurlRequest::onProgress(void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
+                            curl_off_t upNow)
+{
+    return static_cast<CurlRequest *>(self)->progressed(downTotal, downNow, upTotal, upNow);
+}
+
+int CurlRequest::progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return 0;
+}
+
+void CurlRequest::followProgress()
+{
+    CURL *e = m_easy.get();
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlRequest::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+}
+
+int CurlRequest::onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+{
+    static_cast<CurlRequest *>(self)->conversation(type, QByteArray(data, qsizetype(size)));
+    return 0;
+}
+
+void CurlRequest::conversation(curl_infotype, const QByteArray &) {}
+
+void CurlRequest::followConversation()
+{
+    CURL *e = m_easy.get();
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &CurlRequest::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+}
+
+bool CurlRequest::start()
+{
+    if (curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK)
+        return false;
+    m_added = true;
+    return true;
+}
+
+void CurlRequest::stop()
+{
+    if (!m_added)
+        return;
+    curl_multi_remove_handle(m_multi.get(), m_easy.get());
+    m_added = false;
+}
+
+void CurlRequest::wakeUp()
+{
+    curl_multi_wakeup(m_multi.get());
+}
+
+CurlRequest::Outcome CurlRequest::wait(QObject *client, const bool &stopRequested, bool bounded)
+{
+    QPointer<QObject> alive(client);
+    sinceActivity.start();
+    CURLM *multi = m_multi.get();
+    const qint64 limitMs = bounded ? m_limitMs : 0;
+    Outcome outcome;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE)
+                outcome.result = message->data.result;
+        }
+        if (!alive) {
+            outcome.destroyed = true;
+            return outcome;
+        }
+        if (outcome.result)
+            return outcome;
+        if (stopRequested)
+            outcome.stopped = Outcome::Stop::Canceled;
+        else if (limitMs > 0 && sinceActivity.hasExpired(limitMs))
+            outcome.stopped = Outcome::Stop::TimedOut;
+        if (outcome.stopped != Outcome::Stop::None)
+            return outcome;
+        curl_multi_poll(multi, nullptr, 0, 30, nullptr);
+        beforeEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!alive) {
+            outcome.destroyed = true;
+            return outcome;
+        }
+    }
+}
+
+QString CurlRequest::timeOutMessage() const
+{
+    // curl's own checks fire a little after the mark; a byte within the
+    // time-out means the transfer was moving, only too slowly.
+    const std::chrono::milliseconds limit(m_limitMs);
+    const bool idle =
+        !sinceActivity.isValid() || sinceActivity.hasExpired(m_limitMs - qMin<qint64>(500, m_limitMs / 2));
+    return idle ? TransferLimits::noAnswerText(limit) : TransferLimits::tooSlowText(limit);
+}
+
+QString CurlRequest::curlText(CURLcode code) const
+{
+    return QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CurlHandles.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QObject;
+
+/// What the network clients share of libcurl: one easy handle in a multi
+/// handle of its own, the settings every client makes alike, the wait for a
+/// transfer that keeps the user interface live, and the words of its end.
+///
+/// A client's transfer derives from it and hears curl through the hooks it
+/// overrides: progressed() once the progress is followed, conversation() once
+/// the conversation is.
+class CurlRequest
+{
+public:
+    using EasyPtr = std::unique_ptr<CURL, CurlEasyDeleter>;
+    using MultiPtr = std::unique_ptr<CURLM, CurlMultiDeleter>;
+    using ListPtr = CurlListPtr;
+
+    /// Appends a line to a curl list (the list stays as it was when out of memory).
+    static void append(ListPtr &list, const QByteArray &line);
+
+    struct Outcome
+    {
+        /// curl's result when the transfer ended by itself.
+        std::optional<CURLcode> result;
+        /// Why the wait was given up (the transfer is unfinished then).
+        enum class Stop
+        {
+            None,
+            Canceled,
+            TimedOut
+        } stopped = Stop::None;
+        /// The client was destroyed by a slot during the wait: touch nothing.
+        bool destroyed = false;
+    };
+
+    /// Loads the network layer once per process.
+    static void loadNetworkLayer();
+
+    /// Loads the network layer and makes the handles.
+    CurlRequest();
+    virtual ~CurlRequest();
+    CurlRequest(const CurlRequest &) = delete;
+    CurlRequest &operator=(const CurlRequest &) = delete;
+
+    /// Both handles were made: false when out of memory.
+    bool valid() const { return m_multi && m_easy; }
+    CURL *easy() const { return m_easy.get(); }
+    CURLM *multi() const { return m_multi.get(); }
+
+    /// What every client sets: only `protocols` (curl's list, "http,https"),
+    /// no signals, and curl's words of a failure into errorBuffer.
+    void setUp(const char *protocols);
+    /// The certificate authorities trusted: those of `path`, the system's when empty.
+    void trust(const QString &path);
+    /// Host names led to other addresses ("host:port:connect-host:connect-port").
+    void leadTo(const QStringList &rules);
+    /// Bounds every wait by `limit` (nothing for 0): the connection, each
+    /// reply of a server to a command, a server's connection back (active
+    /// FTP), and the data, which must move at TransferLimits::MinimalRate at
+    /// least. curl counts a reply's wait and the rate in whole seconds: a limit
+    /// between them is rounded up there, and wait() keeps it to the millisecond.
+    void limitWaits(std::chrono::milliseconds limit);
+    /// progressed() hears curl's progress, which also lets the transfer be
+    /// ended from there.
+    void followProgress();
+    /// conversation() hears what goes out and comes in, and curl's notes.
+    void followConversation();
+
+    /// Puts the transfer into the multi handle; false when out of memory.
+    bool start();
+    /// Takes it out again (an unfinished transfer drops its connection).
+    void stop();
+    /// Lets wait() see a request to stop at once.
+    void wakeUp();
+
+    /// Runs the transfer until it ends, `stopRequested` is set or nothing
+    /// moved for the limit (counted from sinceActivity, which starts here and
+    /// which the client restarts with every byte), letting the application process its events
+    /// meanwhile. `client` is watched: when a slot destroys it the wait ends
+    /// at once with `destroyed` set. `bounded` false leaves the limit to curl.
+    Outcome wait(QObject *client, const bool &stopRequested, bool bounded = true);
+
+    /// The message of a transfer ended by its time-out: no answer at all when
+    /// nothing moved for the whole time, else too slow.
+    QString timeOutMessage() const;
+    /// curl's words for `code`: what it wrote into the error buffer, else its
+    /// text for the code.
+    QString curlText(CURLcode code) const;
+
+    qint64 limitMs() const { return m_limitMs; }
+
+    /// Restarted by every byte that moves; the time-out counts from it.
+    QElapsedTimer sinceActivity;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+protected:
+    virtual int progressed(curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
+    virtual void conversation(curl_infotype type, const QByteArray &data);
+    /// Called in the wait before the application processes its events.
+    virtual void beforeEvents() {}
+
+private:
+    static int onProgress(void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
+                          curl_off_t upNow);
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self);
+
+    MultiPtr m_multi;
+    EasyPtr m_easy;
+    ListPtr m_connectTo;
+    bool m_added = false;
+    qint64 m_limitMs = 0;
+};

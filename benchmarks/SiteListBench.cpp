@@ -8,6 +8,7 @@
 #include "store/Workspace.h"
 #include "submission/SiteList.h"
 #include "submission/SiteListEntry.h"
+#include "store/DataTree.h"
 
 #include <QFile>
 #include <QTemporaryDir>

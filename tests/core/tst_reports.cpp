@@ -1,6 +1,7 @@
 #include "ReportsFixture.h"
 #include "platform/FileError.h"
 #include "reports/ReportImages.h"
+#include "store/DataTree.h"
 
 #include <QDir>
 #include <QFile>

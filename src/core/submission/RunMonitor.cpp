@@ -1,7 +1,7 @@
 #include "RunMonitor.h"
 
 #include "FormPoster.h"
-#include "FtpUpload.h"
+#include "FtpAttempt.h"
 #include "SubmissionMailer.h"
 
 namespace {

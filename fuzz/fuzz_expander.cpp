@@ -14,6 +14,7 @@
 #include "engines/ScriptExpander.h"
 #include "engines/ScriptVariables.h"
 #include "engines/SiteEngine.h"
+#include "platform/Clock.h"
 #include "engines/SiteEntrySource.h"
 #include "store/ApplicationProfile.h"
 #include "store/CompanyProfile.h"
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (switches & 16)
         expander.setSiteEntrySource(&records.entry);
     const QDateTime now(QDate(2007, 3, 5), QTime(16, 9, 34));
-    expander.setClock([now] { return now; });
+    const Clock::Override fixed([now] { return now; });
 
     checkExpansions(expander, text, ExpandMode::Run);
     checkExpansions(expander, text, ExpandMode::Check);

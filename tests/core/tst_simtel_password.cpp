@@ -54,7 +54,7 @@ TEST_F(SimtelTest, PasswordIsMirroredIntoBothEngines)
     SimtelPassword simtel(m_global.tree(), m_global.session());
     // Only the 16-bit engine holds it: taken at start, written to both at the next run.
     simtel.ReadFromFiles();
-    EXPECT_EQ(simtel.password, q("s3cret"));
+    EXPECT_EQ(simtel.password(), q("s3cret"));
     simtel.WriteToFiles();
     EXPECT_EQ(stored("sites/Simtel.ini"), q("s3cret"));
     EXPECT_EQ(stored("sites/Simtel 16bit.ini"), q("s3cret"));
@@ -72,7 +72,7 @@ TEST_F(SimtelTest, PasswordIsMirroredIntoBothEngines)
 
     // A missing engine is not made up.
     QFile::remove(m_root.file(q("sites/Simtel 16bit.ini")));
-    simtel.password = q("new");
+    simtel.setPassword(q("new"));
     simtel.WriteToFiles();
     EXPECT_EQ(stored("sites/Simtel.ini"), q("new"));
     EXPECT_FALSE(QFileInfo::exists(m_root.file(q("sites/Simtel 16bit.ini"))));
@@ -106,7 +106,7 @@ TEST_F(SimtelTest, RunStartWritesAlwaysAndAsksOnlyForMarkedSimtelRows)
         SCOPED_TRACE(c.name);
         m_global.session().siteList.setEntries(c.rows);
         SimtelPassword simtel(m_global.tree(), m_global.session());
-        simtel.password = q(c.password);
+        simtel.setPassword(q(c.password));
         EXPECT_EQ(simtel.RunStarting(), c.dialog);
         EXPECT_EQ(stored("sites/Simtel.ini"), q(c.password));
         EXPECT_EQ(stored("sites/Simtel 16bit.ini"), q(c.password));

@@ -258,7 +258,7 @@ void TestSimtelForm::acceptedPasswordGoesToBothEngines()
     QTest::keyClicks(f->Edit4(), QStringLiteral("up-load"));
     QTest::mouseClick(f->Button2(), Qt::LeftButton);
     QVERIFY(!f->isVisible());
-    QCOMPARE(m_simtel->password, QStringLiteral("up-load"));
+    QCOMPARE(m_simtel->password(), QStringLiteral("up-load"));
     QCOMPARE(stored("sites/Simtel.ini"), QStringLiteral("up-load"));
     QCOMPARE(stored("sites/Simtel 16bit.ini"), QStringLiteral("up-load"));
     QCOMPARE(posts(), (QStringList{QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("Y")}));
@@ -275,7 +275,7 @@ void TestSimtelForm::closedWithoutPasswordUnmarks()
     QVERIFY(!f->isVisible());
     QCOMPARE(posts(), (QStringList{QStringLiteral("N"), QStringLiteral("N")}));
     QCOMPARE(m_global->session().run.sitesToPost(), before - 1);
-    QVERIFY(m_simtel->password.isEmpty());
+    QVERIFY(m_simtel->password().isEmpty());
 }
 
 QTEST_MAIN(TestSimtelForm)

@@ -241,7 +241,7 @@ TEST_F(FtpUploadTest, TheServerStoresWhatTheEngineAsksForUnderTheRightNames)
                                        QStringLiteral("\\1") + files());
         EXPECT_EQ(steps(), expectedSteps);
         EXPECT_EQ(m_log.runLog, c.runLog);
-        EXPECT_FALSE(m_upload->FtpFailed);
+        EXPECT_FALSE(m_upload->ftpFailed());
         // The archive or zip goes in image type, a text file in ASCII type.
         const QStringList commands = typesAndStores(transcript());
         ASSERT_GE(commands.size(), 2);
@@ -337,8 +337,8 @@ TEST_F(FtpUploadTest, ARefusedLogonFailsTheAttemptAndTheErrorKeepsThePasswordOut
     form.client().setPassive(true);
     EXPECT_FALSE(m_upload->UploadToSite(form));
 
-    EXPECT_TRUE(m_upload->FtpFailed);
-    EXPECT_EQ(m_upload->LastFtpError, QStringLiteral("530 Authentication failed."));
+    EXPECT_TRUE(m_upload->ftpFailed());
+    EXPECT_EQ(m_upload->lastFtpError(), QStringLiteral("530 Authentication failed."));
     EXPECT_TRUE(transcript().contains(QStringLiteral("CLIENT: PASS ********")));
     // The client's trail and error lines, then the attempt's own.
     ASSERT_GE(transcript().size(), 3);
@@ -402,17 +402,17 @@ TEST_F(DroppingServerTest, ADroppedDataConnectionFailsTheUploadAndTheAttempt)
 {
     setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(4 << 20));
     EXPECT_FALSE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(m_upload->FtpFailed);
-    ASSERT_FALSE(m_upload->LastFtpError.isEmpty());
-    EXPECT_TRUE(steps().contains(QStringLiteral("EXCEPTION: ") + m_upload->LastFtpError));
+    EXPECT_TRUE(m_upload->ftpFailed());
+    ASSERT_FALSE(m_upload->lastFtpError().isEmpty());
+    EXPECT_TRUE(steps().contains(QStringLiteral("EXCEPTION: ") + m_upload->lastFtpError()));
     EXPECT_EQ(steps().last(), QStringLiteral("ERROR SENDING FILE -> incoming/tool32.exe"));
-    EXPECT_EQ(m_log.runLog, QStringList{QStringLiteral("Simtel -> FTP error: ") + m_upload->LastFtpError});
+    EXPECT_EQ(m_log.runLog, QStringList{QStringLiteral("Simtel -> FTP error: ") + m_upload->lastFtpError()});
 
     // The next attempt logs on afresh; the error of the last one stays.
-    const QString error = m_upload->LastFtpError;
+    const QString error = m_upload->lastFtpError();
     engine().LOGIN_PASSWORD = QStringLiteral("wrong");
     EXPECT_FALSE(attempt());
-    EXPECT_NE(m_upload->LastFtpError, error);
+    EXPECT_NE(m_upload->lastFtpError(), error);
 }
 
 namespace {
@@ -456,7 +456,7 @@ TEST_F(SilentServerTest, AServerThatNeverGreetsFailsTheAttemptAfterTheTimeOut)
     elapsed.start();
     EXPECT_FALSE(attempt());
     EXPECT_LT(elapsed.elapsed(), 20000);
-    EXPECT_EQ(m_upload->LastFtpError, QStringLiteral("No answer from the server for 1 s"));
+    EXPECT_EQ(m_upload->lastFtpError(), QStringLiteral("No answer from the server for 1 s"));
     EXPECT_TRUE(steps().contains(QStringLiteral("[Unable To Connect.]")))
         << transcript().join(QLatin1Char('\n')).toStdString();
 }
@@ -469,19 +469,19 @@ TEST_F(StallingServerTest, AStalledDataConnectionFailsTheUploadAfterTheTimeOut)
     elapsed.start();
     EXPECT_FALSE(attempt());
     EXPECT_LT(elapsed.elapsed(), 30000);
-    EXPECT_TRUE(m_upload->LastFtpError == TransferLimits::noAnswerText(1) ||
-                m_upload->LastFtpError == TransferLimits::tooSlowText(1))
-        << m_upload->LastFtpError.toStdString();
+    EXPECT_TRUE(m_upload->lastFtpError() == TransferLimits::noAnswerText(1) ||
+                m_upload->lastFtpError() == TransferLimits::tooSlowText(1))
+        << m_upload->lastFtpError().toStdString();
     EXPECT_EQ(steps().last(), QStringLiteral("ERROR SENDING FILE -> incoming/tool32.exe"));
-    EXPECT_EQ(m_log.runLog, QStringList{QStringLiteral("Simtel -> FTP error: ") + m_upload->LastFtpError});
+    EXPECT_EQ(m_log.runLog, QStringList{QStringLiteral("Simtel -> FTP error: ") + m_upload->lastFtpError()});
 }
 
 TEST_F(ForeignDataServerTest, AnActiveDataConnectionFromAnotherAddressIsRefusedBeforeTheFileGoes)
 {
     EXPECT_FALSE(attempt(false));
-    EXPECT_TRUE(m_upload->LastFtpError.startsWith(
+    EXPECT_TRUE(m_upload->lastFtpError().startsWith(
         QStringLiteral("The data connection came from 127.0.0.2, not from the server at 127.0.0.1")))
-        << m_upload->LastFtpError.toStdString();
+        << m_upload->lastFtpError().toStdString();
     EXPECT_TRUE(m_server.files().isEmpty() ||
                 m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")).isEmpty())
         << m_server.files().join(QLatin1Char(' ')).toStdString();
@@ -497,9 +497,9 @@ TEST_F(FtpUploadTest, ARemoteNameThatClimbsOutOfItsFolderIsRefusedBeforeTheUploa
         engine().REMOTE_PATH = QString::fromUtf8(path);
         m_log = RecordingLog();
         EXPECT_FALSE(attempt());
-        EXPECT_TRUE(m_upload->LastFtpError.startsWith(QStringLiteral("The remote name \"")))
-            << m_upload->LastFtpError.toStdString();
-        EXPECT_TRUE(m_upload->LastFtpError.contains(QStringLiteral("\"..\"")));
+        EXPECT_TRUE(m_upload->lastFtpError().startsWith(QStringLiteral("The remote name \"")))
+            << m_upload->lastFtpError().toStdString();
+        EXPECT_TRUE(m_upload->lastFtpError().contains(QStringLiteral("\"..\"")));
         EXPECT_TRUE(transcript().filter(QStringLiteral("CLIENT: STOR")).isEmpty());
     }
     EXPECT_EQ(m_server.files(), QStringList{}) << m_server.files().join(QLatin1Char(' ')).toStdString();
@@ -525,7 +525,7 @@ TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
     EXPECT_FALSE(m_upload->UploadToSite(form));
     ASSERT_TRUE(sinceSkip.isValid()) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_LT(sinceSkip.elapsed(), 1000);
-    EXPECT_EQ(m_upload->LastFtpError, FtpClient::abortedText());
+    EXPECT_EQ(m_upload->lastFtpError(), FtpClient::abortedText());
     EXPECT_TRUE(steps().contains(QStringLiteral("ERR Event: 301") + FtpClient::abortedText()));
     EXPECT_EQ(steps().last(), QStringLiteral("ERROR SENDING FILE -> incoming/tool32.exe"));
 }

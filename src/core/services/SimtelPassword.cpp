@@ -41,7 +41,7 @@ void SimtelPassword::ReadFromFiles()
     for (const QString &file : engineFiles()) {
         const QString found = IniFile(file).readString(Section, Key);
         if (!found.isEmpty()) {
-            password = found;
+            m_password = found;
             return;
         }
     }
@@ -53,16 +53,16 @@ void SimtelPassword::WriteToFiles() const
         if (!DataFiles::exists(file))
             continue;
         IniFile ini(file);
-        if (ini.hasKey(Section, Key) && ini.readString(Section, Key) == password)
+        if (ini.hasKey(Section, Key) && ini.readString(Section, Key) == m_password)
             continue;
-        ini.writeString(Section, Key, password);
+        ini.writeString(Section, Key, m_password);
         ini.save();
     }
 }
 
 bool SimtelPassword::dialogNeeded() const
 {
-    if (!password.isEmpty())
+    if (!m_password.isEmpty())
         return false;
     for (const SiteListEntry &entry : m_session.siteList.entries()) {
         if (isSimtelSite(entry.Site) && entry.P == Yes)
@@ -93,7 +93,7 @@ int SimtelPassword::UnmarkSimtelRows()
 void SimtelPassword::EngineChanged(SiteEngine &engine) const
 {
     if (isSimtelSite(engine.Name))
-        engine.LOGIN_PASSWORD = password;
+        engine.LOGIN_PASSWORD = m_password;
 }
 
 bool SimtelPassword::RunStarting()

@@ -24,7 +24,8 @@ public:
     SimtelPassword(const DataTree &tree, SubmissionSession &session);
 
     /// The password held; empty while none is known.
-    QString password;
+    const QString &password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
 
     /// The two site names whose rows and engines share the password.
     static QStringList siteNames();
@@ -74,4 +75,5 @@ public:
 private:
     const DataTree &m_tree;
     SubmissionSession &m_session;
+    QString m_password;
 };

@@ -107,27 +107,27 @@ bool FtpUpload::UploadToSite(FtpAttempt &form)
     FtpClient &ftp = form.client();
     // The client's error event fails the operation in progress by its number.
     const QMetaObject::Connection failed =
-        QObject::connect(&form, &FtpAttempt::ftpFailed, [this] { FtpFailed = true; });
+        QObject::connect(&form, &FtpAttempt::ftpFailed, [this] { m_ftpFailed = true; });
     const auto disconnect = qScopeGuard([&failed] { QObject::disconnect(failed); });
 
-    FtpFailed = false;
+    m_ftpFailed = false;
     ftp.logoff();
     form.setStatus(QStringLiteral("logging on to ") + site);
     const Target target = this->target();
     ftp.setRemoteFile(QString());
     form.AddFtpTraceLine(remoteNameLine(target));
 
-    FtpFailed = false;
+    m_ftpFailed = false;
     ftp.setHost(engine.FTP_SERVER);
     ftp.setUser(target.user);
     ftp.setPassword(target.password);
     if (!ftp.logon()) {
         ftp.abort();
-        LastFtpError = ftp.errorMessage();
-        FtpFailed = true;
+        m_lastFtpError = ftp.errorMessage();
+        m_ftpFailed = true;
         form.AddFtpTraceLine(QStringLiteral("[Unable To Connect.]"));
     }
-    if (FtpFailed)
+    if (m_ftpFailed)
         return false;
 
     m_textWritten = PrepareTextFile();
@@ -283,15 +283,15 @@ bool FtpUpload::sendFile(FtpAttempt &form, const QString &site, const QString &l
 bool FtpUpload::UploadFile(FtpAttempt &form, const QString &site)
 {
     FtpClient &ftp = form.client();
-    FtpFailed = false;
+    m_ftpFailed = false;
     if (!ftp.upload()) {
         ftp.abort();
-        LastFtpError = ftp.errorMessage();
-        FtpFailed = true;
-        form.AddFtpTraceLine(QStringLiteral("EXCEPTION: ") + LastFtpError);
+        m_lastFtpError = ftp.errorMessage();
+        m_ftpFailed = true;
+        form.AddFtpTraceLine(QStringLiteral("EXCEPTION: ") + m_lastFtpError);
     }
-    if (FtpFailed) {
-        m_log.AddRunLogLine(site + QStringLiteral(" -> FTP error: ") + LastFtpError);
+    if (m_ftpFailed) {
+        m_log.AddRunLogLine(site + QStringLiteral(" -> FTP error: ") + m_lastFtpError);
         return false;
     }
     return true;

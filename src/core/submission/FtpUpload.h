@@ -27,7 +27,7 @@ class EngineLibrary;
 /// file layer (FileError "Cannot create file"), which stops the action; a zip
 /// that cannot be made fails the attempt without a line.
 ///
-/// Lives as long as the run: `FtpFailed` and `LastFtpError` go from attempt to
+/// Lives as long as the run: ftpFailed() and lastFtpError() go from attempt to
 /// attempt (the latter is never cleared).
 class FtpUpload
 {
@@ -44,9 +44,9 @@ public:
     void WriteDryRun();
 
     /// An operation of the client failed.
-    bool FtpFailed = false;
+    bool ftpFailed() const { return m_ftpFailed; }
     /// The message of the client's last failure; kept from attempt to attempt.
-    QString LastFtpError;
+    const QString &lastFtpError() const { return m_lastFtpError; }
 
     /// The text file of the current attempt: its name and content as
     /// expanded, and whether it was written.
@@ -57,6 +57,8 @@ public:
     static QString parseTempName() { return QStringLiteral("FTP_Parse_Temp.tmp"); }
 
 private:
+    bool m_ftpFailed = false;
+    QString m_lastFtpError;
     /// Where and what an attempt sends, as the engine and the application say.
     struct Target
     {

@@ -68,7 +68,7 @@ void ServiceActions::ContributeBtnClick()
     {
         ContributeDialog form(
             contribution, builder->engine().Name, m_workspace.company, addresses.MAKERMAILBOX,
-            m_window.simtelPassword().password,
+            m_window.simtelPassword().password(),
             [addresses](const EngineContribution::Mail &mail) {
                 return ServiceMail::SendContribution(mail, addresses);
             },

@@ -230,7 +230,7 @@ void SimtelPasswordDialog::Button2Click()
         accept();
         return;
     }
-    m_simtel.password = typed;
+    m_simtel.setPassword(typed);
     Dialogs::Guarded([&] { m_simtel.WriteToFiles(); });
     accept();
 }

@@ -23,15 +23,14 @@ LiveTransports::~LiveTransports() = default;
 
 void LiveTransports::prepareRun(const ProgramSettings &)
 {
-    Workspace &workspace = m_workspace;
     // The mail server password comes from the credential store only for a
     // run that may send; the setup then holds what the settings hold now.
     if (!m_dryRun) {
-        if (const PasswordNotice notice = m_settingsStore.ProvideSmtpPassword(workspace.settings))
+        if (const PasswordNotice notice = m_settingsStore.ProvideSmtpPassword(m_workspace.settings))
             m_questions.passwordNotice(notice);
     }
-    m_session.mailSetup.fill(workspace.settings);
-    m_ftp = std::make_unique<FtpUpload>(m_engines, workspace.application, m_tree.filesDirectory(), m_log);
+    m_session.mailSetup.fill(m_workspace.settings);
+    m_ftp = std::make_unique<FtpUpload>(m_engines, m_workspace.application, m_tree.filesDirectory(), m_log);
 }
 
 bool LiveTransports::uploadAttempt(bool)
@@ -46,11 +45,10 @@ bool LiveTransports::uploadAttempt(bool)
         m_log.AddRunLogLine(line);
         return true;
     }
-    Workspace &workspace = m_workspace;
     // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
     FtpAttempt form(m_session.runMonitor);
     m_session.runMonitor.follow(form);
-    form.ApplySettings(workspace.settings);
+    form.ApplySettings(m_workspace.settings);
     m_ftpForm = &form;
     const bool uploaded = m_ftp->UploadToSite(form);
     m_ftpForm = nullptr;
@@ -59,13 +57,12 @@ bool LiveTransports::uploadAttempt(bool)
 
 bool LiveTransports::postForm(bool isNew)
 {
-    Workspace &workspace = m_workspace;
     // A fresh window and client for every post; the one before is gone by now.
     m_http.reset();
     m_http = std::make_unique<FormPoster>(m_engines, m_log);
     m_http->setDryRun(m_dryRun);
     m_session.runMonitor.follow(*m_http);
-    if (const PasswordNotice notice = m_http->ConfigureHttpClient(workspace.settings, m_settingsStore))
+    if (const PasswordNotice notice = m_http->ConfigureHttpClient(m_workspace.settings, m_settingsStore))
         m_questions.passwordNotice(notice);
     const bool posted = m_http->PostHttp(isNew);
     m_http.reset();
@@ -74,10 +71,9 @@ bool LiveTransports::postForm(bool isNew)
 
 bool LiveTransports::sendMail(bool isNew, int row, bool copy)
 {
-    Workspace &workspace = m_workspace;
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
-    SubmissionMailer form(m_engines, m_log, workspace, m_session.siteList, m_session.mailSetup,
+    SubmissionMailer form(m_engines, m_log, m_workspace, m_session.siteList, m_session.mailSetup,
                           m_tree.filesDirectory());
     m_session.runMonitor.follow(form);
     const SubmissionRun &run = m_session.run;

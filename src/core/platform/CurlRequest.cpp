@@ -60,7 +60,6 @@ void CurlRequest::loadNetworkLayer()
 CurlRequest::CurlRequest()
 {
     loadNetworkLayer();
-    m_multi.reset(curl_multi_init());
     m_easy.reset(curl_easy_init());
 }
 
@@ -75,12 +74,23 @@ void CurlRequest::setUp(const char *protocols)
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    useProxy({});
 }
 
 void CurlRequest::trust(const QString &path)
 {
-    if (!path.isEmpty())
-        curl_easy_setopt(m_easy.get(), CURLOPT_CAINFO, QFile::encodeName(path).constData());
+    const QString file = !path.isEmpty() ? path : qEnvironmentVariable("SSL_CERT_FILE");
+    if (!file.isEmpty())
+        curl_easy_setopt(m_easy.get(), CURLOPT_CAINFO, QFile::encodeName(file).constData());
+}
+
+void CurlRequest::useProxy(const QByteArray &proxy)
+{
+    // An empty text keeps curl from taking a proxy from the environment
+    // (http_proxy, all_proxy and the like).
+    CURL *e = m_easy.get();
+    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
 }
 
 void CurlRequest::leadTo(const QStringList &rules)
@@ -144,7 +154,9 @@ void CurlRequest::followConversation()
 
 bool CurlRequest::start()
 {
-    if (curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK)
+    if (!m_multi)
+        m_multi.reset(curl_multi_init());
+    if (!m_multi || curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK)
         return false;
     m_added = true;
     return true;

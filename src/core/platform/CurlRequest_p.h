@@ -15,13 +15,18 @@
 
 class QObject;
 
-/// What the network clients share of libcurl: one easy handle in a multi
-/// handle of its own, the settings every client makes alike, the wait for a
-/// transfer that keeps the user interface live, and the words of its end.
+/// What the network clients share of libcurl: one easy handle, the settings
+/// every client makes alike (protocols, certificate authorities, proxy
+/// policy, time-outs), and the words of its end.
 ///
 /// A client's transfer derives from it and hears curl through the hooks it
 /// overrides: progressed() once the progress is followed, conversation() once
-/// the conversation is.
+/// the conversation is. A PumpedRequest (CurlPump.h) runs it on the thread's
+/// curl pump; a worker thread may run the easy handle with curl_easy_perform.
+///
+/// start(), stop(), wakeUp() and wait() run the handle in a multi handle of
+/// the request's own, for the FTP client's session, which keeps its
+/// connection in that handle's cache between logon and upload.
 class CurlRequest
 {
 public:
@@ -50,29 +55,37 @@ public:
     /// Loads the network layer once per process.
     static void loadNetworkLayer();
 
-    /// Loads the network layer and makes the handles.
+    /// Loads the network layer and makes the easy handle.
     CurlRequest();
     virtual ~CurlRequest();
     CurlRequest(const CurlRequest &) = delete;
     CurlRequest &operator=(const CurlRequest &) = delete;
 
-    /// Both handles were made: false when out of memory.
-    bool valid() const { return m_multi && m_easy; }
+    /// The easy handle was made: false when out of memory.
+    bool valid() const { return bool(m_easy); }
     CURL *easy() const { return m_easy.get(); }
+    /// The request's own multi handle (made by start()).
     CURLM *multi() const { return m_multi.get(); }
 
     /// What every client sets: only `protocols` (curl's list, "http,https"),
-    /// no signals, and curl's words of a failure into errorBuffer.
+    /// no signals, curl's words of a failure into errorBuffer, and no proxy
+    /// (never one from the environment) until useProxy() names one.
     void setUp(const char *protocols);
-    /// The certificate authorities trusted: those of `path`, the system's when empty.
+    /// The certificate authorities trusted: those of `path`; when it is
+    /// empty, those of the file the environment variable SSL_CERT_FILE names
+    /// (OpenSSL's convention for a private set); else the system's.
     void trust(const QString &path);
+    /// The proxy as curl takes it ("host:port"); empty for none. No host
+    /// bypasses it, and nothing is taken from the environment.
+    void useProxy(const QByteArray &proxy);
     /// Host names led to other addresses ("host:port:connect-host:connect-port").
     void leadTo(const QStringList &rules);
     /// Bounds every wait by `limit` (nothing for 0): the connection, each
     /// reply of a server to a command, a server's connection back (active
     /// FTP), and the data, which must move at TransferLimits::MinimalRate at
     /// least. curl counts a reply's wait and the rate in whole seconds: a limit
-    /// between them is rounded up there, and wait() keeps it to the millisecond.
+    /// between them is rounded up there; a pumped request's watchdog (or
+    /// wait()) keeps it to the millisecond.
     void limitWaits(std::chrono::milliseconds limit);
     /// progressed() hears curl's progress, which also lets the transfer be
     /// ended from there.
@@ -80,7 +93,7 @@ public:
     /// conversation() hears what goes out and comes in, and curl's notes.
     void followConversation();
 
-    /// Puts the transfer into the multi handle; false when out of memory.
+    /// Puts the transfer into the request's own multi handle; false when out of memory.
     bool start();
     /// Takes it out again (an unfinished transfer drops its connection).
     void stop();

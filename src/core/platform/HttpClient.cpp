@@ -2,10 +2,11 @@
 
 #include "AnsiText.h"
 #include "AnswerBuffer.h"
-#include "CurlRequest_p.h"
+#include "CurlPump.h"
 #include "TransferLimits.h"
 #include "VisibleText.h"
 
+#include <QPointer>
 #include <QStringDecoder>
 
 #include <curl/curl.h>
@@ -88,7 +89,7 @@ QString curlMessage(CURLcode code, const CurlRequest &request)
 } // namespace
 
 /// The curl handles and the strings they point to, for one request.
-struct HttpClient::Transfer : CurlRequest
+struct HttpClient::Transfer : PumpedRequest
 {
     HttpClient *client = nullptr;
     ListPtr headers;
@@ -109,8 +110,10 @@ struct HttpClient::Transfer : CurlRequest
         return 0;
     }
 
-    // The handle leaves the multi handle before the strings it points to go.
+    // The handle leaves the pump before the strings it points to go.
     ~Transfer() override { stop(); }
+
+    void ended(CURLcode result) override { client->transferEnded(int(result)); }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
@@ -309,57 +312,88 @@ QString HttpClient::decodeBody(const QByteArray &contentType, const QByteArray &
     return utf8.hasError() ? AnsiText::decode(body) : text;
 }
 
-bool HttpClient::get()
+bool HttpClient::startGet()
 {
-    return perform(false);
+    return startRequest(false);
 }
 
-bool HttpClient::post()
+bool HttpClient::startPost()
 {
-    return perform(true);
+    return startRequest(true);
 }
 
 void HttpClient::cancel()
 {
-    if (!m_busy)
+    if (!m_busy || m_endQueued)
         return;
     m_cancelRequested = true;
+    // Out of the pump at once; the transfer itself goes from the event loop
+    // (cancel may come from a slot that curl's callback runs).
     if (m_transfer)
-        m_transfer->wakeUp();
+        m_transfer->stop();
+    endLater(canceledText());
 }
 
-bool HttpClient::fail(const QString &message)
+void HttpClient::endLater(const QString &message)
 {
+    m_endQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, request = m_request] {
+            if (m_busy && request == m_request)
+                end(message);
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpClient::end(const QString &message)
+{
+    delete m_transfer;
+    m_transfer = nullptr;
+    m_busy = false;
+    m_endQueued = false;
     m_errorMessage = message;
+    if (message.isEmpty()) {
+        emit finished(true);
+        return;
+    }
+    QPointer<HttpClient> alive(this);
     emit errorOccurred(message);
-    return false;
+    if (alive)
+        emit finished(false);
 }
 
-bool HttpClient::perform(bool isPost)
+bool HttpClient::startRequest(bool isPost)
 {
-    // A slot running during a request cannot start another on this client.
+    // A request in progress cannot be joined by another on this client.
     if (m_busy)
         return false;
+    m_busy = true;
+    ++m_request;
     m_statusCode = 0;
     m_reasonPhrase.clear();
     m_headers.clear();
     m_answer = AnswerBuffer(m_keptBytes, m_maximumBytes);
     m_errorMessage.clear();
     m_cancelRequested = false;
+    m_endQueued = false;
 
     const std::optional<Address> address = splitAddress(m_url);
-    if (!address)
-        return fail(invalidUrlText());
+    if (!address) {
+        endLater(invalidUrlText());
+        return true;
+    }
 
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
     t.client = this;
     t.device = m_bodyDevice;
     t.deviceCount = AnswerBuffer(0, m_deviceMaximumBytes);
-    if (!t.valid())
-        return fail(QStringLiteral("Out of memory"));
+    if (!t.valid()) {
+        endLater(QStringLiteral("Out of memory"));
+        return true;
+    }
     CURL *e = t.easy();
-
     const bool viaProxy = !m_proxy.isEmpty();
     const bool secure = address->scheme == "https";
     curl_easy_setopt(e, CURLOPT_URL, address->connection().constData());
@@ -371,10 +405,8 @@ bool HttpClient::perform(bool isPost)
     t.setUp("http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
 
-    // The proxy is the one set here and nothing else: an empty text keeps
-    // curl from taking one from the environment, and no host bypasses it.
-    curl_easy_setopt(e, CURLOPT_PROXY, AnsiText::encode(m_proxy).constData());
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+    // The proxy is the one set here and nothing else.
+    t.useProxy(AnsiText::encode(m_proxy));
     if (viaProxy) {
         curl_easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
         curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -415,38 +447,31 @@ bool HttpClient::perform(bool isPost)
     t.followProgress();
     t.limitWaits(m_timeOut);
 
-    if (!t.start())
-        return fail(QStringLiteral("Out of memory"));
+    if (!t.start()) {
+        endLater(QStringLiteral("Out of memory"));
+        return true;
+    }
     m_transfer = transfer.release();
-    m_busy = true;
     emit sending();
+    return true;
+}
 
+void HttpClient::transferEnded(int code)
+{
+    const auto result = CURLcode(code);
     // The time-out limits each wait, not the whole transfer: it counts from
     // the last byte that moved.
-    const CurlRequest::Outcome outcome = t.wait(this, m_cancelRequested);
-    if (outcome.destroyed)
-        return false;
-    const std::optional<CURLcode> result = outcome.result;
-    const QString timedOut = t.timeOutMessage();
-    const QString stopped = outcome.stopped == CurlRequest::Outcome::Stop::Canceled   ? canceledText()
-                            : outcome.stopped == CurlRequest::Outcome::Stop::TimedOut ? timedOut
-                                                                                      : QString();
-
+    Transfer &t = *m_transfer;
     if (result == CURLE_OK && m_statusCode == 0) {
         long code = 0;
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(t.easy(), CURLINFO_RESPONSE_CODE, &code);
         m_statusCode = int(code);
     }
-    QString message = stopped;
-    if (result && *result != CURLE_OK) {
-        message = !t.failure.isEmpty()                  ? t.failure
-                  : *result == CURLE_OPERATION_TIMEDOUT ? timedOut
-                                                        : VisibleText::of(curlMessage(*result, t));
+    QString message;
+    if (result != CURLE_OK) {
+        message = !t.failure.isEmpty()                 ? t.failure
+                  : result == CURLE_OPERATION_TIMEDOUT ? t.timeOutMessage()
+                                                       : VisibleText::of(curlMessage(result, t));
     }
-    delete m_transfer;
-    m_transfer = nullptr;
-    m_busy = false;
-    if (!message.isEmpty())
-        return fail(m_cancelRequested ? canceledText() : message);
-    return true;
+    end(message);
 }

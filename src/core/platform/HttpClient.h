@@ -17,12 +17,12 @@
 /// "http://" or "https://" address, directly or through an HTTP proxy (with
 /// basic proxy authorization; secure addresses go through it by CONNECT).
 ///
-/// A request blocks its caller but not the user interface: while it waits,
-/// the client lets the application process pending events, so a slot may call
-/// cancel() and the request ends within a few hundredths of a second. The
-/// time-out limits every wait (name lookup, connection, each read): a server
-/// that stops answering fails after it, and so does one whose answer trickles
-/// in at less than the minimal rate for that long.
+/// A request runs on the thread's curl pump: startGet() and startPost()
+/// return at once, and finished() tells its end, once per started request,
+/// always from the event loop. cancel() ends it at once. The time-out limits
+/// every wait (name lookup, connection, each read): a server that stops
+/// answering fails after it, and so does one whose answer trickles in at less
+/// than the minimal rate for that long.
 ///
 /// Whatever a server sends, memory stays small: the answer's body is kept up
 /// to a length (what a report shows; the rest is read and dropped, and
@@ -36,7 +36,9 @@
 /// a POST "Content-Type: application/x-www-form-urlencoded" and
 /// "Content-Length"; "User-Agent" only when one is set; nothing else. Redirects are not followed.
 ///
-/// The client must not be destroyed by a slot that runs during its own request.
+/// The client may be destroyed by a slot of finished() or errorOccurred(),
+/// not by one of a signal emitted while the transfer runs (sending(),
+/// progress(), headerReceived()).
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -94,18 +96,20 @@ public:
     /// Loads the network layer once per process; every request does it too.
     static void ensureNetworkLayer();
 
-    /// Sends the request and reads the whole answer. True when an answer was
-    /// read completely, whatever its status; false with errorMessage() on an
-    /// invalid address, a lookup, connection or read failure, the time-out or
-    /// cancel (errorOccurred is emitted then).
-    bool get();
-    bool post();
-    /// The request get() or post() would send now, as text: the request line,
+    /// Starts the request, which reads the whole answer; finished(true) when
+    /// an answer was read completely, whatever its status; errorOccurred and
+    /// finished(false) with errorMessage() on an invalid address, a lookup,
+    /// connection or read failure, the time-out or cancel. False (and no
+    /// finished()) only while a request is in progress.
+    bool startGet();
+    bool startPost();
+    /// The request startGet() or startPost() would send now, as text: the request line,
     /// the header lines and for a POST the body; the proxy password shows as
     /// "(hidden)". Empty for an address the client refuses (a dry run).
     QByteArray requestText(bool isPost) const;
 
-    /// Ends the request in progress with "Operation has been canceled".
+    /// Ends the request in progress at once with "Operation has been
+    /// canceled"; its errorOccurred and finished(false) follow from the event loop.
     void cancel();
     bool busy() const { return m_busy; }
 
@@ -144,13 +148,19 @@ signals:
     void progress(int percent, qint64 bytes);
     /// One header line of the answer, as it arrives.
     void headerReceived(const QByteArray &name, const QByteArray &value);
-    /// The request failed with this message.
+    /// The request failed with this message; finished(false) follows.
     void errorOccurred(const QString &message);
+    /// The request started ended: true when an answer was read completely.
+    void finished(bool ok);
 
 private:
     struct Transfer;
-    bool perform(bool isPost);
-    bool fail(const QString &message);
+    bool startRequest(bool isPost);
+    /// curl's result (a CURLcode) of the transfer.
+    void transferEnded(int result);
+    /// Ends the request from the event loop with `message` (empty: success).
+    void endLater(const QString &message);
+    void end(const QString &message);
 
     QString m_url;
     QByteArray m_postData;
@@ -168,6 +178,8 @@ private:
 
     bool m_busy = false;
     bool m_cancelRequested = false;
+    bool m_endQueued = false;
+    quint64 m_request = 0;
     Transfer *m_transfer = nullptr;
 
     int m_statusCode = 0;

@@ -1,11 +1,10 @@
 #include "SmtpClient.h"
 
-#include "CurlRequest_p.h"
+#include "CurlPump.h"
 #include "MailMessage.h"
 #include "VisibleText.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QPointer>
 
 #include <cstring>
 
@@ -75,7 +74,7 @@ bool usableHost(const QString &host)
 } // namespace
 
 /// The curl handles, the message's bytes and what the conversation showed, for one sending.
-struct SmtpClient::Transfer : CurlRequest
+struct SmtpClient::Transfer : PumpedRequest
 {
     SmtpClient *client = nullptr;
     ListPtr recipients;
@@ -83,7 +82,6 @@ struct SmtpClient::Transfer : CurlRequest
     QByteArray data;
     qsizetype offset = 0;
     int percent = -1;
-    QElapsedTimer sincePump;
     bool timedOut = false;
     curl_off_t uploaded = 0;
 
@@ -97,8 +95,10 @@ struct SmtpClient::Transfer : CurlRequest
     QString loginRefusal;
     QString refusal;
 
-    // The handle leaves the multi handle before the strings it points to go.
+    // The handle leaves the pump before the strings it points to go.
     ~Transfer() override { stop(); }
+
+    void ended(CURLcode result) override { client->transferEnded(int(result)); }
 
     void reply(int code, const QString &text)
     {
@@ -189,19 +189,14 @@ struct SmtpClient::Transfer : CurlRequest
         return size_t(n);
     }
 
-    /// curl calls this at least once a second, also while it waits inside
-    /// curl_multi_perform for the reply to the end of the message (curl
-    /// waits for that one blocking). The application's events are processed
-    /// here too, so the window stays live and Skip is heard then.
+    /// curl calls this at least once a second, also while it waits for the
+    /// reply to the end of the message, which it waits for blocking: the
+    /// time-out is kept there too.
     int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
         if (upNow != uploaded) {
             uploaded = upNow;
             sinceActivity.restart();
-        }
-        if (!sincePump.isValid() || sincePump.hasExpired(100)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            sincePump.start();
         }
         if (limitMs() > 0 && sinceActivity.hasExpired(limitMs()))
             timedOut = true;
@@ -229,45 +224,80 @@ void SmtpClient::setCredentials(const QString &userName, const QString &password
 
 void SmtpClient::cancel()
 {
-    if (!m_busy)
+    if (!m_busy || m_endQueued)
         return;
     m_cancelRequested = true;
+    // Out of the pump at once; the transfer itself goes from the event loop
+    // (cancel may come from a slot that curl's callback runs).
     if (m_transfer)
-        m_transfer->wakeUp();
+        m_transfer->stop();
+    m_endQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, sending = m_sending] {
+            if (m_busy && sending == m_sending)
+                transferEnded(-1);
+        },
+        Qt::QueuedConnection);
 }
 
-bool SmtpClient::fail(const QString &message)
+void SmtpClient::failLater(const QString &message)
 {
-    m_errorMessage = message;
-    emit errorOccurred(message);
-    return false;
+    m_endQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, sending = m_sending] {
+            if (!m_busy || sending != m_sending)
+                return;
+            m_busy = false;
+            m_endQueued = false;
+            m_errorMessage = message;
+            QPointer<SmtpClient> alive(this);
+            emit errorOccurred(message);
+            if (alive)
+                emit finished(false);
+        },
+        Qt::QueuedConnection);
 }
 
-bool SmtpClient::send(const MailMessage &message)
+bool SmtpClient::startSend(const MailMessage &message)
 {
-    // A slot running during a sending cannot start another on this client.
+    // A sending in progress cannot be joined by another on this client.
     if (m_busy)
         return false;
+    m_busy = true;
+    ++m_sending;
     m_errorMessage.clear();
     m_refused = false;
     m_cancelRequested = false;
+    m_endQueued = false;
 
-    if (!usableHost(m_host))
-        return fail(QStringLiteral("Invalid mail server name: ") + m_host);
-    if (m_port < MinPort || m_port > MaxPort)
-        return fail(QStringLiteral("Invalid mail server port: ") + QString::number(m_port));
+    if (!usableHost(m_host)) {
+        failLater(QStringLiteral("Invalid mail server name: ") + m_host);
+        return true;
+    }
+    if (m_port < MinPort || m_port > MaxPort) {
+        failLater(QStringLiteral("Invalid mail server port: ") + QString::number(m_port));
+        return true;
+    }
     const std::optional<QByteArray> from = envelopeAddress(message.fromAddress());
-    if (!from)
-        return fail(QStringLiteral("Invalid sender address: ") + message.fromAddress());
+    if (!from) {
+        failLater(QStringLiteral("Invalid sender address: ") + message.fromAddress());
+        return true;
+    }
     const std::optional<QByteArray> recipient = envelopeAddress(message.recipient());
-    if (!recipient)
-        return fail(QStringLiteral("Invalid recipient address: ") + message.recipient());
+    if (!recipient) {
+        failLater(QStringLiteral("Invalid recipient address: ") + message.recipient());
+        return true;
+    }
 
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
     t.client = this;
-    if (!t.valid())
-        return fail(QStringLiteral("Out of memory"));
+    if (!t.valid()) {
+        failLater(QStringLiteral("Out of memory"));
+        return true;
+    }
     t.from = *from;
     t.recipient = message.recipient().trimmed();
     CurlRequest::append(t.recipients, *recipient);
@@ -279,9 +309,8 @@ bool SmtpClient::send(const MailMessage &message)
         host = '[' + host + ']';
     const QByteArray scheme = m_security == Security::Tls ? "smtps" : "smtp";
     curl_easy_setopt(e, CURLOPT_URL, (scheme + "://" + host + ':' + QByteArray::number(m_port)).constData());
+    // Mail goes straight to the server (setUp takes no proxy).
     t.setUp("smtp,smtps");
-    // Mail goes straight to the server; a proxy from the environment is not wanted.
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
     // The connection ends with the message, QUIT included.
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
 
@@ -294,9 +323,7 @@ bool SmtpClient::send(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_USE_SSL, useSsl);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The certificate authorities: the ones set, else those SSL_CERT_FILE names
-    // (OpenSSL's convention for a private set), else the system's.
-    t.trust(!m_caFile.isEmpty() ? m_caFile : qEnvironmentVariable("SSL_CERT_FILE"));
+    t.trust(m_caFile);
     if (login) {
         curl_easy_setopt(e, CURLOPT_USERNAME, m_userName.toUtf8().constData());
         curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
@@ -315,16 +342,20 @@ bool SmtpClient::send(const MailMessage &message)
     // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
     t.limitWaits(m_timeOut);
 
-    if (!t.start())
-        return fail(QStringLiteral("Out of memory"));
+    if (!t.start()) {
+        failLater(QStringLiteral("Out of memory"));
+        return true;
+    }
     m_transfer = transfer.release();
-    m_busy = true;
     emit opening();
+    return true;
+}
 
-    // The time-out counts from the last byte or reply that moved.
-    const CurlRequest::Outcome outcome = t.wait(this, m_cancelRequested);
-    if (outcome.destroyed)
-        return false;
+void SmtpClient::transferEnded(int code)
+{
+    // The time-out counts from the last byte or reply that moved; -1 is a cancel.
+    Transfer &t = *m_transfer;
+    const std::optional<CURLcode> result = code < 0 ? std::nullopt : std::optional(CURLcode(code));
 
     enum class End
     {
@@ -334,18 +365,17 @@ bool SmtpClient::send(const MailMessage &message)
         Refused
     } end = End::Error;
     QString reason;
-    const bool wasSent = outcome.result == CURLE_OK;
+    const bool wasSent = result == CURLE_OK;
     if (wasSent) {
         end = End::Sent;
     } else if (m_cancelRequested) {
         reason = canceledText();
-    } else if (outcome.stopped != CurlRequest::Outcome::Stop::None || t.timedOut ||
-               outcome.result == CURLE_OPERATION_TIMEDOUT) {
+    } else if (t.timedOut || result == CURLE_OPERATION_TIMEDOUT) {
         reason = t.timeOutMessage();
     } else if (t.rejected) {
         end = End::Rejected;
         reason = t.refusal;
-    } else if (!t.loginRefusal.isEmpty() || outcome.result == CURLE_LOGIN_DENIED) {
+    } else if (!t.loginRefusal.isEmpty() || result == CURLE_LOGIN_DENIED) {
         reason = QStringLiteral("Login denied");
         if (!t.loginRefusal.isEmpty())
             reason += QStringLiteral(": ") + t.loginRefusal;
@@ -353,23 +383,27 @@ bool SmtpClient::send(const MailMessage &message)
         end = End::Refused;
         reason = t.refusal;
     } else {
-        reason = VisibleText::of(t.curlText(*outcome.result));
+        reason = VisibleText::of(t.curlText(*result));
     }
     const bool greeted = t.greeted;
     const bool sentTold = t.sentTold;
     delete m_transfer;
     m_transfer = nullptr;
     m_busy = false;
+    m_endQueued = false;
 
+    QPointer<SmtpClient> alive(this);
     switch (end) {
     case End::Sent:
         if (!sentTold)
             emit sent();
         break;
     case End::Error:
+        m_errorMessage = reason;
         if (m_cancelRequested)
             emit canceled();
-        fail(reason);
+        if (alive)
+            emit errorOccurred(reason);
         break;
     case End::Rejected:
         m_errorMessage = reason;
@@ -379,7 +413,8 @@ bool SmtpClient::send(const MailMessage &message)
         m_refused = true;
         break;
     }
-    if (greeted)
+    if (greeted && alive)
         emit closed();
-    return wasSent;
+    if (alive)
+        emit finished(wasSent);
 }

@@ -13,13 +13,13 @@ class MailMessage;
 /// set, logs in when a user name is set, and hands over the message from its
 /// sender to its one recipient.
 ///
-/// Sending blocks its caller but not the user interface: while it waits, the
-/// client lets the application process pending events, so a slot may call
-/// cancel() and the sending ends within a few hundredths of a second. The
-/// time-out limits every wait: a server that stops answering fails after it,
-/// and so does one that takes the message at less than the minimal rate.
+/// A sending runs on the thread's curl pump: startSend() returns at once,
+/// and finished() tells its end, once per started sending, always from the
+/// event loop. cancel() ends it at once. The time-out limits every wait: a
+/// server that stops answering fails after it, and so does one that takes the
+/// message at less than the minimal rate.
 ///
-/// How a sending ends:
+/// How a sending ends (finished() follows each):
 /// - sent: the server took the message (`sent`), true;
 /// - a refused recipient: `addressRejected`, false;
 /// - a network or TLS failure, a refused login, the time-out or cancel:
@@ -29,8 +29,8 @@ class MailMessage;
 ///
 /// Certificates are verified. A password is never sent over a connection that
 /// is not encrypted unless the security is None: with a user name, "STARTTLS
-/// if offered" insists on STARTTLS. The client must not be destroyed by a
-/// slot that runs during its own sending.
+/// if offered" insists on STARTTLS. The client may be destroyed by a slot of
+/// finished(), not by one of a signal emitted while the message goes out.
 class SmtpClient : public QObject
 {
     Q_OBJECT
@@ -74,9 +74,11 @@ public:
     /// environment variable SSL_CERT_FILE names, else the system's.
     void setCaFile(const QString &path) { m_caFile = path; }
 
-    /// Sends the message from its sender address to its recipient.
-    bool send(const MailMessage &message);
-    /// Ends the sending in progress with "Operation has been canceled".
+    /// Starts sending the message from its sender address to its recipient.
+    /// False (and no finished()) only while a sending is in progress.
+    bool startSend(const MailMessage &message);
+    /// Ends the sending in progress at once with "Operation has been
+    /// canceled"; its events and finished(false) follow from the event loop.
     void cancel();
     bool busy() const { return m_busy; }
 
@@ -108,10 +110,15 @@ signals:
     void errorOccurred(const QString &message);
     /// The server refused the recipient.
     void addressRejected(const QString &address);
+    /// The sending started ended: true when the server took the message.
+    void finished(bool ok);
 
 private:
     struct Transfer;
-    bool fail(const QString &message);
+    /// A sending that could not start: its end from the event loop.
+    void failLater(const QString &message);
+    /// curl's result (a CURLcode) of the transfer, or none for cancel.
+    void transferEnded(int result);
 
     QString m_host;
     int m_port = DefaultPort;
@@ -123,6 +130,8 @@ private:
 
     bool m_busy = false;
     bool m_cancelRequested = false;
+    bool m_endQueued = false;
+    quint64 m_sending = 0;
     Transfer *m_transfer = nullptr;
     QString m_errorMessage;
     bool m_refused = false;

@@ -89,31 +89,33 @@ BhsLookup::BhsLookup(const QString &baseUrl, QObject *parent) : QObject(parent),
     });
     connect(&m_http, &HttpClient::errorOccurred, this,
             [this] { emit statusChanged(QStringLiteral("(Connection Error)")); });
+    connect(&m_http, &HttpClient::finished, this, [this](bool done) {
+        if (done) {
+            m_response = m_http.bodyText();
+            if (!m_posting)
+                emit statusChanged(QStringLiteral("(Parsing Data From BHS)"));
+        }
+        emit finished(done);
+    });
 }
 
-bool BhsLookup::exchange(bool post)
+void BhsLookup::exchange(bool post)
 {
     m_posting = post;
     m_response.clear();
     m_http.setUrl(m_baseUrl + (post ? QStringLiteral("/additem2.asp") : QStringLiteral("/additem1.asp")));
-    const bool done = post ? m_http.post() : m_http.get();
-    if (done)
-        m_response = m_http.bodyText();
-    return done;
+    post ? m_http.startPost() : m_http.startGet();
 }
 
-bool BhsLookup::GetAccountList()
+void BhsLookup::GetAccountList()
 {
-    const bool done = exchange(false);
-    if (done)
-        emit statusChanged(QStringLiteral("(Parsing Data From BHS)"));
-    return done;
+    exchange(false);
 }
 
-bool BhsLookup::RequestAccount(const BhsNewAccount &form)
+void BhsLookup::RequestAccount(const BhsNewAccount &form)
 {
     m_http.setPostData(form.formBody());
-    return exchange(true);
+    exchange(true);
 }
 
 QList<BhsAccount> BhsLookup::ParseAccountList(const QString &response)

@@ -60,10 +60,12 @@ public:
 
     HttpClient &httpClient() { return m_http; }
 
-    /// GETs the account list; false when the exchange failed.
-    bool GetAccountList();
-    /// POSTs the new-account form; false when the exchange failed.
-    bool RequestAccount(const BhsNewAccount &form);
+    /// Starts GETting the account list; finished() tells whether the exchange
+    /// succeeded.
+    void GetAccountList();
+    /// Starts POSTing the new-account form; finished() tells whether the
+    /// exchange succeeded.
+    void RequestAccount(const BhsNewAccount &form);
     /// The body of the last answer, as text (the status is not looked at).
     const QString &response() const { return m_response; }
     /// Ends the exchange in progress.
@@ -82,9 +84,11 @@ public:
 
 signals:
     void statusChanged(const QString &text);
+    /// The exchange started ended; false when it failed.
+    void finished(bool ok);
 
 private:
-    bool exchange(bool post);
+    void exchange(bool post);
 
     QString m_baseUrl;
     HttpClient m_http;

@@ -72,6 +72,7 @@ DataFileUpdate::DataFileUpdate(const DataTree &tree, QObject *parent)
     : QObject(parent), m_tree(tree), m_keys(ServiceAddresses::defaults().UPDATEKEY), m_rename(renameFile)
 {
     m_http.setUserAgent(userAgent());
+    connect(&m_http, &HttpClient::finished, this, &DataFileUpdate::answered);
     connect(&m_http, &HttpClient::headerReceived, this,
             [this](const QByteArray &name, const QByteArray &value) {
                 if (m_quiet || name.toUpper() != "CONTENT-LENGTH")
@@ -185,44 +186,85 @@ void DataFileUpdate::cancel()
     m_http.cancel();
 }
 
-DataFileUpdate::Outcome DataFileUpdate::Run()
+void DataFileUpdate::end(Outcome outcome)
 {
+    m_step = Step::Idle;
+    emit finished(outcome);
+}
+
+void DataFileUpdate::Run()
+{
+    if (running())
+        return;
     m_error.clear();
     m_cancelled = false;
     m_updateDone = false;
     ClearUpdateDir();
     QString keyProblem;
     if (SignatureCheck::publicKeys(m_keys, &keyProblem).isEmpty()) {
-        return fail(QStringLiteral("The update cannot be checked: %1 (UPDATEKEY)").arg(keyProblem) +
-                    NothingChanged);
+        const Outcome outcome = fail(QStringLiteral("The update cannot be checked: %1 (UPDATEKEY)").arg(keyProblem) +
+                                     NothingChanged);
+        m_step = Step::Archive;
+        QMetaObject::invokeMethod(this, [this, outcome] { end(outcome); }, Qt::QueuedConnection);
+        return;
     }
-    if (!download() || !checkSignature())
-        return fail(m_error);
-    resetBar(0, 100, 0);
-    status(QStringLiteral("Unzipping Data Files..."));
-    if (!unzip())
-        return fail(m_error);
-    return Outcome::Installed;
+    startDownload();
 }
 
-bool DataFileUpdate::download()
+void DataFileUpdate::answered(bool ok)
 {
+    switch (m_step) {
+    case Step::Idle:
+        return;
+    case Step::Archive:
+        if (downloaded(ok))
+            startSignature();
+        else
+            end(fail(m_error));
+        return;
+    case Step::Signature:
+        if (!checkSignature(ok)) {
+            end(fail(m_error));
+            return;
+        }
+        resetBar(0, 100, 0);
+        status(QStringLiteral("Unzipping Data Files..."));
+        if (!unzip()) {
+            end(fail(m_error));
+            return;
+        }
+        end(Outcome::Installed);
+        return;
+    }
+}
+
+void DataFileUpdate::startDownload()
+{
+    m_step = Step::Archive;
     m_expectedSize = UnknownSize;
     resetBar(0, 100, 0);
     emit percentChanged(0);
     m_http.setUrl(m_address);
     // The archive streams into its file (a temporary beside it until the
     // download is whole), never whole into memory, and no longer than the limit.
-    QSaveFile file(archiveFile());
-    if (!file.open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<QSaveFile>(archiveFile());
+    if (!m_file->open(QIODevice::WriteOnly)) {
         m_error = FileError::cannotCreate(archiveFile()).message();
-        return false;
+        m_file.reset();
+        QMetaObject::invokeMethod(this, [this] { end(fail(m_error)); }, Qt::QueuedConnection);
+        return;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_http.setBodyDevice(&file, m_maxBytes);
+    m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_http.setBodyDevice(m_file.get(), m_maxBytes);
     status(QStringLiteral("Connecting to Delmora HQ Server"));
-    const bool received = m_http.get();
+    m_http.startGet();
+}
+
+bool DataFileUpdate::downloaded(bool received)
+{
     m_http.setBodyDevice(nullptr, 0);
+    // An archive not committed is removed with its temporary.
+    const std::unique_ptr<QSaveFile> file = std::move(m_file);
     if (!received) {
         QString reason = m_http.errorMessage();
         if (reason == HttpClient::tooLargeText(m_maxBytes))
@@ -235,7 +277,7 @@ bool DataFileUpdate::download()
         m_error = refusal();
         return false;
     }
-    if (!file.commit()) {
+    if (!file->commit()) {
         m_error = FileError::cannotCreate(archiveFile()).message();
         return false;
     }
@@ -259,14 +301,19 @@ QString DataFileUpdate::refusal() const
     return QStringLiteral("The update server answered %1").arg(answer) + NothingChanged;
 }
 
-bool DataFileUpdate::checkSignature()
+void DataFileUpdate::startSignature()
 {
+    m_step = Step::Signature;
     status(QStringLiteral("Checking Signature..."));
-    const QString address = signatureAddress();
-    m_http.setUrl(address);
+    m_http.setUrl(signatureAddress());
     m_quiet = true;
-    const bool answered = m_http.get();
+    m_http.startGet();
+}
+
+bool DataFileUpdate::checkSignature(bool answered)
+{
     m_quiet = false;
+    const QString address = signatureAddress();
     if (!answered) {
         m_error = m_cancelled ? QStringLiteral("The update was cancelled.")
                               : QStringLiteral("The signature of the data files could not be downloaded: %1")

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <QSaveFile>
+
 #include <functional>
+#include <memory>
 
 class DataTree;
 struct ProgramSettings;
@@ -75,9 +78,12 @@ public:
         Failed,
         Cancelled,
     };
-    /// "Start Update": download, unpack, copy, clean up.
-    Outcome Run();
-    /// Ends the download in progress (Run then returns Cancelled).
+    Q_ENUM(Outcome)
+    /// "Start Update": download, unpack, copy, clean up. Starts the download
+    /// and returns; finished() tells the outcome from the event loop.
+    void Run();
+    bool running() const { return m_step != Step::Idle; }
+    /// Ends the download in progress (finished() then tells Cancelled).
     void cancel();
     /// Set when the copy step has finished.
     bool updateDone() const { return m_updateDone; }
@@ -99,10 +105,22 @@ signals:
     void progressChanged(int position);
     /// The "% Complete" figure.
     void percentChanged(int percent);
+    /// The update started by Run() ended.
+    void finished(DataFileUpdate::Outcome outcome);
 
 private:
-    bool download();
-    bool checkSignature();
+    enum class Step
+    {
+        Idle,
+        Archive,
+        Signature
+    };
+    void startDownload();
+    bool downloaded(bool received);
+    void startSignature();
+    bool checkSignature(bool answered);
+    void answered(bool ok);
+    void end(Outcome outcome);
     bool unzip();
     /// The copy step: the unpacked files of `staging` over the engine data,
     /// all or none.
@@ -116,6 +134,9 @@ private:
 
     const DataTree &m_tree;
     HttpClient m_http;
+    Step m_step = Step::Idle;
+    /// The archive as it downloads (a temporary beside it until it is whole).
+    std::unique_ptr<QSaveFile> m_file;
     QString m_address;
     QString m_keys;
     Rename m_rename;

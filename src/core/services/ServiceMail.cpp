@@ -1,27 +1,28 @@
 #include "ServiceMail.h"
 
 #include "platform/MailMessage.h"
-#include "platform/SmtpClient.h"
 #include "services/ServiceAddresses.h"
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 
-namespace ServiceMail {
-
-namespace {
-
-QString sendThrough(SmtpClient &client, const MailMessage &message)
+ServiceMail::ServiceMail(QObject *parent) : QObject(parent)
 {
-    if (client.send(message))
-        return {};
-    return client.errorMessage().isEmpty() ? QStringLiteral("The mail server refused the message.")
-                                           : client.errorMessage();
+    connect(&m_client, &SmtpClient::finished, this, [this](bool sent) {
+        if (sent)
+            emit finished(QString());
+        else
+            emit finished(m_client.errorMessage().isEmpty() ? QStringLiteral("The mail server refused the message.")
+                                                            : m_client.errorMessage());
+    });
 }
 
-} // namespace
+void ServiceMail::finishLater(const QString &error)
+{
+    QMetaObject::invokeMethod(this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
+}
 
-QString SendSimtelRequest(const SimtelPassword::RequestMail &mail, const QString &smtpServer,
-                          ProgramSettings &settings, SettingsStore &store)
+void ServiceMail::SendSimtelRequest(const SimtelPassword::RequestMail &mail, const QString &smtpServer,
+                                    ProgramSettings &settings, SettingsStore &store)
 {
     MailMessage message;
     message.setFrom(mail.fromAddress, mail.fromName);
@@ -31,23 +32,25 @@ QString SendSimtelRequest(const SimtelPassword::RequestMail &mail, const QString
     for (const QString &line : mail.headerLines)
         message.addHeaderLine(line);
 
-    SmtpClient client;
-    client.setHost(smtpServer.trimmed());
-    client.setPort(settings.SMTPPORT);
-    client.setSecurity(SmtpClient::securityFromNumber(settings.SMTPSECURITY));
-    client.setTimeOut(settings.SMTPTimeOut);
+    m_client.setHost(smtpServer.trimmed());
+    m_client.setPort(settings.SMTPPORT);
+    m_client.setSecurity(SmtpClient::securityFromNumber(settings.SMTPSECURITY));
+    m_client.setTimeOut(settings.SMTPTimeOut);
+    m_client.setCredentials(QString(), QString());
     if (!settings.SMTPUSERNAME.isEmpty()) {
         // The key ring is asked only when a login is set; without the
         // password the server would refuse the login anyway.
         const PasswordNotice notice = store.ProvideSmtpPassword(settings);
-        if (notice && settings.SMTPPASSWORD.isEmpty())
-            return notice.message();
-        client.setCredentials(settings.SMTPUSERNAME, settings.SMTPPASSWORD);
+        if (notice && settings.SMTPPASSWORD.isEmpty()) {
+            finishLater(notice.message());
+            return;
+        }
+        m_client.setCredentials(settings.SMTPUSERNAME, settings.SMTPPASSWORD);
     }
-    return sendThrough(client, message);
+    m_client.startSend(message);
 }
 
-QString SendContribution(const EngineContribution::Mail &mail, const ServiceAddresses &addresses)
+void ServiceMail::SendContribution(const EngineContribution::Mail &mail, const ServiceAddresses &addresses)
 {
     MailMessage message;
     message.setFrom(mail.fromAddress, mail.fromName);
@@ -56,10 +59,7 @@ QString SendContribution(const EngineContribution::Mail &mail, const ServiceAddr
     message.setBody(mail.body);
     for (const auto &[name, data] : mail.attachments)
         message.addAttachment(name, data);
-    SmtpClient client;
-    client.setHost(addresses.makerSmtpHost());
-    client.setPort(addresses.makerSmtpPort());
-    return sendThrough(client, message);
+    m_client.setHost(addresses.makerSmtpHost());
+    m_client.setPort(addresses.makerSmtpPort());
+    m_client.startSend(message);
 }
-
-} // namespace ServiceMail

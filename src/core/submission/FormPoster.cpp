@@ -8,7 +8,6 @@
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 
-#include <QCoreApplication>
 
 #include <optional>
 
@@ -45,6 +44,7 @@ FormPoster::FormPoster(EngineLibrary &engines, SubmissionLog &log, QObject *pare
             [this] { m_log.AddLogLine(QStringLiteral("[Starting Transfer]")); });
     connect(&m_client, &HttpClient::progress, this, [this](int, qint64 bytes) { emit httpBytesChanged(bytes); });
     connect(&m_client, &HttpClient::errorOccurred, this, &FormPoster::clientError);
+    connect(&m_client, &HttpClient::finished, this, &FormPoster::answered);
 }
 
 PasswordNotice FormPoster::ConfigureHttpClient(ProgramSettings &settings, SettingsStore &store)
@@ -68,10 +68,14 @@ PasswordNotice FormPoster::ConfigureClient(HttpClient &client, ProgramSettings &
     return notice;
 }
 
-bool FormPoster::PostHttp(bool isNew)
+void FormPoster::PostHttp(bool isNew)
 {
+    if (m_busy)
+        return;
+    m_busy = true;
     const SiteEngine &engine = m_engines.engine();
-    const QString site = engine.Name;
+    m_site = engine.Name;
+    const QString &site = m_site;
     setXfer({});
     emit httpStatusChanged(QStringLiteral("Preparing to Post to ") + site);
 
@@ -89,13 +93,15 @@ bool FormPoster::PostHttp(bool isNew)
         m_log.AddRunLogLine(noScript);
         m_log.AddLogLine(noScript);
         m_log.AddRunLogLine(unable);
-        return false;
+        finishLater(false);
+        return;
     }
     const std::optional<QString> expanded = expandForRun(m_engines, script);
     if (!expanded) {
         m_log.AddLogLine(QStringLiteral("SCRIPT ERROR FOR ") + site);
         m_log.AddRunLogLine(unable);
-        return false;
+        finishLater(false);
+        return;
     }
 
     emit httpStatusChanged(QStringLiteral("HTTP Posting: ") + site);
@@ -111,12 +117,35 @@ bool FormPoster::PostHttp(bool isNew)
         m_client.setPostData(postBody(data));
     }
     m_log.AddLogLine(postData);
-    if (m_dryRun)
-        return writeDryRun(site, !isGet);
-    const bool answered = isGet ? m_client.get() : m_client.post();
-    if (!answered)
-        return postingError(site);
+    if (m_dryRun) {
+        finishLater(writeDryRun(!isGet));
+        return;
+    }
+    if (!(isGet ? m_client.startGet() : m_client.startPost()))
+        finishLater(postingError());
+}
 
+void FormPoster::finishLater(bool ok)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok] {
+            m_busy = false;
+            emit finished(ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void FormPoster::answered(bool ok)
+{
+    if (!m_busy)
+        return;
+    const QString &site = m_site;
+    if (!ok) {
+        m_busy = false;
+        emit finished(postingError());
+        return;
+    }
     const QStringList document = AnsiText::splitLines(m_client.bodyText());
     // A long answer is kept (and shown) only in part; the page says so.
     if (m_client.bodyCut())
@@ -130,7 +159,9 @@ bool FormPoster::PostHttp(bool isNew)
             status += QLatin1Char(' ') + m_client.reasonPhrase();
         clientError(status);
         setXfer(document);
-        return postingError(site);
+        m_busy = false;
+        emit finished(postingError());
+        return;
     }
 
     const QString completed = QStringLiteral("Completed HTTP Post to: ") + site;
@@ -140,21 +171,21 @@ bool FormPoster::PostHttp(bool isNew)
     emit httpStatusChanged(QStringLiteral("Posted on ") + site);
     m_log.AddRunLogLine(completed);
     emit statusesIdle();
-    QCoreApplication::processEvents();
-    return true;
+    m_busy = false;
+    emit finished(true);
 }
 
-bool FormPoster::writeDryRun(const QString &site, bool isPost)
+bool FormPoster::writeDryRun(bool isPost)
 {
     const QByteArray request = m_client.requestText(isPost);
     if (request.isEmpty()) {
         clientError(HttpClient::invalidUrlText());
-        return postingError(site);
+        return postingError();
     }
     m_log.AddLogLine(QStringLiteral("[Dry run: this request was not sent]"));
     for (const QString &line : AnsiText::splitLines(AnsiText::decode(request)))
         m_log.AddLogLine(line);
-    const QString line = QStringLiteral("Dry run: HTTP post written for: ") + site;
+    const QString line = QStringLiteral("Dry run: HTTP post written for: ") + m_site;
     m_log.AddRunLogLine(line);
     emit statusesIdle();
     return true;
@@ -173,11 +204,10 @@ void FormPoster::clientError(const QString &message)
     m_log.AddRunLogLine(line);
 }
 
-bool FormPoster::postingError(const QString &site)
+bool FormPoster::postingError()
 {
-    const QString line = QStringLiteral("Posting Error - (") + site + QLatin1Char(')');
+    const QString line = QStringLiteral("Posting Error - (") + m_site + QLatin1Char(')');
     m_log.AddRunLogLine(line);
     m_log.AddLogLine(line);
-    QCoreApplication::processEvents();
     return false;
 }

@@ -19,7 +19,9 @@ struct ProgramSettings;
 /// is kept for the site's page.
 ///
 /// The run creates one for every site that posts by HTTP, configures its
-/// client, posts and frees it; Skip and Cancel call client().cancel() meanwhile.
+/// client, starts the post and frees it after finished(); Skip and Cancel
+/// call client().cancel() meanwhile. What the post needs of the engine is
+/// taken when it starts: the answer is judged without the engine library.
 /// The Submit page follows the signals (its HTTP status line and byte count,
 /// and the hidden list of the answer's lines that the report writer reads).
 class FormPoster : public QObject
@@ -43,9 +45,11 @@ public:
     static PasswordNotice ConfigureClient(HttpClient &client, ProgramSettings &settings,
                                           SettingsStore &store);
 
-    /// Posts the current engine's form for a new submission or an update.
-    /// True when the request was sent and an answer with a status below 400 read.
-    bool PostHttp(bool isNew);
+    /// Starts posting the current engine's form for a new submission or an
+    /// update; finished() follows from the event loop, true when the request
+    /// was sent and an answer with a status below 400 read.
+    void PostHttp(bool isNew);
+    bool busy() const { return m_busy; }
 
     /// A dry run: PostHttp writes the request it would send (request line,
     /// headers, body) to the site's page instead of sending it, and succeeds.
@@ -67,6 +71,8 @@ signals:
     void statusesIdle();
     /// The hidden list of the answer's lines was cleared or filled.
     void xferChanged(const QStringList &lines);
+    /// The post started by PostHttp ended.
+    void finished(bool ok);
 
 private:
     HttpClient m_client;
@@ -74,11 +80,17 @@ private:
     void setXfer(const QStringList &lines);
     /// The client's error event: one line for the page and the run log.
     void clientError(const QString &message);
-    bool postingError(const QString &site);
-    bool writeDryRun(const QString &site, bool isPost);
+    void answered(bool ok);
+    /// The post's end from the event loop.
+    void finishLater(bool ok);
+    bool postingError();
+    bool writeDryRun(bool isPost);
 
     EngineLibrary &m_engines;
     SubmissionLog &m_log;
     QStringList m_xfer;
     bool m_dryRun = false;
+    bool m_busy = false;
+    /// The engine's name, taken when the post starts.
+    QString m_site;
 };

@@ -11,6 +11,26 @@
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
+#include <QEventLoop>
+
+namespace {
+
+/// Until the run moves by events: the transfer's end, waited for here.
+template<class Form> bool endOf(Form &form, const std::function<void()> &start)
+{
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&form, &Form::finished, &loop, [&](bool done) {
+        ok = done;
+        loop.quit();
+    });
+    start();
+    loop.exec();
+    return ok;
+}
+
+} // namespace
+
 LiveTransports::LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
                                const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
                                RunQuestions &questions)
@@ -64,7 +84,7 @@ bool LiveTransports::postForm(bool isNew)
     m_session.runMonitor.follow(*m_http);
     if (const PasswordNotice notice = m_http->ConfigureHttpClient(m_workspace.settings, m_settingsStore))
         m_questions.passwordNotice(notice);
-    const bool posted = m_http->PostHttp(isNew);
+    const bool posted = endOf(*m_http, [&] { m_http->PostHttp(isNew); });
     m_http.reset();
     return posted;
 }
@@ -82,7 +102,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     // A dry run writes the message to the site's page instead.
     form.setDryRun(m_dryRun);
     m_mailForm = &form;
-    const bool sent = form.SendSubmissionMail(isNew, row, copy);
+    const bool sent = endOf(form, [&] { form.SendSubmissionMail(isNew, row, copy); });
     m_mailForm = nullptr;
     if (m_dryRun) {
         const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")

@@ -96,6 +96,7 @@ SubmissionMailer::SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, c
         m_log.AddRunLogLine(line);
         m_sendFailed = true;
     });
+    connect(&m_client, &SmtpClient::finished, this, &SubmissionMailer::sent);
 }
 
 QString SubmissionMailer::programTitle()
@@ -125,16 +126,49 @@ void SubmissionMailer::addLogLine(const QString &text)
     m_log.AddLogLine(text);
 }
 
-bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
+void SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
 {
-    const SiteEngine &engine = m_engines.engine();
-    const QString site = engine.Name;
-    setStatus(QStringLiteral("Preparing Email"));
-    setStatus(QStringLiteral("Preparing to mail to: ") + site);
-
+    if (m_busy)
+        return;
+    m_busy = true;
     // An error on the way (an attachment that cannot be read) ends the message
     // without a line of its own.
     try {
+        if (!build(isNew, row, copy)) {
+            finishLater(false);
+        } else if (m_dryRun) {
+            finishLater(writeDryRun());
+        } else {
+            describeMessage();
+            emit mailSendingChanged(true);
+            m_client.startSend(m_message);
+        }
+    } catch (const std::exception &) {
+        finishLater(false);
+    }
+}
+
+void SubmissionMailer::finishLater(bool ok)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok] {
+            m_busy = false;
+            emit finished(ok);
+        },
+        Qt::QueuedConnection);
+}
+
+bool SubmissionMailer::build(bool isNew, int row, bool copy)
+{
+    const SiteEngine &engine = m_engines.engine();
+    const QString site = engine.Name;
+    m_site = site;
+    m_copy = copy;
+    setStatus(QStringLiteral("Preparing Email"));
+    setStatus(QStringLiteral("Preparing to mail to: ") + site);
+
+    {
         if (m_setup.SMTPServer.isEmpty() && m_questions && !m_dryRun)
             m_questions->editMailSetup(m_setup);
 
@@ -143,6 +177,7 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
             return false;
         const SiteListEntry &entry = entries.at(row);
         const QString contact = m_workspace.company.CEMAIL;
+        m_contact = contact;
 
         // The addresses are used as the engine gives them, never expanded.
         QString recipient = engine.EMAIL_TONAME;
@@ -250,11 +285,7 @@ bool SubmissionMailer::SendSubmissionMail(bool isNew, int row, bool copy)
         m_message.setRecipient(recipient);
         m_message.setSubject(subject);
         m_message.setBody(text);
-        if (m_dryRun)
-            return writeDryRun();
-        return send(site, copy, contact);
-    } catch (const std::exception &) {
-        return false;
+        return true;
     }
 }
 
@@ -288,27 +319,32 @@ void SubmissionMailer::describeMessage()
         addLogLine(attachmentLine(attachment));
 }
 
-bool SubmissionMailer::send(const QString &site, bool copy, const QString &contact)
+void SubmissionMailer::sent(bool ok)
 {
-    describeMessage();
-    emit mailSendingChanged(true);
-    const bool sent = m_client.send(m_message);
+    if (!m_busy)
+        return;
+    m_busy = false;
     emit mailSendingChanged(false);
+    const QString &site = m_site;
+    const QString &contact = m_contact;
     if (m_sendFailed) {
         setStatus(QStringLiteral("Mail Send Error"));
-        m_log.AddRunLogLine((copy ? contact : site) + QStringLiteral(" EMail ERROR!!!"));
-        return false;
+        m_log.AddRunLogLine((m_copy ? contact : site) + QStringLiteral(" EMail ERROR!!!"));
+        emit finished(false);
+        return;
     }
     // A refusal of the server other than of the recipient ends the message
     // with the event lines written so far.
-    if (!sent)
-        return false;
-    if (!copy) {
+    if (!ok) {
+        emit finished(false);
+        return;
+    }
+    if (!m_copy) {
         setStatus(QStringLiteral("Mail Sent"));
         m_log.AddRunLogLine(site + QStringLiteral(" E-Mailed Information."));
     } else {
         setStatus(QStringLiteral("Mail Copy Sent"));
         m_log.AddRunLogLine(contact + QStringLiteral(" E-Mailed Copy."));
     }
-    return true;
+    emit finished(true);
 }

@@ -33,8 +33,9 @@ struct MailFormat
 /// message from the current engine, the application and the site list entry,
 /// sends it through its client and writes what happens to the site's report page
 /// and the run log. The run creates one for every message between
-/// BeginSitePage("EMAIL") and EndSitePage and frees it afterwards; Skip calls
-/// client().cancel() meanwhile. The Submit page follows the signals (mail
+/// BeginSitePage("EMAIL") and EndSitePage and frees it after finished(); Skip
+/// calls client().cancel() meanwhile. What the message needs of the engine
+/// is taken when it starts. The Submit page follows the signals (mail
 /// status line, progress bar shown only while a message goes out).
 class SubmissionMailer : public QObject
 {
@@ -50,10 +51,12 @@ public:
     /// The client of this message; its events reach the report page and the run log.
     SmtpClient &client() { return m_client; }
 
-    /// Builds and sends the submission (new or update) for site list entry
-    /// `row`, or with `copy` its copy to the company's contact. True when the
-    /// server took the message.
-    bool SendSubmissionMail(bool isNew, int row, bool copy);
+    /// Builds the submission (new or update) for site list entry `row`, or
+    /// with `copy` its copy to the company's contact, and starts sending it;
+    /// finished() follows from the event loop, true when the server took the
+    /// message.
+    void SendSubmissionMail(bool isNew, int row, bool copy);
+    bool busy() const { return m_busy; }
 
     /// A dry run: SendSubmissionMail writes the message it would send (server,
     /// sender, recipient and the message as composed, attachments listed by
@@ -84,6 +87,8 @@ signals:
     void mailProgressChanged(int percent);
     /// The mail progress bar is shown (true) while a message goes out, hidden after.
     void mailSendingChanged(bool sending);
+    /// The message started by SendSubmissionMail ended.
+    void finished(bool ok);
 
 private:
     SmtpClient m_client;
@@ -92,7 +97,10 @@ private:
     /// Set by the error and address-rejected events during a sending.
     bool m_sendFailed = false;
 
-    bool send(const QString &site, bool copy, const QString &contact);
+    /// Builds the message; false when it cannot go out.
+    bool build(bool isNew, int row, bool copy);
+    void sent(bool ok);
+    void finishLater(bool ok);
     bool writeDryRun();
     /// The site's page names the message before it goes out: the recipient,
     /// the subject and each attachment's name and size (never a password).
@@ -110,4 +118,9 @@ private:
     RunQuestions *m_questions = nullptr;
     std::function<bool()> m_skipRequested;
     bool m_dryRun = false;
+    bool m_busy = false;
+    /// The message in progress: the engine's name, a copy or not, the contact.
+    QString m_site;
+    bool m_copy = false;
+    QString m_contact;
 };

@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "RunUntil.h"
 #include "SiteCommand.h"
 
 #include "engines/EngineLibrary.h"
@@ -60,7 +61,8 @@ int mail(CommandContext &c)
         SubmissionMailer form(engines, log, workspace, command.core.session().siteList, setup,
                               command.core.tree().filesDirectory());
         monitor.follow(form);
-        const bool sent = form.SendSubmissionMail(isNew, command.row, copy);
+        const bool sent =
+            runUntil(form, &SubmissionMailer::finished, [&] { form.SendSubmissionMail(isNew, command.row, copy); });
         if (!sent && !form.client().errorMessage().isEmpty())
             c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.client().errorMessage() << Qt::endl;
         return sent;

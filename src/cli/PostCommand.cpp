@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "RunUntil.h"
 #include "SiteCommand.h"
 
 #include "engines/EngineLibrary.h"
@@ -42,7 +43,7 @@ int post(CommandContext &c)
     if (const PasswordNotice notice =
             form.ConfigureHttpClient(command.workspace.settings, command.settingsStore))
         c.err << notice.message() << Qt::endl;
-    return command.finish(form.PostHttp(isNew));
+    return command.finish(runUntil(form, &FormPoster::finished, [&] { form.PostHttp(isNew); }));
 }
 
 const Command::Registration registration{{

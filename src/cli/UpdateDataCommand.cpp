@@ -5,6 +5,7 @@
 #include "platform/FileError.h"
 #include "platform/VisibleText.h"
 #include "services/DataFileUpdate.h"
+#include "RunUntil.h"
 #include "services/ServiceAddresses.h"
 #include "store/SettingsStore.h"
 #include "store/DataTree.h"
@@ -79,7 +80,7 @@ int updateData(CommandContext &c)
         }
         c.out << text << Qt::endl;
     });
-    switch (update.Run()) {
+    switch (runUntil(update, &DataFileUpdate::finished, [&] { update.Run(); })) {
     case DataFileUpdate::Outcome::Installed:
         return ExitOk;
     case DataFileUpdate::Outcome::Cancelled:

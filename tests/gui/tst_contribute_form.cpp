@@ -32,9 +32,9 @@ private:
     {
         auto f = std::make_unique<ContributeDialog>(
             *m_contribution, QStringLiteral("My Site"), m_company, QStringLiteral("engines@maker.example"),
-            QStringLiteral("simtel-pw"), [this, error](const EngineContribution::Mail &mail) {
+            QStringLiteral("simtel-pw"), [this, error](const EngineContribution::Mail &mail, ContributeDialog::Done done) {
                 m_mails.append(mail);
-                return error;
+                done(error);
             });
         f->show();
         return f;

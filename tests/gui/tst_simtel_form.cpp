@@ -50,10 +50,10 @@ private:
         m_form = std::make_unique<SimtelPasswordDialog>(
             *m_simtel, m_workspace->settings, m_global->tree().settingsFile(),
             QStringLiteral("upload@simtel.example"),
-            [this](const SimtelPassword::RequestMail &mail, const QString &smtp) {
+            [this](const SimtelPassword::RequestMail &mail, const QString &smtp, SimtelPasswordDialog::Done done) {
                 m_mails.append(mail);
                 m_servers.append(smtp);
-                return m_sendError;
+                done(m_sendError);
             });
         m_form->show();
         return m_form.get();

@@ -80,6 +80,7 @@ BhsDialog::BhsDialog(Workspace &workspace, BhsLookup &lookup, QWidget *parent)
     connect(m_cancelBtn, &QPushButton::clicked, this, &BhsDialog::CancelBtnClick);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &BhsDialog::AccountListDblClick);
     connect(&m_lookup, &BhsLookup::statusChanged, m_status, &QLabel::setText);
+    connect(&m_lookup, &BhsLookup::finished, this, &BhsDialog::listEnded);
 }
 
 void BhsDialog::showList()
@@ -111,7 +112,13 @@ void BhsDialog::BrowseBtnClick()
     m_newBtn->setEnabled(false);
     m_status->setText(QStringLiteral("(Connecting to BHS Server)"));
     m_busy = true;
-    const bool done = m_lookup.GetAccountList();
+    m_lookup.GetAccountList();
+}
+
+void BhsDialog::listEnded(bool done)
+{
+    if (!m_busy)
+        return;
     m_busy = false;
     const QList<BhsAccount> accounts =
         done ? BhsLookup::ParseAccountList(m_lookup.response()) : QList<BhsAccount>();
@@ -182,7 +189,7 @@ void BhsDialog::CancelBtnClick()
 
 void BhsDialog::reject()
 {
-    // The client cannot go while it waits: the exchange ends first, then the dialog.
+    // The exchange ends first (its end closes the dialog), then the dialog.
     if (m_busy) {
         m_closeRequested = true;
         m_lookup.cancel();

@@ -37,6 +37,8 @@ protected:
     void reject() override;
 
 private:
+    /// The account list's exchange ended.
+    void listEnded(bool done);
     void AssignBhsId(const QString &id);
     void ReportNoConnection();
     void showList();

@@ -91,6 +91,7 @@ BhsNewAccountDialog::BhsNewAccountDialog(const CompanyProfile &company, BhsLooku
     connect(m_requestBtn, &QPushButton::clicked, this, &BhsNewAccountDialog::RequestAccountBtnClick);
     connect(m_cancelBtn, &QPushButton::clicked, this, &BhsNewAccountDialog::reject);
     connect(&m_lookup, &BhsLookup::statusChanged, m_status, &QLabel::setText);
+    connect(&m_lookup, &BhsLookup::finished, this, &BhsNewAccountDialog::requestEnded);
 
     fillFields(BhsNewAccount::fromCompany(company));
 }
@@ -128,7 +129,13 @@ void BhsNewAccountDialog::RequestAccountBtnClick()
     request.fillEmptyFields();
     fillFields(request);
     m_busy = true;
-    const bool done = m_lookup.RequestAccount(request);
+    m_lookup.RequestAccount(request);
+}
+
+void BhsNewAccountDialog::requestEnded(bool done)
+{
+    if (!m_busy)
+        return;
     m_busy = false;
     if (!done) {
         Dialogs::ShowMessageBox(Dialogs::MessageKind::Error, QStringLiteral("Could not connect to BHS!"));
@@ -141,7 +148,7 @@ void BhsNewAccountDialog::RequestAccountBtnClick()
 
 void BhsNewAccountDialog::reject()
 {
-    // Cancel during the request ends it; the dialog closes when it returns.
+    // Cancel during the request ends it; the dialog closes at its end.
     if (m_busy) {
         m_lookup.cancel();
         return;

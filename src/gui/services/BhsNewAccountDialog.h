@@ -45,6 +45,8 @@ protected:
 private:
     BhsNewAccount form() const;
     void fillFields(const BhsNewAccount &form);
+    /// The new-account request's exchange ended.
+    void requestEnded(bool done);
 
     BhsLookup &m_lookup;
     QString m_accountId;

@@ -77,12 +77,16 @@ void ContributeDialog::SubmitBtnClick()
     m_cancelBtn->setEnabled(false);
     m_submitBtn->setEnabled(false);
     m_stack->setCurrentWidget(m_busyPanel);
-    QString error;
     try {
-        error = m_sender(m_contribution.mail(m_site, m_company, m_mailbox, m_simtelPassword));
+        m_sender(m_contribution.mail(m_site, m_company, m_mailbox, m_simtelPassword),
+                 [this](const QString &error) { submitted(error); });
     } catch (...) {
-        error = Dialogs::errorText(std::current_exception());
+        submitted(Dialogs::errorText(std::current_exception()));
     }
+}
+
+void ContributeDialog::submitted(const QString &error)
+{
     Dialogs::WaitCursorOff();
     m_sent = error.isEmpty();
     Dialogs::ShowMessageBox(m_sent ? Dialogs::MessageKind::Information : Dialogs::MessageKind::Error,

@@ -19,8 +19,10 @@ class ContributeDialog : public QDialog
     Q_OBJECT
 
 public:
-    /// Sends the mail; returns the error text, empty when the server took it.
-    using Sender = std::function<QString(const EngineContribution::Mail &mail)>;
+    /// Starts sending the mail; `done` follows with the error text, empty
+    /// when the server took it.
+    using Done = std::function<void(const QString &error)>;
+    using Sender = std::function<void(const EngineContribution::Mail &mail, Done done)>;
 
     ContributeDialog(const EngineContribution &contribution, const QString &site, const CompanyProfile &company,
                    const QString &mailbox, const QString &simtelPassword, Sender sender,
@@ -36,6 +38,8 @@ public:
     QWidget *busyPanel() const { return m_busyPanel; }
 
 private:
+    /// The mail's end.
+    void submitted(const QString &error);
     const EngineContribution &m_contribution;
     QString m_site;
     const CompanyProfile &m_company;

@@ -52,6 +52,7 @@ DataUpdateDialog::DataUpdateDialog(DataFileUpdate &update, QWidget *parent)
     connect(m_startBtn, &QPushButton::clicked, this, &DataUpdateDialog::Button1Click);
     connect(m_cancelBtn, &QPushButton::clicked, this, &DataUpdateDialog::CancelBtnClick);
     connect(&m_update, &DataFileUpdate::statusChanged, m_status, &QLabel::setText);
+    connect(&m_update, &DataFileUpdate::finished, this, &DataUpdateDialog::updateEnded);
     connect(&m_update, &DataFileUpdate::progressRangeChanged, m_bar, &QProgressBar::setRange);
     connect(&m_update, &DataFileUpdate::progressChanged, m_bar, &QProgressBar::setValue);
     connect(&m_update, &DataFileUpdate::percentChanged, m_percent, qOverload<int>(&QLCDNumber::display));
@@ -72,7 +73,13 @@ void DataUpdateDialog::Button1Click()
     m_running = true;
     m_startBtn->setEnabled(false);
     Dialogs::WaitCursorOn();
-    const DataFileUpdate::Outcome outcome = m_update.Run();
+    m_update.Run();
+}
+
+void DataUpdateDialog::updateEnded(DataFileUpdate::Outcome outcome)
+{
+    if (!m_running)
+        return;
     Dialogs::WaitCursorOff();
     m_running = false;
     m_startBtn->setEnabled(true);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "services/DataFileUpdate.h"
+
 #include <QDialog>
 
-class DataFileUpdate;
 class QLCDNumber;
 class QLabel;
 class QProgressBar;
@@ -38,6 +39,8 @@ protected:
     void reject() override;
 
 private:
+    void updateEnded(DataFileUpdate::Outcome outcome);
+
     DataFileUpdate &m_update;
     bool m_running = false;
     QLabel *m_status;

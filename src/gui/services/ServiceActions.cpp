@@ -26,6 +26,23 @@
 
 #include <QPushButton>
 
+#include <memory>
+
+namespace {
+
+/// `done` hears the end of the mailer's next mail (and no later one).
+void whenSent(ServiceMail &mailer, std::function<void(const QString &)> done)
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&mailer, &ServiceMail::finished, &mailer,
+                             [once, done = std::move(done)](const QString &error) {
+                                 QObject::disconnect(*once);
+                                 done(error);
+                             });
+}
+
+} // namespace
+
 ServiceActions::ServiceActions(MainWindow &window)
     : QObject(&window), m_window(window), m_workspace(window.workspace()), m_global(window.global())
 {
@@ -43,12 +60,14 @@ void ServiceActions::SimtelRunStart()
     if (!m_window.simtelPassword().RunStarting())
         return;
     const ServiceAddresses addresses = serviceAddresses();
+    ServiceMail mailer;
     SimtelPasswordDialog form(
         m_window.simtelPassword(), m_workspace.settings, m_global.tree().settingsFile(),
         addresses.SIMTELMAILBOX,
-        [this](const SimtelPassword::RequestMail &mail, const QString &smtpServer) {
-            return ServiceMail::SendSimtelRequest(mail, smtpServer, m_workspace.settings,
-                                                  m_window.settingsStore());
+        [this, &mailer](const SimtelPassword::RequestMail &mail, const QString &smtpServer,
+                        SimtelPasswordDialog::Done done) {
+            whenSent(mailer, std::move(done));
+            mailer.SendSimtelRequest(mail, smtpServer, m_workspace.settings, m_window.settingsStore());
         },
         &m_window);
     Dialogs::ExecDialog(form);
@@ -66,11 +85,13 @@ void ServiceActions::ContributeBtnClick()
     const EngineContribution contribution(m_global.tree());
     bool sent = false;
     {
+        ServiceMail mailer;
         ContributeDialog form(
             contribution, builder->engine().Name, m_workspace.company, addresses.MAKERMAILBOX,
             m_window.simtelPassword().password(),
-            [addresses](const EngineContribution::Mail &mail) {
-                return ServiceMail::SendContribution(mail, addresses);
+            [addresses, &mailer](const EngineContribution::Mail &mail, ContributeDialog::Done done) {
+                whenSent(mailer, std::move(done));
+                mailer.SendContribution(mail, addresses);
             },
             &m_window);
         Dialogs::ExecDialog(form);

@@ -206,7 +206,13 @@ void SimtelPasswordDialog::Button1Click()
         fullName, replyTo, application, description, m_mailbox, AppInfo::caption());
     m_sendBtn->setEnabled(false);
     Dialogs::WaitCursorOn();
-    const QString error = m_sender(mail, smtp);
+    m_sender(mail, smtp,
+             [this, smtp, replyTo, fullName](const QString &error) { requestSent(error, smtp, replyTo, fullName); });
+}
+
+void SimtelPasswordDialog::requestSent(const QString &error, const QString &smtp, const QString &replyTo,
+                                       const QString &fullName)
+{
     Dialogs::WaitCursorOff();
     m_sendBtn->setEnabled(true);
     if (!error.isEmpty()) {

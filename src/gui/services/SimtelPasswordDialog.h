@@ -22,9 +22,11 @@ class SimtelPasswordDialog : public QDialog
     Q_OBJECT
 
 public:
-    /// Sends the request mail through the mail server given; returns the
-    /// error text, empty when the server took it.
-    using Sender = std::function<QString(const SimtelPassword::RequestMail &mail, const QString &smtpServer)>;
+    /// Starts sending the request mail through the mail server given; `done`
+    /// follows with the error text, empty when the server took it.
+    using Done = std::function<void(const QString &error)>;
+    using Sender =
+        std::function<void(const SimtelPassword::RequestMail &mail, const QString &smtpServer, Done done)>;
 
     SimtelPasswordDialog(SimtelPassword &simtel, ProgramSettings &settings, const QString &settingsFile,
                     const QString &mailbox, Sender sender, QWidget *parent = nullptr);
@@ -57,6 +59,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The request mail's end.
+    void requestSent(const QString &error, const QString &smtp, const QString &replyTo, const QString &fullName);
     void setHeightFromAgreement();
 
     SimtelPassword &m_simtel;

@@ -140,7 +140,8 @@ void TestBhsForms::browseAndUseSelected()
             QCOMPARE(form->windowTitle(), QStringLiteral("Beverly Hills Software ID"));
             QVERIFY(!form->UseSelectedBtn()->isEnabled());
             QTest::mouseClick(form->BrowseBtn(), Qt::LeftButton);
-            QCOMPARE(form->AccountList()->topLevelItemCount(), 2);
+            // The list comes in from the event loop.
+            QTRY_COMPARE_WITH_TIMEOUT(form->AccountList()->topLevelItemCount(), 2, 30000);
             QCOMPARE(form->AccountList()->topLevelItem(0)->text(0), QStringLiteral("Smith & Sons</option>"));
             QCOMPARE(form->AccountList()->topLevelItem(1)->text(1), QStringLiteral("99"));
             QVERIFY(form->UseSelectedBtn()->isEnabled());
@@ -188,6 +189,8 @@ void TestBhsForms::newAccountIsRequestedWithTheFormEncoded()
                 QTest::keyClicks(request->PhoneEdit(), QStringLiteral("+1 555=0100"));
                 QTest::mouseClick(request->RequestAccountBtn(), Qt::LeftButton);
                 address2Shown = request->Address2Edit()->text();
+                // The answer comes in from the event loop and closes the dialog.
+                QTRY_VERIFY_WITH_TIMEOUT(!request->isVisible(), 30000);
             });
             QTest::mouseClick(form->GetNewAccountBtn(), Qt::LeftButton);
         },

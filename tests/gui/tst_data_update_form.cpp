@@ -121,6 +121,8 @@ void TestDataUpdateForm::updateInstallsAndReloadsTheEnginesInPlace()
             QCOMPARE(form->Button1()->text(), QStringLiteral("Start Update"));
             QVERIFY(!QFileInfo::exists(m_root->file(QStringLiteral("sites/updates/stale.ini"))));
             QTest::mouseClick(form->Button1(), Qt::LeftButton);
+            // The update runs on the event loop; its end closes the dialog.
+            QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 30000);
         },
         &timedOut);
     m_window->updateDataFilesAction()->trigger();
@@ -164,6 +166,8 @@ void TestDataUpdateForm::failedDownloadKeepsTheDialogAndTheData()
     onNextModal<DataUpdateDialog>(
         [&](DataUpdateDialog *form) {
             QTest::mouseClick(form->Button1(), Qt::LeftButton);
+            // The update runs on the event loop; its end enables the button again.
+            QTRY_VERIFY_WITH_TIMEOUT(form->Button1()->isEnabled(), 30000);
             stayedOpen = form->isVisible();
             QTest::mouseClick(form->CancelBtn(), Qt::LeftButton);
         },
@@ -193,6 +197,7 @@ void TestDataUpdateForm::cancelEndsTheDownload()
                 QTest::mouseClick(form->CancelBtn(), Qt::LeftButton);
             });
             QTest::mouseClick(form->Button1(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(form->Button1()->isEnabled(), 30000);
             status = form->status()->text();
             QVERIFY(form->Button1()->isEnabled());
             form->done(QDialog::Rejected);

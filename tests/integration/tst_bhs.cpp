@@ -1,4 +1,6 @@
+#include "CoreApplication.h"
 #include "LoopbackServers.h"
+#include "SignalWait.h"
 
 #include "services/BhsAccounts.h"
 
@@ -17,6 +19,18 @@ QString q(const char *text)
 class BhsExchangeTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
+
+    /// Runs one exchange of the lookup to its end: true when it succeeded.
+    static bool exchange(BhsLookup &lookup, const std::function<void()> &start)
+    {
+        const std::optional<bool> done = waitForSignal(lookup, &BhsLookup::finished, start);
+        if (!done)
+            ADD_FAILURE() << "the exchange did not end";
+        return done.value_or(false);
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString();
@@ -32,7 +46,7 @@ TEST_F(BhsExchangeTest, ListIsAPlainGetAndNewAccountAFormPost)
     BhsLookup lookup(m_server.url(q("/files/")));
     QStringList statuses;
     QObject::connect(&lookup, &BhsLookup::statusChanged, [&](const QString &s) { statuses.append(s); });
-    ASSERT_TRUE(lookup.GetAccountList()) << lookup.httpClient().errorMessage().toStdString();
+    ASSERT_TRUE(exchange(lookup, [&] { lookup.GetAccountList(); })) << lookup.httpClient().errorMessage().toStdString();
     EXPECT_EQ(BhsLookup::ParseAccountList(lookup.response()),
               (QList<BhsAccount>{{q("Acme Software</option>"), q("1234")}}));
     const QByteArray host = "127.0.0.1:" + QByteArray::number(m_server.port());
@@ -48,7 +62,7 @@ TEST_F(BhsExchangeTest, ListIsAPlainGetAndNewAccountAFormPost)
         q("s@x.us"),       q(""),          q("")};
     form.fillEmptyFields();
     statuses.clear();
-    ASSERT_TRUE(lookup.RequestAccount(form));
+    ASSERT_TRUE(exchange(lookup, [&] { lookup.RequestAccount(form); }));
     EXPECT_EQ(BhsLookup::ParseNewAccountId(lookup.response()), q("4711"));
     const QByteArray body =
         "name=Smith+%26+Sons&Address1=1+Main+St&Address2=+&City=Springfield&State=OR%2FUS&"
@@ -68,7 +82,7 @@ TEST_F(BhsExchangeTest, NoConnectionFailsTheExchange)
     BhsLookup lookup(q("http://127.0.0.1:%1").arg(unusedLoopbackPort()));
     QStringList statuses;
     QObject::connect(&lookup, &BhsLookup::statusChanged, [&](const QString &s) { statuses.append(s); });
-    EXPECT_FALSE(lookup.GetAccountList());
+    EXPECT_FALSE(exchange(lookup, [&] { lookup.GetAccountList(); }));
     EXPECT_TRUE(lookup.response().isEmpty());
     EXPECT_EQ(statuses.last(), q("(Connection Error)"));
 }

@@ -8,6 +8,8 @@
 #include "platform/FlagStore.h"
 #include "platform/ZipReader.h"
 #include "services/DataFileUpdate.h"
+#include "CoreApplication.h"
+#include "SignalWait.h"
 #include "shell/AppContext.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
@@ -54,6 +56,19 @@ Members makersArchive()
 class DataUpdateTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
+
+    /// Runs the update to its end.
+    static DataFileUpdate::Outcome run(DataFileUpdate &update)
+    {
+        const std::optional<DataFileUpdate::Outcome> outcome =
+            waitForSignal(update, &DataFileUpdate::finished, [&] { run(update); });
+        if (!outcome)
+            ADD_FAILURE() << "the update did not end";
+        return outcome.value_or(DataFileUpdate::Outcome(-1));
+    }
+
     DataUpdateTest() : m_global(m_workspace, m_flags, m_root.path())
     {
         m_global.CreateDataDirectories();
@@ -147,7 +162,7 @@ TEST_F(DataUpdateTest, InstallsTheArchiveByItsRules)
     int lastPercent = -1;
     QObject::connect(&update, &DataFileUpdate::percentChanged, [&](int p) { lastPercent = p; });
 
-    ASSERT_EQ(update.Run(), DataFileUpdate::Outcome::Installed) << update.errorMessage().toStdString();
+    ASSERT_EQ(run(update), DataFileUpdate::Outcome::Installed) << update.errorMessage().toStdString();
     EXPECT_TRUE(update.updateDone());
     EXPECT_EQ(lastPercent, 100);
 
@@ -224,7 +239,7 @@ TEST_F(DataUpdateTest, AFailedDownloadOrArchiveChangesNothing)
         DataFileUpdate update(m_global.tree());
         update.setAddress(c.url);
         update.setUpdateKeys(m_key.publicKey());
-        EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(run(update), DataFileUpdate::Outcome::Failed);
         EXPECT_FALSE(update.updateDone());
         EXPECT_TRUE(update.errorMessage().contains(q(c.message))) << update.errorMessage().toStdString();
         QMap<QString, QByteArray> after = engineData();
@@ -241,7 +256,7 @@ TEST_F(DataUpdateTest, CancelEndsAStalledDownload)
     update.httpClient().setTimeOut(30);
     // As a click on Cancel does while the client waits for the answer.
     QObject::connect(&update.httpClient(), &HttpClient::sending, &update, [&] { update.cancel(); });
-    EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Cancelled);
+    EXPECT_EQ(run(update), DataFileUpdate::Outcome::Cancelled);
     EXPECT_EQ(m_root.readBytes(q("sites/Tucows.ini")), QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=0\r\n"));
 }
 
@@ -290,13 +305,13 @@ TEST_F(DataUpdateTest, OnlyAnArchiveSignedWithAnUpdateKeyIsUnpacked)
             update.setUpdateKeys(*c.keys);
         const int requests = m_server.requestCount();
         if (!c.message) {
-            EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Installed)
+            EXPECT_EQ(run(update), DataFileUpdate::Outcome::Installed)
                 << update.errorMessage().toStdString();
             EXPECT_EQ(m_root.readBytes(q("sites/Tucows.ini")),
                       QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
             continue;
         }
-        EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(run(update), DataFileUpdate::Outcome::Failed);
         EXPECT_TRUE(update.errorMessage().contains(q(c.message))) << update.errorMessage().toStdString();
         EXPECT_TRUE(update.errorMessage().endsWith(q("nothing was changed.")))
             << update.errorMessage().toStdString();
@@ -346,7 +361,7 @@ TEST_F(DataUpdateTest, ArchivesBeyondTheLimitsAreRefusedAsTheyInflate)
         EXPECT_LT(c.zip.size(), 2 * 1024 * 1024);
         serveSigned(q("bomb.zip"), c.zip);
         const auto update = updateFrom(q("/files/bomb.zip"));
-        EXPECT_EQ(update->Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(run(*update), DataFileUpdate::Outcome::Failed);
         const QString message = update->errorMessage();
         EXPECT_TRUE(message.startsWith(q("The downloaded archive is larger than an engine update can be (")))
             << message.toStdString();
@@ -368,7 +383,7 @@ TEST_F(DataUpdateTest, AnArchiveThatCannotBeInstalledWholeChangesNothing)
                                                 {q(folder), "a file named like a folder"},
                                                 {q("Zzz.ini"), "[SETTINGS]\r\n"}}));
         const auto update = updateFrom(q("/files/half.zip"));
-        EXPECT_EQ(update->Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(run(*update), DataFileUpdate::Outcome::Failed);
         EXPECT_EQ(update->errorMessage(),
                   q("Cannot create file %1; nothing was changed.").arg(m_root.file(q("sites/") + q(folder))));
         EXPECT_EQ(engineTree(), before);
@@ -390,12 +405,12 @@ TEST_F(DataUpdateTest, AnArchiveThatCannotBeInstalledWholeChangesNothing)
             return ++moves != failing && QFile::rename(from, to);
         });
         if (failing == 8) {
-            EXPECT_EQ(update->Run(), DataFileUpdate::Outcome::Installed)
+            EXPECT_EQ(run(*update), DataFileUpdate::Outcome::Installed)
                 << update->errorMessage().toStdString();
             EXPECT_EQ(moves, 7);
             break;
         }
-        EXPECT_EQ(update->Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(run(*update), DataFileUpdate::Outcome::Failed);
         EXPECT_TRUE(update->errorMessage().startsWith(q("Cannot create file ")));
         EXPECT_TRUE(update->errorMessage().endsWith(q("; nothing was changed.")))
             << update->errorMessage().toStdString();
@@ -416,7 +431,7 @@ TEST_F(DataUpdateTest, WhenTheUndoFailsTooTheOldFilesAreKept)
     int moves = 0;
     update->setRename(
         [&](const QString &from, const QString &to) { return ++moves <= 3 && QFile::rename(from, to); });
-    EXPECT_EQ(update->Run(), DataFileUpdate::Outcome::Failed);
+    EXPECT_EQ(run(*update), DataFileUpdate::Outcome::Failed);
     const QString message = update->errorMessage();
     const QString marker =
         q("the engine data could not be restored completely: the files it held are kept in ");
@@ -467,7 +482,7 @@ TEST_F(DataUpdateTest, GoesThroughAProxyWithTheLoginOfTheSettings)
         EXPECT_TRUE(portProblem.isEmpty());
         // The key ring is read only for a proxy with a user name.
         EXPECT_EQ(credentials.calls() - calls, *c.user ? 1 : 0);
-        const DataFileUpdate::Outcome outcome = update->Run();
+        const DataFileUpdate::Outcome outcome = run(*update);
         EXPECT_EQ(update->errorMessage(), c.message);
         EXPECT_EQ(outcome,
                   c.message.isEmpty() ? DataFileUpdate::Outcome::Installed : DataFileUpdate::Outcome::Failed);
@@ -487,7 +502,7 @@ TEST_F(DataUpdateTest, ADownloadPastItsLimitChangesNothing)
         DataFileUpdate update(m_global.tree());
         update.setMaxBytes(2 << 20);
         update.setAddress(m_server.url(q(path)));
-        EXPECT_EQ(update.Run(), DataFileUpdate::Outcome::Failed);
+        EXPECT_EQ(run(update), DataFileUpdate::Outcome::Failed);
         EXPECT_EQ(update.errorMessage(), q("The data files could not be downloaded: ") +
                                              HttpClient::tooLargeText(2 << 20) +
                                              q(" (the setting UPDATEMAXBYTES)."));

@@ -1,4 +1,6 @@
 #include "TempDataRoot.h"
+#include "CoreApplication.h"
+#include "SignalWait.h"
 #include "TestMailServer.h"
 
 #include "platform/CredentialStore.h"
@@ -34,6 +36,8 @@ QString sha256(const QByteArray &data)
 class ServiceMailTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
     ServiceMailTest() { m_global.CreateDataDirectories(); }
 
     TempDataRoot m_root;
@@ -42,6 +46,17 @@ protected:
     AppContext m_global{m_workspace, m_flags, m_root.path()};
     MemoryCredentialStore m_credentials;
 };
+
+/// The mail's end: the error text, empty when the server took it.
+QString ended(const std::function<void(ServiceMail &)> &start)
+{
+    ServiceMail mailer;
+    const std::optional<QString> error =
+        waitForSignal(mailer, &ServiceMail::finished, [&] { start(mailer); });
+    if (!error)
+        ADD_FAILURE() << "the mail did not end";
+    return error.value_or(QStringLiteral("(no end)"));
+}
 
 TEST_F(ServiceMailTest, SimtelRequestGoesThroughTheUsersServerWithItsLogin)
 {
@@ -63,7 +78,7 @@ TEST_F(ServiceMailTest, SimtelRequestGoesThroughTheUsersServerWithItsLogin)
     const SimtelPassword::RequestMail mail =
         SimtelPassword::requestMail(q("Ann Author"), q("ann@example.org"), q("My Tool"), q("A tool."),
                                     q("uploads@simtel.test"), q("Sendora"));
-    ASSERT_EQ(ServiceMail::SendSimtelRequest(mail, q(" 127.0.0.1 "), settings, store), QString());
+    ASSERT_EQ(ended([&](ServiceMail &m) { m.SendSimtelRequest(mail, q(" 127.0.0.1 "), settings, store); }), QString());
 
     const QJsonObject envelope = server.envelope();
     EXPECT_EQ(envelope.value(q("login")).toString(), q("author"));
@@ -79,10 +94,10 @@ TEST_F(ServiceMailTest, SimtelRequestGoesThroughTheUsersServerWithItsLogin)
     const SimtelPassword::RequestMail refused =
         SimtelPassword::requestMail(q("Ann Author"), q("ann@example.org"), q("My Tool"), q("A tool."),
                                     q("refuse@simtel.test"), q("Sendora"));
-    EXPECT_NE(ServiceMail::SendSimtelRequest(refused, q("127.0.0.1"), settings, store), QString());
+    EXPECT_NE(ended([&](ServiceMail &m) { m.SendSimtelRequest(refused, q("127.0.0.1"), settings, store); }), QString());
     settings.SMTPPASSWORD = q("wrong-pw");
     ASSERT_FALSE(store.StoreDialogSettings(settings));
-    const QString error = ServiceMail::SendSimtelRequest(mail, q("127.0.0.1"), settings, store);
+    const QString error = ended([&](ServiceMail &m) { m.SendSimtelRequest(mail, q("127.0.0.1"), settings, store); });
     EXPECT_NE(error, QString());
     EXPECT_FALSE(error.contains(q("wrong-pw")));
     EXPECT_EQ(server.messageCount(), 1);
@@ -108,7 +123,7 @@ TEST_F(ServiceMailTest, ContributionCarriesTheEngineFilesInOrderWithoutPasswords
     const EngineContribution contribution(m_global.tree());
     const EngineContribution::Mail mail =
         contribution.mail(q("New Site"), company, addresses.MAKERMAILBOX, q("simtel-pw"));
-    ASSERT_EQ(ServiceMail::SendContribution(mail, addresses), QString());
+    ASSERT_EQ(ended([&](ServiceMail &m) { m.SendContribution(mail, addresses); }), QString());
 
     EXPECT_EQ(server.envelope().value(q("rcpt_tos")).toArray(), QJsonArray{q("engines@maker.test")});
     EXPECT_TRUE(server.message().contains("\r\nTo: \"Sendora Engine Submissions\" <engines@maker.test>\r\n"));
@@ -148,7 +163,7 @@ TEST_F(ServiceMailTest, ContributionToAnUnreachableServerFails)
     mail.fromAddress = q("ann@example.org");
     mail.recipient = q("engines@maker.test");
     mail.subject = EngineContribution::subject(q("New Site"));
-    EXPECT_NE(ServiceMail::SendContribution(mail, addresses), QString());
+    EXPECT_NE(ended([&](ServiceMail &m) { m.SendContribution(mail, addresses); }), QString());
 }
 
 } // namespace

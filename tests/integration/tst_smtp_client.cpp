@@ -1,3 +1,4 @@
+#include "SignalWait.h"
 #include "TestMailServer.h"
 
 #include "platform/MailMessage.h"
@@ -49,6 +50,16 @@ protected:
             EXPECT_GE(percent, m_lastPercent);
             m_lastPercent = percent;
         });
+    }
+
+    /// Sends the message and waits for the end: true when it was sent.
+    bool send()
+    {
+        const std::optional<bool> sent =
+            waitForSignal(m_client, &SmtpClient::finished, [this] { EXPECT_TRUE(m_client.startSend(m_message)); });
+        if (!sent)
+            ADD_FAILURE() << "the sending did not end";
+        return sent.value_or(false);
     }
 
     template <class Signal> void connect(std::function<void()> slot, Signal signal)
@@ -110,7 +121,7 @@ TEST_F(SmtpClientTest, DeliversOverEverySecurityWithTheEventsInOrder)
         useServer(server, c.client);
         m_client.setCredentials(c.login ? q("jo") : QString(), c.login ? q("pa55:w\xC3\xB6rd") : QString());
 
-        EXPECT_TRUE(m_client.send(m_message)) << m_client.errorMessage().toStdString();
+        EXPECT_TRUE(send()) << m_client.errorMessage().toStdString();
         EXPECT_EQ(m_events, sentEvents);
         EXPECT_EQ(m_lastPercent, 100);
         const QJsonObject envelope = server.envelope();
@@ -155,7 +166,7 @@ TEST_F(SmtpClientTest, ConnectionFailuresAreErrors)
         m_client.setCaFile(c.trustCertificate ? m_certificate.certificateFile() : QString());
         m_client.setCredentials(*c.password ? q("jo") : QString(), q(c.password));
 
-        EXPECT_FALSE(m_client.send(m_message));
+        EXPECT_FALSE(send());
         EXPECT_FALSE(m_client.refused());
         ASSERT_GE(m_events.size(), 2);
         EXPECT_EQ(m_events.first(), q("opening"));
@@ -170,7 +181,7 @@ TEST_F(SmtpClientTest, ConnectionFailuresAreErrors)
     m_events.clear();
     m_client.setPort(unusedLoopbackPort());
     m_client.setCredentials({}, {});
-    EXPECT_FALSE(m_client.send(m_message));
+    EXPECT_FALSE(send());
     ASSERT_EQ(m_events.size(), 2);
     EXPECT_TRUE(m_events.at(1).startsWith(q("error: "))) << m_events.at(1).toStdString();
 }
@@ -181,7 +192,7 @@ TEST_F(SmtpClientTest, RefusedRecipientAndRefusedSenderEndDifferently)
     useServer(server, SmtpClient::Security::None);
 
     m_message.setRecipient(q("refuse@site.example"));
-    EXPECT_FALSE(m_client.send(m_message));
+    EXPECT_FALSE(send());
     EXPECT_EQ(m_events, (QStringList{q("opening"), q("preparing"), q("rejected: refuse@site.example"),
                                      q("closing"), q("closed")}));
     EXPECT_TRUE(m_client.errorMessage().startsWith(q("550"))) << m_client.errorMessage().toStdString();
@@ -190,7 +201,7 @@ TEST_F(SmtpClientTest, RefusedRecipientAndRefusedSenderEndDifferently)
     m_events.clear();
     m_message.setRecipient(q("submit@site.example"));
     m_message.setFrom(q("refuse@example.com"), q("Jo"));
-    EXPECT_FALSE(m_client.send(m_message));
+    EXPECT_FALSE(send());
     EXPECT_TRUE(m_client.refused());
     EXPECT_TRUE(m_client.errorMessage().startsWith(q("553"))) << m_client.errorMessage().toStdString();
     EXPECT_TRUE(m_events.filter(q("error")).isEmpty() && m_events.filter(q("rejected")).isEmpty())
@@ -206,7 +217,7 @@ TEST_F(SmtpClientTest, AddressesThatWouldAddCommandsAreRefusedBeforeConnecting)
         SCOPED_TRACE(recipient);
         m_events.clear();
         m_message.setRecipient(q(recipient));
-        EXPECT_FALSE(m_client.send(m_message));
+        EXPECT_FALSE(send());
         ASSERT_EQ(m_events.size(), 1);
         EXPECT_TRUE(m_events.at(0).startsWith(q("error: Invalid recipient address")));
     }
@@ -220,7 +231,7 @@ TEST_F(SmtpClientTest, AServerThatNeverGreetsTimesOut)
     const TestMailServer server(options);
     useServer(server, SmtpClient::Security::StartTlsIfOffered);
     m_client.setTimeOut(std::chrono::milliseconds(300));
-    EXPECT_FALSE(m_client.send(m_message));
+    EXPECT_FALSE(send());
     EXPECT_EQ(m_events, (QStringList{q("opening"), q("error: No answer from the server for 300 ms")}));
 }
 
@@ -234,7 +245,7 @@ TEST_F(SmtpClientTest, CancelDuringTheDataEndsTheSendingAndNothingIsDelivered)
     m_client.setTimeOut(120);
     QObject::connect(&m_client, &SmtpClient::sending, &m_client,
                      [this] { QTimer::singleShot(300, &m_client, [this] { m_client.cancel(); }); });
-    EXPECT_FALSE(m_client.send(m_message));
+    EXPECT_FALSE(send());
     EXPECT_EQ(m_events, (QStringList{q("opening"), q("preparing"), q("sending"), q("canceled"),
                                      q("error: Operation has been canceled"), q("closed")}));
     EXPECT_FALSE(m_client.busy());

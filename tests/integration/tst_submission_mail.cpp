@@ -1,4 +1,5 @@
 #include "RecordingLog.h"
+#include "SignalWait.h"
 #include "TempDataRoot.h"
 #include "TestMailServer.h"
 #include "submission/RunQuestions.h"
@@ -101,7 +102,11 @@ protected:
         });
         if (prepare)
             prepare(form);
-        return form.SendSubmissionMail(isNew, 0, copy);
+        const std::optional<bool> sent =
+            waitForSignal(form, &SubmissionMailer::finished, [&] { form.SendSubmissionMail(isNew, 0, copy); });
+        if (!sent)
+            ADD_FAILURE() << "the mail did not end";
+        return sent.value_or(false);
     }
 
     QStringList attachmentNames(const QJsonObject &message) const

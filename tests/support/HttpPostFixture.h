@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingLog.h"
+#include "SignalWait.h"
 #include "TempDataRoot.h"
 #include "engines/EngineLibrary.h"
 #include "platform/CredentialStore.h"
@@ -24,7 +25,7 @@
 class HttpPostFixture : public ::testing::Test
 {
 protected:
-    // The client lets the application process events while it waits.
+    // The post runs on the event loop.
     static void SetUpTestSuite() { SuiteApplication::create(); }
     static void TearDownTestSuite() { SuiteApplication::destroy(); }
 
@@ -63,7 +64,11 @@ protected:
         (isNew ? engine().HTTP_NEW_SCRIPT_URL : engine().HTTP_UPDATE_SCRIPT_URL) = url;
         SettingsStore store(m_root.file(QStringLiteral("settings.dat")), m_credentials);
         m_form->ConfigureHttpClient(m_settings, store);
-        return m_form->PostHttp(isNew);
+        const std::optional<bool> posted =
+            waitForSignal(*m_form, &FormPoster::finished, [&] { m_form->PostHttp(isNew); });
+        if (!posted)
+            ADD_FAILURE() << "the post did not end";
+        return posted.value_or(false);
     }
 
     TempDataRoot m_root;

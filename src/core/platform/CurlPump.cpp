@@ -1,16 +1,31 @@
 #include "CurlPump.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <utility>
 #include <vector>
 
 CurlPump &CurlPump::forThisThread()
 {
-    static thread_local std::unique_ptr<CurlPump> pump;
-    if (!pump)
-        pump.reset(new CurlPump);
-    return *pump;
+    // The pump of the application's thread goes with the application (its
+    // timer and notifiers belong to the application's event dispatcher);
+    // any other thread's goes when the thread ends.
+    struct Holder
+    {
+        QPointer<CurlPump> pump;
+        ~Holder() { delete pump.data(); }
+    };
+    static thread_local Holder holder;
+    if (!holder.pump) {
+        holder.pump = new CurlPump;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread())
+            holder.pump->setParent(app);
+    }
+    return *holder.pump;
 }
 
 CurlPump::CurlPump()

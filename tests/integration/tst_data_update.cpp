@@ -63,7 +63,7 @@ protected:
     static DataFileUpdate::Outcome run(DataFileUpdate &update)
     {
         const std::optional<DataFileUpdate::Outcome> outcome =
-            waitForSignal(update, &DataFileUpdate::finished, [&] { run(update); });
+            waitForSignal(update, &DataFileUpdate::finished, [&] { update.Run(); });
         if (!outcome)
             ADD_FAILURE() << "the update did not end";
         return outcome.value_or(DataFileUpdate::Outcome(-1));

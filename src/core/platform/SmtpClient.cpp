@@ -1,10 +1,15 @@
 #include "SmtpClient.h"
 
-#include "CurlPump.h"
+#include "CurlRequest_p.h"
 #include "MailMessage.h"
 #include "VisibleText.h"
 
 #include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <cstring>
 
@@ -73,10 +78,61 @@ bool usableHost(const QString &host)
 
 } // namespace
 
-/// The curl handles, the message's bytes and what the conversation showed, for one sending.
-struct SmtpClient::Transfer : PumpedRequest
+/// What a sending's thread and its client share: the client while it waits
+/// for this sending, the cancel, and whether the server greeted.
+struct SmtpClient::Link
 {
+    std::mutex mutex;
     SmtpClient *client = nullptr;
+    quint64 sending = 0;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> greeted{false};
+
+    /// Runs `event` on the client's thread, in the order posted, while the
+    /// client still waits for this sending (the end only while not canceled).
+    void post(std::function<void(SmtpClient &)> event, bool isEnd = false)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!client)
+            return;
+        QMetaObject::invokeMethod(
+            client,
+            [c = client, s = sending, event = std::move(event), isEnd] {
+                if (c->m_busy && c->m_sending == s && !(isEnd && c->m_cancelRequested))
+                    event(*c);
+            },
+            Qt::QueuedConnection);
+    }
+    void detach()
+    {
+        cancel = true;
+        const std::lock_guard<std::mutex> lock(mutex);
+        client = nullptr;
+    }
+};
+
+/// How a sending ended, as the client tells it.
+struct SmtpClient::Ending
+{
+    enum class End
+    {
+        Sent,
+        Error,
+        Rejected,
+        Refused
+    } end = End::Error;
+    QString reason;
+    bool greeted = false;
+    bool sentTold = false;
+};
+
+/// The curl handle, the message's bytes and what the conversation showed,
+/// for one sending. It runs on a thread of its own: curl waits for the
+/// server's reply to the end of the message blocking, and the client's
+/// thread goes on meanwhile (a cancel is heard within a second there).
+struct SmtpClient::Transfer : CurlRequest
+{
+    std::shared_ptr<Link> link;
     ListPtr recipients;
     QByteArray from;
     QByteArray data;
@@ -95,16 +151,11 @@ struct SmtpClient::Transfer : PumpedRequest
     QString loginRefusal;
     QString refusal;
 
-    // The handle leaves the pump before the strings it points to go.
-    ~Transfer() override { stop(); }
-
-    void ended(CURLcode result) override { client->transferEnded(int(result)); }
-
     void reply(int code, const QString &text)
     {
-        SmtpClient &c = *client;
         if (!greeted) {
             greeted = true;
+            link->greeted = true;
             if (code >= 400)
                 refusal = text;
             return;
@@ -114,7 +165,7 @@ struct SmtpClient::Transfer : PumpedRequest
                 dataStarted = true;
             } else if (lastCommand == Command::Data && dataStarted && !sentTold) {
                 sentTold = true;
-                emit c.sent();
+                link->post([](SmtpClient &c) { emit c.sent(); });
             }
             return;
         }
@@ -126,7 +177,7 @@ struct SmtpClient::Transfer : PumpedRequest
             // Told at once: curl says QUIT before the sending ends.
             rejected = true;
             refusal = text;
-            emit c.addressRejected(recipient);
+            link->post([address = recipient](SmtpClient &c) { emit c.addressRejected(address); });
             break;
         case Command::Hello:
         case Command::Mail:
@@ -149,9 +200,9 @@ struct SmtpClient::Transfer : PumpedRequest
                 return;
             lastCommand = command;
             if (command == Command::Mail)
-                emit client->preparing();
-            else if (command == Command::Quit && !client->m_cancelRequested && !timedOut)
-                emit client->closing();
+                link->post([](SmtpClient &c) { emit c.preparing(); });
+            else if (command == Command::Quit && !link->cancel && !timedOut)
+                link->post([](SmtpClient &c) { emit c.closing(); });
         } else if (type == CURLINFO_HEADER_IN) {
             sinceActivity.restart();
             // A reply of several lines ends with the one that has a blank after its code.
@@ -170,12 +221,11 @@ struct SmtpClient::Transfer : PumpedRequest
     static size_t onRead(char *buffer, size_t size, size_t count, void *self)
     {
         auto *t = static_cast<Transfer *>(self);
-        SmtpClient &c = *t->client;
-        if (c.m_cancelRequested)
+        if (t->link->cancel)
             return CURL_READFUNC_ABORT;
         if (!t->sendingTold) {
             t->sendingTold = true;
-            emit c.sending();
+            t->link->post([](SmtpClient &c) { emit c.sending(); });
         }
         const qsizetype n = qMin(qsizetype(size * count), t->data.size() - t->offset);
         std::memcpy(buffer, t->data.constData() + t->offset, size_t(n));
@@ -184,7 +234,7 @@ struct SmtpClient::Transfer : PumpedRequest
         const int percent = t->data.isEmpty() ? 100 : int(t->offset * 100 / t->data.size());
         if (percent != t->percent) {
             t->percent = percent;
-            emit c.progress(percent);
+            t->link->post([percent](SmtpClient &c) { emit c.progress(percent); });
         }
         return size_t(n);
     }
@@ -200,7 +250,41 @@ struct SmtpClient::Transfer : PumpedRequest
         }
         if (limitMs() > 0 && sinceActivity.hasExpired(limitMs()))
             timedOut = true;
-        return client->m_cancelRequested || timedOut ? 1 : 0;
+        return link->cancel || timedOut ? 1 : 0;
+    }
+
+    /// The end of curl's transfer, in the client's words.
+    Ending conclude(CURLcode result)
+    {
+        Ending e;
+        if (result == CURLE_OK) {
+            e.end = Ending::End::Sent;
+        } else if (link->cancel) {
+            e.reason = canceledText();
+        } else if (timedOut || result == CURLE_OPERATION_TIMEDOUT) {
+            e.reason = timeOutMessage();
+        } else if (rejected) {
+            e.end = Ending::End::Rejected;
+            e.reason = refusal;
+        } else if (!loginRefusal.isEmpty() || result == CURLE_LOGIN_DENIED) {
+            e.reason = QStringLiteral("Login denied");
+            if (!loginRefusal.isEmpty())
+                e.reason += QStringLiteral(": ") + loginRefusal;
+        } else if (!refusal.isEmpty()) {
+            e.end = Ending::End::Refused;
+            e.reason = refusal;
+        } else {
+            e.reason = VisibleText::of(curlText(result));
+        }
+        e.greeted = greeted;
+        e.sentTold = sentTold;
+        return e;
+    }
+
+    static void run(std::unique_ptr<Transfer> t)
+    {
+        const Ending ending = t->conclude(curl_easy_perform(t->easy()));
+        t->link->post([ending](SmtpClient &c) { c.end(ending); }, true);
     }
 };
 
@@ -213,7 +297,9 @@ SmtpClient::SmtpClient(QObject *parent) : QObject(parent) {}
 
 SmtpClient::~SmtpClient()
 {
-    delete m_transfer;
+    // A sending still going ends on its thread, unheard.
+    if (m_link)
+        m_link->detach();
 }
 
 void SmtpClient::setCredentials(const QString &userName, const QString &password)
@@ -227,16 +313,21 @@ void SmtpClient::cancel()
     if (!m_busy || m_endQueued)
         return;
     m_cancelRequested = true;
-    // Out of the pump at once; the transfer itself goes from the event loop
-    // (cancel may come from a slot that curl's callback runs).
-    if (m_transfer)
-        m_transfer->stop();
     m_endQueued = true;
+    // The transfer's thread is let go at once (curl ends it within a second);
+    // what it told before comes first, then the cancel's end.
+    Ending ending;
+    ending.reason = canceledText();
+    if (m_link) {
+        ending.greeted = m_link->greeted;
+        m_link->detach();
+        m_link.reset();
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, sending = m_sending] {
+        [this, ending, sending = m_sending] {
             if (m_busy && sending == m_sending)
-                transferEnded(-1);
+                end(ending);
         },
         Qt::QueuedConnection);
 }
@@ -244,18 +335,13 @@ void SmtpClient::cancel()
 void SmtpClient::failLater(const QString &message)
 {
     m_endQueued = true;
+    Ending ending;
+    ending.reason = message;
     QMetaObject::invokeMethod(
         this,
-        [this, message, sending = m_sending] {
-            if (!m_busy || sending != m_sending)
-                return;
-            m_busy = false;
-            m_endQueued = false;
-            m_errorMessage = message;
-            QPointer<SmtpClient> alive(this);
-            emit errorOccurred(message);
-            if (alive)
-                emit finished(false);
+        [this, ending, sending = m_sending] {
+            if (m_busy && sending == m_sending)
+                end(ending);
         },
         Qt::QueuedConnection);
 }
@@ -293,7 +379,10 @@ bool SmtpClient::startSend(const MailMessage &message)
 
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
-    t.client = this;
+    m_link = std::make_shared<Link>();
+    m_link->client = this;
+    m_link->sending = m_sending;
+    t.link = m_link;
     if (!t.valid()) {
         failLater(QStringLiteral("Out of memory"));
         return true;
@@ -342,60 +431,29 @@ bool SmtpClient::startSend(const MailMessage &message)
     // Bounds curl's own waits for a reply too (QUIT is waited for inside curl).
     t.limitWaits(m_timeOut);
 
-    if (!t.start()) {
+    t.sinceActivity.start();
+    try {
+        std::thread(&Transfer::run, std::move(transfer)).detach();
+    } catch (const std::system_error &) {
         failLater(QStringLiteral("Out of memory"));
         return true;
     }
-    m_transfer = transfer.release();
     emit opening();
     return true;
 }
 
-void SmtpClient::transferEnded(int code)
+void SmtpClient::end(const Ending &ending)
 {
-    // The time-out counts from the last byte or reply that moved; -1 is a cancel.
-    Transfer &t = *m_transfer;
-    const std::optional<CURLcode> result = code < 0 ? std::nullopt : std::optional(CURLcode(code));
-
-    enum class End
-    {
-        Sent,
-        Error,
-        Rejected,
-        Refused
-    } end = End::Error;
-    QString reason;
-    const bool wasSent = result == CURLE_OK;
-    if (wasSent) {
-        end = End::Sent;
-    } else if (m_cancelRequested) {
-        reason = canceledText();
-    } else if (t.timedOut || result == CURLE_OPERATION_TIMEDOUT) {
-        reason = t.timeOutMessage();
-    } else if (t.rejected) {
-        end = End::Rejected;
-        reason = t.refusal;
-    } else if (!t.loginRefusal.isEmpty() || result == CURLE_LOGIN_DENIED) {
-        reason = QStringLiteral("Login denied");
-        if (!t.loginRefusal.isEmpty())
-            reason += QStringLiteral(": ") + t.loginRefusal;
-    } else if (!t.refusal.isEmpty()) {
-        end = End::Refused;
-        reason = t.refusal;
-    } else {
-        reason = VisibleText::of(t.curlText(*result));
-    }
-    const bool greeted = t.greeted;
-    const bool sentTold = t.sentTold;
-    delete m_transfer;
-    m_transfer = nullptr;
+    using End = Ending::End;
+    m_link.reset();
     m_busy = false;
     m_endQueued = false;
 
     QPointer<SmtpClient> alive(this);
-    switch (end) {
+    const QString &reason = ending.reason;
+    switch (ending.end) {
     case End::Sent:
-        if (!sentTold)
+        if (!ending.sentTold)
             emit sent();
         break;
     case End::Error:
@@ -413,8 +471,8 @@ void SmtpClient::transferEnded(int code)
         m_refused = true;
         break;
     }
-    if (greeted && alive)
+    if (ending.greeted && alive)
         emit closed();
     if (alive)
-        emit finished(wasSent);
+        emit finished(ending.end == End::Sent);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 class MailMessage;
 
@@ -13,9 +14,10 @@ class MailMessage;
 /// set, logs in when a user name is set, and hands over the message from its
 /// sender to its one recipient.
 ///
-/// A sending runs on the thread's curl pump: startSend() returns at once,
-/// and finished() tells its end, once per started sending, always from the
-/// event loop. cancel() ends it at once. The time-out limits every wait: a
+/// A sending runs on a thread of its own (curl waits for the server's reply
+/// to the end of the message blocking): startSend() returns at once, the
+/// events come in order through the event loop, and finished() tells the end,
+/// once per started sending. cancel() ends it at once. The time-out limits every wait: a
 /// server that stops answering fails after it, and so does one that takes the
 /// message at less than the minimal rate.
 ///
@@ -114,11 +116,12 @@ signals:
     void finished(bool ok);
 
 private:
+    struct Link;
+    struct Ending;
     struct Transfer;
     /// A sending that could not start: its end from the event loop.
     void failLater(const QString &message);
-    /// curl's result (a CURLcode) of the transfer, or none for cancel.
-    void transferEnded(int result);
+    void end(const Ending &ending);
 
     QString m_host;
     int m_port = DefaultPort;
@@ -132,7 +135,7 @@ private:
     bool m_cancelRequested = false;
     bool m_endQueued = false;
     quint64 m_sending = 0;
-    Transfer *m_transfer = nullptr;
+    std::shared_ptr<Link> m_link;
     QString m_errorMessage;
     bool m_refused = false;
 };

@@ -1,12 +1,12 @@
 #include "LiveTransports.h"
 
-#include "FtpUpload.h"
 #include "FormPoster.h"
+#include "FtpUpload.h"
 #include "RunQuestions.h"
 #include "SubmissionLog.h"
 #include "SubmissionMailer.h"
-#include "engines/EngineLibrary.h"
 #include "SubmissionSession.h"
+#include "engines/EngineLibrary.h"
 #include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
@@ -33,17 +33,17 @@ void LiveTransports::prepareRun(const ProgramSettings &)
     m_ftp = std::make_unique<FtpUpload>(m_engines, m_workspace.application, m_tree.filesDirectory(), m_log);
 }
 
-bool LiveTransports::uploadAttempt(bool)
+void LiveTransports::uploadAttempt(const SiteTransfer &, bool, Done done)
 {
     if (!m_ftp)
         prepareRun(m_workspace.settings);
     if (m_dryRun) {
         m_ftp->WriteDryRun();
-        const QString line =
-            QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
+        const QString line = QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
-        return true;
+        done(true);
+        return;
     }
     // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
     FtpAttempt form(m_session.runMonitor);
@@ -52,10 +52,10 @@ bool LiveTransports::uploadAttempt(bool)
     m_ftpForm = &form;
     const bool uploaded = m_ftp->UploadToSite(form);
     m_ftpForm = nullptr;
-    return uploaded;
+    done(uploaded);
 }
 
-bool LiveTransports::postForm(bool isNew)
+void LiveTransports::postForm(const SiteTransfer &site, Done done)
 {
     // A fresh window and client for every post; the one before is gone by now.
     m_http.reset();
@@ -64,12 +64,12 @@ bool LiveTransports::postForm(bool isNew)
     m_session.runMonitor.follow(*m_http);
     if (const PasswordNotice notice = m_http->ConfigureHttpClient(m_workspace.settings, m_settingsStore))
         m_questions.passwordNotice(notice);
-    const bool posted = m_http->PostHttp(isNew);
+    const bool posted = m_http->PostHttp(site.isNew);
     m_http.reset();
-    return posted;
+    done(posted);
 }
 
-bool LiveTransports::sendMail(bool isNew, int row, bool copy)
+void LiveTransports::sendMail(const SiteTransfer &site, bool copy, Done done)
 {
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
@@ -82,7 +82,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     // A dry run writes the message to the site's page instead.
     form.setDryRun(m_dryRun);
     m_mailForm = &form;
-    const bool sent = form.SendSubmissionMail(isNew, row, copy);
+    const bool sent = form.SendSubmissionMail(site.isNew, site.row, copy);
     m_mailForm = nullptr;
     if (m_dryRun) {
         const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
@@ -91,23 +91,15 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
     }
-    return sent;
+    done(sent);
 }
 
-void LiveTransports::abortFtp()
+void LiveTransports::stop(int, Stop how)
 {
     if (m_ftpForm)
         m_ftpForm->client().abort();
-}
-
-void LiveTransports::cancelHttp()
-{
     if (m_http)
         m_http->client().cancel();
-}
-
-void LiveTransports::cancelMail()
-{
-    if (m_mailForm)
+    if (how == Stop::Skip && m_mailForm)
         m_mailForm->client().cancel();
 }

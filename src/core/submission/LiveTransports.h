@@ -25,8 +25,9 @@ class SubmissionMailer;
 class LiveTransports : public SubmissionTransports
 {
 public:
-    LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session, const DataTree &tree,
-                   SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
+    LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
+                   const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
+                   RunQuestions &questions);
     ~LiveTransports() override;
 
     /// A dry run: the form post writes the request it would send to the
@@ -34,12 +35,10 @@ public:
     void setDryRun(bool on) { m_dryRun = on; }
 
     void prepareRun(const ProgramSettings &settings) override;
-    bool uploadAttempt(bool passive) override;
-    bool postForm(bool isNew) override;
-    bool sendMail(bool isNew, int row, bool copy) override;
-    void abortFtp() override;
-    void cancelHttp() override;
-    void cancelMail() override;
+    void uploadAttempt(const SiteTransfer &site, bool passive, Done done) override;
+    void postForm(const SiteTransfer &site, Done done) override;
+    void sendMail(const SiteTransfer &site, bool copy, Done done) override;
+    void stop(int row, Stop how) override;
 
 private:
     EngineLibrary &m_engines;

@@ -245,6 +245,7 @@ SubmissionRun::Outcome SubmissionRun::start()
             m_runRows.append(row);
     }
 
+    m_runSitesAtOnce = sitesAtOnce();
     emit busyChanged(true);
     setPosting(true);
     m_entrySource = std::make_unique<RunEntrySource>(*this, m_siteList);
@@ -265,7 +266,6 @@ SubmissionRun::Outcome SubmissionRun::start()
     }
 
     ++m_runNumber;
-    m_runSitesAtOnce = sitesAtOnce();
     m_sitesProcessed = 0;
     m_nextRow = 0;
     m_waiting.clear();

@@ -1,5 +1,6 @@
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
+#include "RunToEnd.h"
 #include "ScopedUmask.h"
 #include "TestMailServer.h"
 #include "platform/Clock.h"
@@ -9,24 +10,26 @@
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
 #include "reports/ReportWriter.h"
-#include "submission/RunMonitor.h"
-#include "store/ApplicationStore.h"
+#include "reports/RunReportLog.h"
+#include "reports/RunSummary.h"
 #include "shell/AppContext.h"
+#include "store/ApplicationStore.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
+#include "submission/RunMonitor.h"
 #include "submission/RunQuestions.h"
-#include "reports/RunReportLog.h"
-#include "reports/RunSummary.h"
 #include "submission/SubmissionRun.h"
-#include "store/DataTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -112,31 +115,31 @@ public:
 
     void prepareRun(const ProgramSettings &settings) override { m_live.prepareRun(settings); }
     /// Without a scripted result the program's own FTP upload runs.
-    bool uploadAttempt(bool passive) override
+    void uploadAttempt(const SiteTransfer &site, bool passive, Done done) override
     {
         ++uploadAttempts;
         lastPassive = passive;
-        return upload ? upload(uploadAttempts) : m_live.uploadAttempt(passive);
+        if (upload)
+            done(upload(uploadAttempts));
+        else
+            m_live.uploadAttempt(site, passive, std::move(done));
     }
-    bool postForm(bool isNew) override { return m_live.postForm(isNew); }
+    void postForm(const SiteTransfer &site, Done done) override { m_live.postForm(site, std::move(done)); }
     /// With `liveMail` the program's own mail form sends to the server.
-    bool sendMail(bool isNew, int row, bool copy) override
+    void sendMail(const SiteTransfer &site, bool copy, Done done) override
     {
-        mails.append({isNew, row, copy});
+        mails.append({site.isNew, site.row, copy});
         if (liveMail)
-            return m_live.sendMail(isNew, row, copy);
-        return copy ? copyResult : mailResult;
+            m_live.sendMail(site, copy, std::move(done));
+        else
+            done(copy ? copyResult : mailResult);
     }
-    void abortFtp() override
+    void stop(int row, Stop how) override
     {
         ++ftpAborts;
-        m_live.abortFtp();
-    }
-    void cancelHttp() override { m_live.cancelHttp(); }
-    void cancelMail() override
-    {
-        ++mailCancels;
-        m_live.cancelMail();
+        if (how == Stop::Skip)
+            ++mailCancels;
+        m_live.stop(row, how);
     }
 
     struct Mail
@@ -190,8 +193,8 @@ struct RunEnv
         SubmissionSession &session = global->session();
         reports = std::make_unique<ReportWriter>(global->tree(), workspace, session.runMonitor);
         log = std::make_unique<RunReportLog>(*reports, session.runMonitor);
-        live = std::make_unique<LiveTransports>(*global->engineLibrary(), workspace, session, global->tree(), *log,
-                                                *settingsStore, questions);
+        live = std::make_unique<LiveTransports>(*global->engineLibrary(), workspace, session, global->tree(),
+                                                *log, *settingsStore, questions);
         transports = std::make_unique<TestTransports>(*live);
         session.run.setServices({&workspace, &global->tree(), global->engineLibrary(), &session.runMonitor,
                                  reports.get(), &questions, transports.get()});
@@ -279,7 +282,7 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         start();
 
         ASSERT_EQ(questions().figures.size(), 0);
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
 
         ASSERT_EQ(questions().figures.size(), 1);
         EXPECT_EQ(questions().figures[0].application, q("Tool"));
@@ -321,11 +324,11 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         questions().saveReplies = {Reply::No};
         if (q(c.postAfter) == q("Y")) {
             questions().figures.clear();
-            EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+            EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
             EXPECT_EQ(server.requestCount(), 6);
             EXPECT_EQ(server.request(4).left(20), "POST /alpha?update H");
         } else {
-            EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+            EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
             EXPECT_EQ(questions().refusals.value(0).second, SubmissionRun::noSitesText());
         }
     }
@@ -384,7 +387,7 @@ TEST_F(SubmissionRunTest, ChecksBeforeTheStartRefuseWithTheirMessageAndPostNothi
         QObject::connect(&run(), &SubmissionRun::siteSelectionRequested, &run(),
                          [&](int row) { selected.append(row); });
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
         ASSERT_EQ(questions().refusals.size(), 1);
         EXPECT_EQ(questions().refusals[0].first, c.kind);
         EXPECT_EQ(questions().refusals[0].second, q(c.message));
@@ -405,7 +408,7 @@ TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerifica
     start();
 
     // Nobody can fill them in (the command line): the start is refused.
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().mailSettingsAsked, 1);
 
     // The user fills in one setting at a time: asked again until all three are set.
@@ -416,7 +419,7 @@ TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerifica
         (filled++ == 0 ? s.SMTP : s.NAME) = q("set");
     };
     questions().startRun = false;
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().mailSettingsAsked, 2);
     EXPECT_EQ(questions().figures.size(), 1);
     EXPECT_EQ(m_http.requestCount(), 0);
@@ -432,7 +435,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     m_env->workspace.application.VERSION = q("3.0");
     questions().saveReplies = {Reply::No, Reply::Cancel};
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().saveQuestions, (QStringList{q("Would you like to save Tool?"),
                                                       q("Would you like to save Changed Company Info?")}));
     EXPECT_EQ(m_http.requestCount(), 0);
@@ -440,7 +443,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     // Yes saves the application before the run.
     questions().saveQuestions.clear();
     questions().saveReplies = {Reply::Yes, Reply::No};
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_TRUE(tree().readBytes(q("data/Tool.dat")).contains("VERSION=3.0"));
 }
 
@@ -462,7 +465,7 @@ TEST_F(SubmissionRunTest, FailedFtpAttemptsAreRetriedAndKeepTheSiteFromItsFormAn
         start();
         transports().upload = [](int) { return false; };
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(transports().uploadAttempts, c.attempts);
         EXPECT_TRUE(transports().lastPassive);
         EXPECT_TRUE(transports().mails.isEmpty());
@@ -491,7 +494,7 @@ TEST_F(SubmissionRunTest, SkipDuringAnFtpUploadEndsTheAttemptsFailsTheSiteAndGoe
         return false;
     };
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
     EXPECT_EQ(m_http.requestCount(), 1);
@@ -519,7 +522,7 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 3);
     EXPECT_EQ(reports().successCount(), 2);
@@ -566,7 +569,7 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
 
-    const SubmissionRun::Outcome outcome = run().start();
+    const SubmissionRun::Outcome outcome = runToEnd(run());
     EXPECT_EQ(outcome, SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 1);
@@ -625,7 +628,7 @@ TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfte
         return true;
     };
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(m_http.requestCount(), 0);
     ASSERT_EQ(run().outcomes().size(), 1);
     EXPECT_TRUE(run().outcomes()[0].cancelled);
@@ -648,7 +651,7 @@ TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefuse
     forced.P = q("Y");
     m_env->global->session().siteList.setEntry(1, forced);
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     ASSERT_EQ(run().outcomes().size(), 2);
     EXPECT_EQ(run().outcomes()[0].site, q("Aquiet"));
     EXPECT_TRUE(run().outcomes()[0].transports.isEmpty());
@@ -675,7 +678,7 @@ TEST_F(SubmissionRunTest, MailIsSentAfterASuccessfulFormAndItsCopyDoesNotCount)
     start();
     transports().copyResult = false;
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     using Mail = TestTransports::Mail;
     // Broken's form failed: no mail for it.
     EXPECT_EQ(transports().mails,
@@ -744,7 +747,7 @@ TEST_F(SubmissionRunTest, OnlyAndDryRunWriteWhatEachTransportWouldSendAndChangeN
         m_env->live->setDryRun(true);
         reports().setDryRun(true);
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(questions().figures.value(0).counts.total, 1);
         EXPECT_EQ(m_http.requestCount(), 0);
         EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
@@ -817,7 +820,7 @@ TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
         return QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0)).addSecs((*ticks)++);
     });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(ftp.stored(q("users/ann/incoming/tool.zip")).size(), 300000)
         << ftp.files().join(q(", ")).toStdString();
@@ -848,7 +851,7 @@ TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithou
     addFtpSites(ftp, "wrong");
     start();
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 4);
     // Four logons in the site's FTP transcript.
     const QStringList &transcript = m_env->global->session().runMonitor.ftplist.lines();
@@ -872,7 +875,7 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     // The user presses Skip once the upload is under way.
     pressWhen(uploading(), [&] { run().skip(); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
     EXPECT_TRUE(runLog().contains(q("SKIPPED -> Files"))) << runLog().join(q("\n")).toStdString();
@@ -900,7 +903,7 @@ TEST_F(SubmissionRunFtpTest, EverythingTheRunWritesIsPrivateWhateverTheUmask)
     ASSERT_EQ(fixtureModes.value(q("data/Tool_SITES.dat")), 0644u);
     start();
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     ASSERT_TRUE(run().outcomes().value(0).ok) << runLog().join(q("\n")).toStdString();
     const QMap<QString, unsigned> modes = tree().permissions();
     const QMap<QString, QByteArray> files = tree().snapshot();
@@ -931,7 +934,7 @@ TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)
     // The user presses Cancel once the upload is under way, and confirms.
     pressWhen(uploading(), [&] { run().cancel(); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     // The aborted attempt is the last: a cancelled run tries no more logons.
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
@@ -1017,7 +1020,7 @@ TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCoun
                     {monitor.light(RunMonitor::Transport::Mail), monitor.light(RunMonitor::Transport::Http)});
         });
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(recipients(mail), c.delivered) << runLog().join(q("\n")).toStdString();
         ASSERT_FALSE(lights.isEmpty());
         for (const auto &[mailLight, httpLight] : std::as_const(lights)) {
@@ -1060,7 +1063,7 @@ TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
     // The user presses Skip once the message is on its way.
     pressWhen([&] { return mail.commands().contains(q("DATA")); }, [&] { run().skip(); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().mailCancels, 1);
     // No copy after a skipped message.
     EXPECT_EQ(transports().mails.size(), 1);
@@ -1092,7 +1095,7 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
                   run().cancel();
               });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(deliveredAtCancel, 0);
     // The message was not cancelled: it arrived, and the run ended after it.
@@ -1116,3 +1119,248 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
 }
 
 } // namespace
+
+/// Transports whose transfers take a while on the event loop, as the
+/// network's do, and which note which site was served when.
+class TimedTransports : public SubmissionTransports
+{
+public:
+    struct Span
+    {
+        QString site;
+        QString kind;
+        qint64 from = 0;
+        qint64 to = -1;
+    };
+
+    TimedTransports() { m_clock.start(); }
+
+    void prepareRun(const ProgramSettings &) override {}
+    void uploadAttempt(const SiteTransfer &site, bool, Done done) override
+    {
+        begin(site, q("FTP"), std::move(done));
+    }
+    void postForm(const SiteTransfer &site, Done done) override { begin(site, q("HTTP"), std::move(done)); }
+    void sendMail(const SiteTransfer &site, bool copy, Done done) override
+    {
+        begin(site, copy ? q("COPY") : q("EMAIL"), std::move(done));
+    }
+    void stop(int row, Stop how) override
+    {
+        stops.append(how);
+        for (auto open = m_open.begin(); open != m_open.end(); ++open) {
+            // A mail that goes out is let finish by a Cancel.
+            if (open->row == row && (how == Stop::Skip || open->kind != q("EMAIL"))) {
+                end(open.key(), false);
+                return;
+            }
+        }
+    }
+
+    int inFlight() const { return int(m_open.size()); }
+    /// Transfers end by themselves after `holdMs`; with `hold` only when stopped.
+    int holdMs = 25;
+    bool hold = false;
+    QList<Span> spans;
+    QList<Stop> stops;
+    int mostInFlight = 0;
+
+private:
+    struct Open
+    {
+        int row;
+        QString site;
+        QString kind;
+        qsizetype span;
+        SubmissionLog *log;
+        Done done;
+    };
+
+    void begin(const SiteTransfer &site, const QString &kind, Done done)
+    {
+        const int serial = ++m_serial;
+        site.log->AddRunLogLine(kind + q(" of ") + site.site + q(" begins"));
+        site.log->AddLogLine(kind + q(" line of ") + site.site);
+        m_open.insert(serial, {site.row, site.site, kind, spans.size(), site.log, std::move(done)});
+        spans.append({site.site, kind, m_clock.elapsed()});
+        mostInFlight = std::max(mostInFlight, inFlight());
+        if (!hold)
+            QTimer::singleShot(holdMs, [this, serial] {
+                if (m_open.contains(serial))
+                    end(serial, true);
+            });
+    }
+    void end(int serial, bool ok)
+    {
+        const Open open = m_open.take(serial);
+        spans[open.span].to = m_clock.elapsed();
+        open.log->AddRunLogLine(open.kind + q(" of ") + open.site + q(" ends"));
+        open.done(ok);
+    }
+
+    QElapsedTimer m_clock;
+    QMap<int, Open> m_open;
+    int m_serial = 0;
+};
+
+class SeveralSitesAtOnceTest : public SubmissionRunTest
+{
+protected:
+    /// The run over `timed` instead of the program's transports.
+    void startTimed(int sitesAtOnce)
+    {
+        start();
+        m_timed = TimedTransports();
+        SubmissionRun::Services services = run().services();
+        services.transports = &m_timed;
+        run().setServices(services);
+        run().setSitesAtOnce(sitesAtOnce);
+    }
+    /// From the first transfer of `site` to the end of its last.
+    QPair<qint64, qint64> served(const QString &site) const
+    {
+        QPair<qint64, qint64> span{-1, -1};
+        for (const TimedTransports::Span &s : m_timed.spans) {
+            if (s.site != site)
+                continue;
+            if (span.first < 0 || s.from < span.first)
+                span.first = s.from;
+            span.second = std::max(span.second, s.to);
+        }
+        return span;
+    }
+    bool overlap(const QString &a, const QString &b) const
+    {
+        const auto [aFrom, aTo] = served(a);
+        const auto [bFrom, bTo] = served(b);
+        return aFrom < bTo && bFrom < aTo;
+    }
+    /// Every site's lines of the run log stand together.
+    void expectLogLinesTogether() const
+    {
+        QStringList seen;
+        for (const QString &line : runLog()) {
+            const QString site = line.section(q(" of "), 1).section(QLatin1Char(' '), 0, 0);
+            if (site.isEmpty())
+                continue;
+            if (seen.isEmpty() || seen.last() != site) {
+                EXPECT_FALSE(seen.contains(site)) << runLog().join(q("\n")).toStdString();
+                seen.append(site);
+            }
+        }
+    }
+
+    TimedTransports m_timed;
+};
+
+TEST_F(SeveralSitesAtOnceTest, GiveTheResultsOfOneAtATimeAndNeverServeTwoSitesOfOneHostTogether)
+{
+    // Alpha and Bravo post to one form host, Charlie and Delta upload to one
+    // FTP server; the rest have hosts of their own.
+    const auto addSites = [](RunDataTree &tree) {
+        const QStringList ftpAndMail = {q("USE_FTP_UPLOAD=1"), q("USE_EMAIL=1"),
+                                        q("EMAIL_TONAME=in@site.test")};
+        tree.addFormSite(q("Alpha"), q("http://forms.shared.test/a"));
+        tree.addFormSite(q("Bravo"), q("http://Forms.Shared.test:80/b"));
+        tree.addFormSite(q("Charlie"), q("http://charlie.test/"),
+                         ftpAndMail + QStringList{q("FTP_SERVER=ftp.shared.test")});
+        tree.addFormSite(q("Delta"), q("http://delta.test/"),
+                         ftpAndMail + QStringList{q("FTP_SERVER=ftp://FTP.shared.test:21/in")});
+        for (const char *name : {"Echo", "Foxtrot", "Golf", "Hotel"})
+            tree.addFormSite(q(name), q("http://%1.test/").arg(q(name)),
+                             ftpAndMail + QStringList{q("FTP_SERVER=ftp.%1.test").arg(q(name))});
+    };
+    struct Run
+    {
+        QStringList outcomes;
+        QList<QStringList> saved;
+        int succeeded = 0;
+        QList<RunFigures> figures;
+    };
+    QList<Run> runs;
+    for (const int sitesAtOnce : {1, 4}) {
+        SCOPED_TRACE(sitesAtOnce);
+        fresh();
+        addSites(tree());
+        startTimed(sitesAtOnce);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
+        Run result;
+        for (const SiteOutcome &o : run().outcomes())
+            result.outcomes.append(o.site + q(": ") + o.transports.join(q(",")) + q(" ") +
+                                   siteResultText(o.result()));
+        result.outcomes.sort();
+        result.saved = tree().savedSiteList();
+        result.succeeded = reports().successCount();
+        result.figures = questions().endFigures;
+        runs.append(result);
+
+        EXPECT_EQ(m_timed.mostInFlight, sitesAtOnce == 1 ? 1 : 4);
+        EXPECT_FALSE(overlap(q("Alpha"), q("Bravo")));
+        EXPECT_FALSE(overlap(q("Charlie"), q("Delta")));
+        expectLogLinesTogether();
+        // Each site's pages hold its own lines only.
+        for (const char *name : {"Charlie", "Golf"}) {
+            QFile page(reports().sitePagePath(q(name), q("EMAIL")));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(page.readAll());
+            EXPECT_TRUE(text.contains(q("EMAIL line of ") + q(name))) << name;
+            EXPECT_EQ(text.count(q(" line of ")), 1) << text.toStdString();
+        }
+        EXPECT_FALSE(run().posting());
+        EXPECT_TRUE(run().inFlight().isEmpty());
+    }
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[1].outcomes, runs[0].outcomes);
+    EXPECT_EQ(runs[1].saved, runs[0].saved);
+    EXPECT_EQ(runs[1].succeeded, 8);
+    EXPECT_EQ(runs[1].figures, runs[0].figures);
+    EXPECT_EQ(runs[0].outcomes.value(2), q("Charlie: FTP,HTTP,EMAIL succeeded"));
+}
+
+TEST_F(SeveralSitesAtOnceTest, SkipAndCancelReachEverySiteInFlight)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Skip");
+        fresh();
+        for (const char *name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+            tree().addFormSite(q(name), q("http://%1.test/").arg(q(name)));
+        startTimed(3);
+        m_timed.hold = true;
+        QList<InFlightSite> shown;
+        // The user presses once three forms are on their way; later transfers end by themselves.
+        pressWhen([&] { return m_timed.inFlight() == 3; },
+                  [&] {
+                      shown = run().inFlight();
+                      m_timed.hold = false;
+                      cancel ? void(run().cancel()) : run().skip();
+                  });
+
+        EXPECT_EQ(runToEnd(run()),
+                  cancel ? SubmissionRun::Outcome::Cancelled : SubmissionRun::Outcome::Completed);
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[0].site, q("Alpha"));
+        EXPECT_EQ(shown[2].site, q("Charlie"));
+        EXPECT_EQ(shown[1].step, q("HTTP"));
+        EXPECT_EQ(m_timed.stops.size(), 3);
+        QStringList results;
+        for (const auto &[site, result] : run().siteResults())
+            results.append(site + q(": ") + siteResultText(result));
+        const QList<QStringList> saved = tree().savedSiteList();
+        ASSERT_EQ(saved.size(), 5);
+        if (cancel) {
+            EXPECT_EQ(results, (QStringList{q("Alpha: failed"), q("Bravo: failed"), q("Charlie: failed"),
+                                            q("Delta: not attempted"), q("Echo: not attempted")}));
+            for (const QStringList &fields : saved)
+                EXPECT_EQ(fields.value(1), q("New"));
+            EXPECT_EQ(questions().cancelAsked, 1);
+        } else {
+            EXPECT_EQ(results, (QStringList{q("Alpha: skipped"), q("Bravo: skipped"), q("Charlie: skipped"),
+                                            q("Delta: succeeded"), q("Echo: succeeded")}));
+            for (const char *name : {"Alpha", "Bravo", "Charlie"})
+                EXPECT_TRUE(runLog().contains(q("SKIPPED -> ") + q(name))) << name;
+            EXPECT_EQ(saved[3].value(1), q("Update"));
+            EXPECT_EQ(saved[0].value(1), q("New"));
+        }
+        EXPECT_FALSE(run().posting());
+    }
+}

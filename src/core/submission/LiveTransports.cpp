@@ -1,35 +1,15 @@
 #include "LiveTransports.h"
 
-#include "FtpUpload.h"
 #include "FormPoster.h"
+#include "FtpUpload.h"
 #include "RunQuestions.h"
 #include "SubmissionLog.h"
 #include "SubmissionMailer.h"
-#include "engines/EngineLibrary.h"
 #include "SubmissionSession.h"
+#include "engines/EngineLibrary.h"
 #include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-
-#include <QEventLoop>
-
-namespace {
-
-/// Until the run moves by events: the transfer's end, waited for here.
-template<class Form> bool endOf(Form &form, const std::function<void()> &start)
-{
-    QEventLoop loop;
-    bool ok = false;
-    QObject::connect(&form, &Form::finished, &loop, [&](bool done) {
-        ok = done;
-        loop.quit();
-    });
-    start();
-    loop.exec();
-    return ok;
-}
-
-} // namespace
 
 LiveTransports::LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
                                const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
@@ -53,17 +33,17 @@ void LiveTransports::prepareRun(const ProgramSettings &)
     m_ftp = std::make_unique<FtpUpload>(m_engines, m_workspace.application, m_tree.filesDirectory(), m_log);
 }
 
-bool LiveTransports::uploadAttempt(bool)
+void LiveTransports::uploadAttempt(const SiteTransfer &, bool, Done done)
 {
     if (!m_ftp)
         prepareRun(m_workspace.settings);
     if (m_dryRun) {
         m_ftp->WriteDryRun();
-        const QString line =
-            QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
+        const QString line = QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
-        return true;
+        done(true);
+        return;
     }
     // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
     FtpAttempt form(m_session.runMonitor);
@@ -72,62 +52,77 @@ bool LiveTransports::uploadAttempt(bool)
     m_ftpForm = &form;
     const bool uploaded = m_ftp->UploadToSite(form);
     m_ftpForm = nullptr;
-    return uploaded;
+    done(uploaded);
 }
 
-bool LiveTransports::postForm(bool isNew)
+void LiveTransports::postForm(const SiteTransfer &site, Done done)
 {
-    // A fresh window and client for every post; the one before is gone by now.
-    m_http.reset();
-    m_http = std::make_unique<FormPoster>(m_engines, m_log);
-    m_http->setDryRun(m_dryRun);
-    m_session.runMonitor.follow(*m_http);
-    if (const PasswordNotice notice = m_http->ConfigureHttpClient(m_workspace.settings, m_settingsStore))
+    // A fresh window and client for every post, one per site in flight. The
+    // post takes the engine's texts as it starts; its end reads none of them.
+    SubmissionLog &log = site.log ? *site.log : m_log;
+    auto poster = std::make_unique<FormPoster>(m_engines, log);
+    FormPoster &form = *poster;
+    form.setDryRun(m_dryRun);
+    (site.monitor ? *site.monitor : m_session.runMonitor).follow(form);
+    if (const PasswordNotice notice = form.ConfigureHttpClient(m_workspace.settings, m_settingsStore))
         m_questions.passwordNotice(notice);
-    const bool posted = endOf(*m_http, [&] { m_http->PostHttp(isNew); });
-    m_http.reset();
-    return posted;
+    const int row = site.row;
+    QObject::connect(&form, &FormPoster::finished, &form, [this, row, done = std::move(done)](bool posted) {
+        // The poster goes once its signal has returned.
+        if (const auto it = m_posts.find(row); it != m_posts.end()) {
+            it->second.release()->deleteLater();
+            m_posts.erase(it);
+        }
+        done(posted);
+    });
+    m_posts[row] = std::move(poster);
+    form.PostHttp(site.isNew);
 }
 
-bool LiveTransports::sendMail(bool isNew, int row, bool copy)
+void LiveTransports::sendMail(const SiteTransfer &site, bool copy, Done done)
 {
-    // A form of its own for every message; Skip cancels it meanwhile, Cancel
-    // lets it finish.
-    SubmissionMailer form(m_engines, m_log, m_workspace, m_session.siteList, m_session.mailSetup,
-                          m_tree.filesDirectory());
-    m_session.runMonitor.follow(form);
+    // A form of its own for every message, one per site in flight; Skip
+    // cancels it meanwhile, Cancel lets it finish. The message is built from
+    // the engine as it starts.
+    SubmissionLog &log = site.log ? *site.log : m_log;
+    auto mailer = std::make_unique<SubmissionMailer>(m_engines, log, m_workspace, m_session.siteList,
+                                                     m_session.mailSetup, m_tree.filesDirectory());
+    SubmissionMailer &form = *mailer;
+    (site.monitor ? *site.monitor : m_session.runMonitor).follow(form);
     const SubmissionRun &run = m_session.run;
     form.setSkipRequested([&run] { return run.skipRequested(); });
     form.setQuestions(&m_questions);
     // A dry run writes the message to the site's page instead.
     form.setDryRun(m_dryRun);
-    m_mailForm = &form;
-    const bool sent = endOf(form, [&] { form.SendSubmissionMail(isNew, row, copy); });
-    m_mailForm = nullptr;
+    QString dryRunLine;
     if (m_dryRun) {
-        const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
-                                   : QStringLiteral("Dry run: no e-mail sent to: ")) +
-                             m_engines.engine().Name;
-        m_log.AddLogLine(line);
-        m_log.AddRunLogLine(line);
+        dryRunLine = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
+                           : QStringLiteral("Dry run: no e-mail sent to: ")) +
+                     m_engines.engine().Name;
     }
-    return sent;
+    const int row = site.row;
+    QObject::connect(&form, &SubmissionMailer::finished, &form,
+                     [this, row, &log, dryRunLine, done = std::move(done)](bool sent) {
+                         if (const auto it = m_mails.find(row); it != m_mails.end()) {
+                             it->second.release()->deleteLater();
+                             m_mails.erase(it);
+                         }
+                         if (!dryRunLine.isEmpty()) {
+                             log.AddLogLine(dryRunLine);
+                             log.AddRunLogLine(dryRunLine);
+                         }
+                         done(sent);
+                     });
+    m_mails[row] = std::move(mailer);
+    form.SendSubmissionMail(site.isNew, site.row, copy);
 }
 
-void LiveTransports::abortFtp()
+void LiveTransports::stop(int row, Stop how)
 {
     if (m_ftpForm)
         m_ftpForm->client().abort();
-}
-
-void LiveTransports::cancelHttp()
-{
-    if (m_http)
-        m_http->client().cancel();
-}
-
-void LiveTransports::cancelMail()
-{
-    if (m_mailForm)
-        m_mailForm->client().cancel();
+    if (const auto it = m_posts.find(row); it != m_posts.end())
+        it->second->client().cancel();
+    if (const auto it = m_mails.find(row); how == Stop::Skip && it != m_mails.end())
+        it->second->client().cancel();
 }

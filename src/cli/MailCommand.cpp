@@ -4,9 +4,9 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
+#include "store/DataTree.h"
 #include "submission/RunMonitor.h"
 #include "submission/SubmissionMailer.h"
-#include "store/DataTree.h"
 #include "submission/SubmissionSession.h"
 
 #include <QTextStream>
@@ -61,10 +61,11 @@ int mail(CommandContext &c)
         SubmissionMailer form(engines, log, workspace, command.core.session().siteList, setup,
                               command.core.tree().filesDirectory());
         monitor.follow(form);
-        const bool sent =
-            runUntil(form, &SubmissionMailer::finished, [&] { form.SendSubmissionMail(isNew, command.row, copy); });
+        const bool sent = runUntil(form, &SubmissionMailer::finished,
+                                   [&] { form.SendSubmissionMail(isNew, command.row, copy); });
         if (!sent && !form.client().errorMessage().isEmpty())
-            c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.client().errorMessage() << Qt::endl;
+            c.err << (copy ? QStringLiteral("copy: ") : QString()) << form.client().errorMessage()
+                  << Qt::endl;
         return sent;
     };
     const bool sent = sendOne(false);

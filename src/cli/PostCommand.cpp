@@ -4,8 +4,8 @@
 
 #include "engines/EngineLibrary.h"
 #include "engines/TextHelpers.h"
-#include "submission/RunMonitor.h"
 #include "submission/FormPoster.h"
+#include "submission/RunMonitor.h"
 #include "submission/SubmissionSession.h"
 
 #include <QTextStream>

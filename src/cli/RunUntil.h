@@ -8,8 +8,9 @@
 
 /// Runs `start`, then the event loop until `object` emits `signal` (a
 /// request's end), and returns the value the signal carried.
-template<class Object, class Value>
-std::decay_t<Value> runUntil(Object &object, void (Object::*signal)(Value), const std::function<void()> &start)
+template <class Object, class Value>
+std::decay_t<Value> runUntil(Object &object, void (Object::*signal)(Value),
+                             const std::function<void()> &start)
 {
     QEventLoop loop;
     std::decay_t<Value> value{};

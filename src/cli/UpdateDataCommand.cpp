@@ -1,14 +1,14 @@
 #include "Command.h"
 #include "CoreSession.h"
 
+#include "RunUntil.h"
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
 #include "platform/VisibleText.h"
 #include "services/DataFileUpdate.h"
-#include "RunUntil.h"
 #include "services/ServiceAddresses.h"
-#include "store/SettingsStore.h"
 #include "store/DataTree.h"
+#include "store/SettingsStore.h"
 
 #include <QTextStream>
 

@@ -5,9 +5,9 @@
 #include "services/BhsDialog.h"
 #include "services/BhsNewAccountDialog.h"
 #include "services/ServiceActions.h"
+#include "shell/AppContext.h"
 #include "shell/Dialogs.h"
 #include "store/AppInfoTab.h"
-#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QLabel>
@@ -216,7 +216,7 @@ void TestBhsForms::noConnectionClosesTheDialog()
     DialogScript::answerMessage(Dialogs::Answer::Ok);  // Could not connect to BHS!
     bool timedOut = false;
     onNextModal<BhsDialog>([&](BhsDialog *form) { QTest::mouseClick(form->BrowseBtn(), Qt::LeftButton); },
-                         &timedOut);
+                           &timedOut);
     m_window->serviceActions()->BHSIDBtnClick();
     QVERIFY(!timedOut);
     QCOMPARE(text(1), QStringLiteral("Could not connect to BHS!"));

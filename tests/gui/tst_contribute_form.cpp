@@ -3,9 +3,9 @@
 #include "platform/FlagStore.h"
 #include "services/ContributeDialog.h"
 #include "services/EngineContribution.h"
+#include "shell/AppContext.h"
 #include "shell/Dialogs.h"
 #include "store/CompanyProfile.h"
-#include "shell/AppContext.h"
 #include "store/Workspace.h"
 
 #include <QPushButton>
@@ -32,7 +32,8 @@ private:
     {
         auto f = std::make_unique<ContributeDialog>(
             *m_contribution, QStringLiteral("My Site"), m_company, QStringLiteral("engines@maker.example"),
-            QStringLiteral("simtel-pw"), [this, error](const EngineContribution::Mail &mail, ContributeDialog::Done done) {
+            QStringLiteral("simtel-pw"),
+            [this, error](const EngineContribution::Mail &mail, ContributeDialog::Done done) {
                 m_mails.append(mail);
                 done(error);
             });

@@ -7,8 +7,8 @@
 #include "engines/EngineLibrary.h"
 #include "engines/SiteBuilderTab.h"
 #include "services/DataUpdateDialog.h"
-#include "shell/Dialogs.h"
 #include "shell/AppContext.h"
+#include "shell/Dialogs.h"
 #include "store/Workspace.h"
 
 #include <QAction>

@@ -4,10 +4,10 @@
 
 #include "platform/FlagStore.h"
 #include "platform/IniFile.h"
-#include "services/SimtelPasswordDialog.h"
 #include "services/SimtelPassword.h"
-#include "shell/Dialogs.h"
+#include "services/SimtelPasswordDialog.h"
 #include "shell/AppContext.h"
+#include "shell/Dialogs.h"
 #include "store/Workspace.h"
 
 #include <QCheckBox>
@@ -50,7 +50,8 @@ private:
         m_form = std::make_unique<SimtelPasswordDialog>(
             *m_simtel, m_workspace->settings, m_global->tree().settingsFile(),
             QStringLiteral("upload@simtel.example"),
-            [this](const SimtelPassword::RequestMail &mail, const QString &smtp, SimtelPasswordDialog::Done done) {
+            [this](const SimtelPassword::RequestMail &mail, const QString &smtp,
+                   SimtelPasswordDialog::Done done) {
                 m_mails.append(mail);
                 m_servers.append(smtp);
                 done(m_sendError);
@@ -104,7 +105,8 @@ void TestSimtelForm::init()
     m_workspace->settings.SMTP = QStringLiteral("mail.example");
     m_workspace->settings.EMAIL = QStringLiteral("ann@example.com");
     m_workspace->settings.NAME = QStringLiteral("Ann Author");
-    m_global->session().siteList.setEntries({row("Simtel", "Y"), row("Tucows", "Y"), row("Simtel 16bit", "Y")});
+    m_global->session().siteList.setEntries(
+        {row("Simtel", "Y"), row("Tucows", "Y"), row("Simtel 16bit", "Y")});
     m_global->session().run.VerifyRun();
     m_simtel = std::make_unique<SimtelPassword>(m_global->tree(), m_global->session());
     m_mails.clear();
@@ -279,5 +281,5 @@ void TestSimtelForm::closedWithoutPasswordUnmarks()
 }
 
 QTEST_MAIN(TestSimtelForm)
-#include "tst_simtel_form.moc"
 #include "store/DataTree.h"
+#include "tst_simtel_form.moc"

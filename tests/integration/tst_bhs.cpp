@@ -46,7 +46,8 @@ TEST_F(BhsExchangeTest, ListIsAPlainGetAndNewAccountAFormPost)
     BhsLookup lookup(m_server.url(q("/files/")));
     QStringList statuses;
     QObject::connect(&lookup, &BhsLookup::statusChanged, [&](const QString &s) { statuses.append(s); });
-    ASSERT_TRUE(exchange(lookup, [&] { lookup.GetAccountList(); })) << lookup.httpClient().errorMessage().toStdString();
+    ASSERT_TRUE(exchange(lookup, [&] { lookup.GetAccountList(); }))
+        << lookup.httpClient().errorMessage().toStdString();
     EXPECT_EQ(BhsLookup::ParseAccountList(lookup.response()),
               (QList<BhsAccount>{{q("Acme Software</option>"), q("1234")}}));
     const QByteArray host = "127.0.0.1:" + QByteArray::number(m_server.port());

@@ -4,16 +4,16 @@
 #include "TestUpdateKey.h"
 #include "TestZip.h"
 
+#include "CoreApplication.h"
+#include "SignalWait.h"
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
 #include "platform/ZipReader.h"
 #include "services/DataFileUpdate.h"
-#include "CoreApplication.h"
-#include "SignalWait.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-#include "store/DataTree.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -305,8 +305,7 @@ TEST_F(DataUpdateTest, OnlyAnArchiveSignedWithAnUpdateKeyIsUnpacked)
             update.setUpdateKeys(*c.keys);
         const int requests = m_server.requestCount();
         if (!c.message) {
-            EXPECT_EQ(run(update), DataFileUpdate::Outcome::Installed)
-                << update.errorMessage().toStdString();
+            EXPECT_EQ(run(update), DataFileUpdate::Outcome::Installed) << update.errorMessage().toStdString();
             EXPECT_EQ(m_root.readBytes(q("sites/Tucows.ini")),
                       QByteArray("[SETTINGS]\r\nUSE_HTTP_POST=1\r\n"));
             continue;

@@ -1,6 +1,6 @@
-#include "TempDataRoot.h"
 #include "CoreApplication.h"
 #include "SignalWait.h"
+#include "TempDataRoot.h"
 #include "TestMailServer.h"
 
 #include "platform/CredentialStore.h"
@@ -9,12 +9,12 @@
 #include "services/ServiceAddresses.h"
 #include "services/ServiceMail.h"
 #include "services/SimtelPassword.h"
-#include "store/CompanyProfile.h"
 #include "shell/AppContext.h"
+#include "store/CompanyProfile.h"
+#include "store/DataTree.h"
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
-#include "store/DataTree.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -78,7 +78,8 @@ TEST_F(ServiceMailTest, SimtelRequestGoesThroughTheUsersServerWithItsLogin)
     const SimtelPassword::RequestMail mail =
         SimtelPassword::requestMail(q("Ann Author"), q("ann@example.org"), q("My Tool"), q("A tool."),
                                     q("uploads@simtel.test"), q("Sendora"));
-    ASSERT_EQ(ended([&](ServiceMail &m) { m.SendSimtelRequest(mail, q(" 127.0.0.1 "), settings, store); }), QString());
+    ASSERT_EQ(ended([&](ServiceMail &m) { m.SendSimtelRequest(mail, q(" 127.0.0.1 "), settings, store); }),
+              QString());
 
     const QJsonObject envelope = server.envelope();
     EXPECT_EQ(envelope.value(q("login")).toString(), q("author"));
@@ -94,10 +95,12 @@ TEST_F(ServiceMailTest, SimtelRequestGoesThroughTheUsersServerWithItsLogin)
     const SimtelPassword::RequestMail refused =
         SimtelPassword::requestMail(q("Ann Author"), q("ann@example.org"), q("My Tool"), q("A tool."),
                                     q("refuse@simtel.test"), q("Sendora"));
-    EXPECT_NE(ended([&](ServiceMail &m) { m.SendSimtelRequest(refused, q("127.0.0.1"), settings, store); }), QString());
+    EXPECT_NE(ended([&](ServiceMail &m) { m.SendSimtelRequest(refused, q("127.0.0.1"), settings, store); }),
+              QString());
     settings.SMTPPASSWORD = q("wrong-pw");
     ASSERT_FALSE(store.StoreDialogSettings(settings));
-    const QString error = ended([&](ServiceMail &m) { m.SendSimtelRequest(mail, q("127.0.0.1"), settings, store); });
+    const QString error =
+        ended([&](ServiceMail &m) { m.SendSimtelRequest(mail, q("127.0.0.1"), settings, store); });
     EXPECT_NE(error, QString());
     EXPECT_FALSE(error.contains(q("wrong-pw")));
     EXPECT_EQ(server.messageCount(), 1);

@@ -55,8 +55,8 @@ protected:
     /// Sends the message and waits for the end: true when it was sent.
     bool send()
     {
-        const std::optional<bool> sent =
-            waitForSignal(m_client, &SmtpClient::finished, [this] { EXPECT_TRUE(m_client.startSend(m_message)); });
+        const std::optional<bool> sent = waitForSignal(
+            m_client, &SmtpClient::finished, [this] { EXPECT_TRUE(m_client.startSend(m_message)); });
         if (!sent)
             ADD_FAILURE() << "the sending did not end";
         return sent.value_or(false);

@@ -12,8 +12,8 @@
 #include "submission/SubmissionMailer.h"
 
 #include "CoreApplication.h"
-#include "submission/SubmissionSession.h"
 #include "store/DataTree.h"
+#include "submission/SubmissionSession.h"
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -90,8 +90,8 @@ protected:
     /// Sends with a fresh mail window, as the run does for every message.
     bool send(bool isNew, bool copy = false, const std::function<void(SubmissionMailer &)> &prepare = {})
     {
-        SubmissionMailer form(*m_global.engineLibrary(), m_log, m_workspace, m_global.session().siteList, m_setup,
-                              m_global.tree().filesDirectory(), m_root.file(q("Sendora.ini")));
+        SubmissionMailer form(*m_global.engineLibrary(), m_log, m_workspace, m_global.session().siteList,
+                              m_setup, m_global.tree().filesDirectory(), m_root.file(q("Sendora.ini")));
         QObject::connect(&form, &SubmissionMailer::mailStatusChanged, &form,
                          [this](const QString &text) { m_status.append(text); });
         QObject::connect(&form, &SubmissionMailer::mailSendingChanged, &form,
@@ -102,8 +102,8 @@ protected:
         });
         if (prepare)
             prepare(form);
-        const std::optional<bool> sent =
-            waitForSignal(form, &SubmissionMailer::finished, [&] { form.SendSubmissionMail(isNew, 0, copy); });
+        const std::optional<bool> sent = waitForSignal(form, &SubmissionMailer::finished,
+                                                       [&] { form.SendSubmissionMail(isNew, 0, copy); });
         if (!sent)
             ADD_FAILURE() << "the mail did not end";
         return sent.value_or(false);
@@ -468,7 +468,8 @@ TEST_F(SubmissionMailTest, FailuresWriteTheirLines)
 
 TEST_F(SubmissionMailTest, SkipBeforeSendingSendsNothing)
 {
-    EXPECT_FALSE(send(true, false, [](SubmissionMailer &form) { form.setSkipRequested([] { return true; }); }));
+    EXPECT_FALSE(
+        send(true, false, [](SubmissionMailer &form) { form.setSkipRequested([] { return true; }); }));
     EXPECT_TRUE(m_log.page.isEmpty());
     EXPECT_TRUE(m_server.commands().isEmpty());
 }

@@ -12,7 +12,7 @@
 /// Runs `start` (when given), then the event loop until `object` emits
 /// `signal` or `timeout` passes. Returns the value the signal carried, nothing
 /// when it did not come in time.
-template<class Object, class Value>
+template <class Object, class Value>
 std::optional<std::decay_t<Value>> waitForSignal(Object &object, void (Object::*signal)(Value),
                                                  const std::function<void()> &start = {},
                                                  std::chrono::milliseconds timeout = std::chrono::seconds(60))

@@ -121,7 +121,8 @@ void CurlPump::watch(curl_socket_t socket, int what)
         }
         if (!notifier) {
             notifier = new QSocketNotifier(qintptr(socket), type, this);
-            connect(notifier, &QSocketNotifier::activated, this, [this, socket, event] { act(socket, event); });
+            connect(notifier, &QSocketNotifier::activated, this,
+                    [this, socket, event] { act(socket, event); });
         }
         notifier->setEnabled(true);
     };

@@ -202,10 +202,11 @@ void DataFileUpdate::Run()
     ClearUpdateDir();
     QString keyProblem;
     if (SignatureCheck::publicKeys(m_keys, &keyProblem).isEmpty()) {
-        const Outcome outcome = fail(QStringLiteral("The update cannot be checked: %1 (UPDATEKEY)").arg(keyProblem) +
-                                     NothingChanged);
+        const Outcome outcome = fail(
+            QStringLiteral("The update cannot be checked: %1 (UPDATEKEY)").arg(keyProblem) + NothingChanged);
         m_step = Step::Archive;
-        QMetaObject::invokeMethod(this, [this, outcome] { end(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { end(outcome); }, Qt::QueuedConnection);
         return;
     }
     startDownload();
@@ -251,7 +252,8 @@ void DataFileUpdate::startDownload()
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_error = FileError::cannotCreate(archiveFile()).message();
         m_file.reset();
-        QMetaObject::invokeMethod(this, [this] { end(fail(m_error)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { end(fail(m_error)); }, Qt::QueuedConnection);
         return;
     }
     m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -11,14 +11,16 @@ ServiceMail::ServiceMail(QObject *parent) : QObject(parent)
         if (sent)
             emit finished(QString());
         else
-            emit finished(m_client.errorMessage().isEmpty() ? QStringLiteral("The mail server refused the message.")
-                                                            : m_client.errorMessage());
+            emit finished(m_client.errorMessage().isEmpty()
+                              ? QStringLiteral("The mail server refused the message.")
+                              : m_client.errorMessage());
     });
 }
 
 void ServiceMail::finishLater(const QString &error)
 {
-    QMetaObject::invokeMethod(this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
 }
 
 void ServiceMail::SendSimtelRequest(const SimtelPassword::RequestMail &mail, const QString &smtpServer,

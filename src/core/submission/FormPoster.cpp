@@ -8,7 +8,6 @@
 #include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 
-
 #include <optional>
 
 namespace {
@@ -42,7 +41,8 @@ FormPoster::FormPoster(EngineLibrary &engines, SubmissionLog &log, QObject *pare
 {
     connect(&m_client, &HttpClient::sending, this,
             [this] { m_log.AddLogLine(QStringLiteral("[Starting Transfer]")); });
-    connect(&m_client, &HttpClient::progress, this, [this](int, qint64 bytes) { emit httpBytesChanged(bytes); });
+    connect(&m_client, &HttpClient::progress, this,
+            [this](int, qint64 bytes) { emit httpBytesChanged(bytes); });
     connect(&m_client, &HttpClient::errorOccurred, this, &FormPoster::clientError);
     connect(&m_client, &HttpClient::finished, this, &FormPoster::answered);
 }
@@ -52,7 +52,8 @@ PasswordNotice FormPoster::ConfigureHttpClient(ProgramSettings &settings, Settin
     return ConfigureClient(m_client, settings, store);
 }
 
-PasswordNotice FormPoster::ConfigureClient(HttpClient &client, ProgramSettings &settings, SettingsStore &store)
+PasswordNotice FormPoster::ConfigureClient(HttpClient &client, ProgramSettings &settings,
+                                           SettingsStore &store)
 {
     HttpClient::ensureNetworkLayer();
     client.setTimeOut(settings.HTTPTimeOut);

@@ -56,8 +56,8 @@ QString MailFormat::programIniFile()
 SubmissionMailer::SubmissionMailer(EngineLibrary &engines, SubmissionLog &log, const Workspace &workspace,
                                    const SiteList &siteList, MailSetup &setup, const QString &filesDirectory,
                                    const QString &formatFile, QObject *parent)
-    : QObject(parent), m_engines(engines), m_log(log), m_workspace(workspace), m_siteList(siteList), m_setup(setup),
-      m_filesDirectory(filesDirectory)
+    : QObject(parent), m_engines(engines), m_log(log), m_workspace(workspace), m_siteList(siteList),
+      m_setup(setup), m_filesDirectory(filesDirectory)
 {
     // A format file that cannot be read leaves the defaults: it only refines the mail.
     try {
@@ -292,8 +292,8 @@ bool SubmissionMailer::build(bool isNew, int row, bool copy)
 bool SubmissionMailer::writeDryRun()
 {
     addLogLine(QStringLiteral("[Dry run: this message was not sent]"));
-    QString server =
-        QStringLiteral("Mail server: ") + m_client.host() + QLatin1Char(':') + QString::number(m_client.port());
+    QString server = QStringLiteral("Mail server: ") + m_client.host() + QLatin1Char(':') +
+                     QString::number(m_client.port());
     if (!m_setup.UserName.isEmpty())
         server += QStringLiteral(", login ") + m_setup.UserName;
     addLogLine(server);

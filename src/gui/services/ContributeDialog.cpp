@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 ContributeDialog::ContributeDialog(const EngineContribution &contribution, const QString &site,
-                               const CompanyProfile &company, const QString &mailbox,
-                               const QString &simtelPassword, Sender sender, QWidget *parent)
+                                   const CompanyProfile &company, const QString &mailbox,
+                                   const QString &simtelPassword, Sender sender, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_contribution(contribution), m_site(site), m_company(company), m_mailbox(mailbox),
       m_simtelPassword(simtelPassword), m_sender(std::move(sender)), m_stack(new QStackedWidget(this)),

@@ -24,9 +24,9 @@ public:
     using Done = std::function<void(const QString &error)>;
     using Sender = std::function<void(const EngineContribution::Mail &mail, Done done)>;
 
-    ContributeDialog(const EngineContribution &contribution, const QString &site, const CompanyProfile &company,
-                   const QString &mailbox, const QString &simtelPassword, Sender sender,
-                   QWidget *parent = nullptr);
+    ContributeDialog(const EngineContribution &contribution, const QString &site,
+                     const CompanyProfile &company, const QString &mailbox, const QString &simtelPassword,
+                     Sender sender, QWidget *parent = nullptr);
 
     /// Set when the submission was sent.
     bool sent() const { return m_sent; }

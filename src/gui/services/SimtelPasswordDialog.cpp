@@ -27,8 +27,8 @@ QLabel *wrapped(const QString &text, QWidget *parent)
 } // namespace
 
 SimtelPasswordDialog::SimtelPasswordDialog(SimtelPassword &simtel, ProgramSettings &settings,
-                                 const QString &settingsFile, const QString &mailbox, Sender sender,
-                                 QWidget *parent)
+                                           const QString &settingsFile, const QString &mailbox, Sender sender,
+                                           QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_simtel(simtel), m_settings(settings), m_settingsFile(settingsFile), m_mailbox(mailbox),
       m_sender(std::move(sender))
@@ -206,8 +206,9 @@ void SimtelPasswordDialog::Button1Click()
         fullName, replyTo, application, description, m_mailbox, AppInfo::caption());
     m_sendBtn->setEnabled(false);
     Dialogs::WaitCursorOn();
-    m_sender(mail, smtp,
-             [this, smtp, replyTo, fullName](const QString &error) { requestSent(error, smtp, replyTo, fullName); });
+    m_sender(mail, smtp, [this, smtp, replyTo, fullName](const QString &error) {
+        requestSent(error, smtp, replyTo, fullName);
+    });
 }
 
 void SimtelPasswordDialog::requestSent(const QString &error, const QString &smtp, const QString &replyTo,

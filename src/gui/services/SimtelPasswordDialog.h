@@ -29,7 +29,7 @@ public:
         std::function<void(const SimtelPassword::RequestMail &mail, const QString &smtpServer, Done done)>;
 
     SimtelPasswordDialog(SimtelPassword &simtel, ProgramSettings &settings, const QString &settingsFile,
-                    const QString &mailbox, Sender sender, QWidget *parent = nullptr);
+                         const QString &mailbox, Sender sender, QWidget *parent = nullptr);
 
     /// The dialog's height without and with the password section.
     static constexpr int ClosedHeight = 327;
@@ -60,7 +60,8 @@ protected:
 
 private:
     /// The request mail's end.
-    void requestSent(const QString &error, const QString &smtp, const QString &replyTo, const QString &fullName);
+    void requestSent(const QString &error, const QString &smtp, const QString &replyTo,
+                     const QString &fullName);
     void setHeightFromAgreement();
 
     SimtelPassword &m_simtel;

@@ -1,26 +1,27 @@
 #include "MainWindowHarness.h"
 #include "ModalDriver.h"
+#include "SignalWait.h"
 #include "TestMailServer.h"
 #include "submission/SubmissionSession.h"
 
 #include "engines/DefaultScriptDialog.h"
 #include "engines/EngineCheckDialog.h"
-#include "engines/MassChangeDialog.h"
 #include "engines/FieldTranslationsDialog.h"
+#include "engines/MassChangeDialog.h"
 #include "engines/ScriptCheckDialog.h"
 #include "engines/SiteBuilderTab.h"
 #include "engines/VariableListWindow.h"
 #include "services/ContributeDialog.h"
 #include "shell/Dialogs.h"
-#include "shell/WindowQuestions.h"
 #include "shell/MainWindow.h"
+#include "shell/WindowQuestions.h"
 #include "store/AppInfoTab.h"
 #include "submission/SitesTab.h"
 
 #include "engines/EngineLibrary.h"
 #include "platform/IniFile.h"
-#include "store/ApplicationStore.h"
 #include "shell/AppContext.h"
+#include "store/ApplicationStore.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
@@ -991,8 +992,11 @@ void TestSiteBuilder::contributionSavesTheEngineFirstAndMailsItWithoutThePasswor
     QCOMPARE(engines().engine().LOGIN_PASSWORD, QStringLiteral("upload-pw"));
     QVERIFY(!engines().EngineSaved());
 
-    DialogScript::answerDialog(
-        true, [](QDialog &dialog) { static_cast<ContributeDialog &>(dialog).SubmitBtn()->click(); });
+    // The mail goes out on the event loop; the dialog closes at its end.
+    DialogScript::answerDialog(true, [](QDialog &dialog) {
+        QVERIFY(waitForSignal(dialog, &QDialog::finished,
+                              [&] { static_cast<ContributeDialog &>(dialog).SubmitBtn()->click(); }));
+    });
     DialogScript::answerMessage(Answer::Ok); // Submission Sent. Thank You!
     tab()->ContributeBtn()->click();
 
@@ -1021,5 +1025,5 @@ void TestSiteBuilder::contributionSavesTheEngineFirstAndMailsItWithoutThePasswor
 }
 
 QTEST_MAIN(TestSiteBuilder)
-#include "tst_sitebuilder.moc"
 #include "store/DataTree.h"
+#include "tst_sitebuilder.moc"

@@ -7,8 +7,8 @@
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
-#include "store/SettingsStore.h"
 #include "store/DataTree.h"
+#include "store/SettingsStore.h"
 #include "submission/SubmissionSession.h"
 
 #include <QEventLoop>
@@ -32,13 +32,8 @@ int doctor(CommandContext &c)
     if (a.isSet(App) && a.isSet(Site))
         return c.usageError(Site, QStringLiteral("cannot be given with %1").arg(App));
     int jobs = SiteHealthCheck::DefaultJobs;
-    if (const std::optional<QString> value = a.value(Jobs)) {
-        bool number = false;
-        jobs = value->toInt(&number);
-        if (!number || jobs < 1 || jobs > SiteHealthCheck::MaxJobs)
-            return c.usageError(
-                Jobs, QStringLiteral("must be a number from 1 to %1").arg(SiteHealthCheck::MaxJobs));
-    }
+    if (!c.numberOption(Jobs, 1, SiteHealthCheck::MaxJobs, jobs))
+        return ExitUsage;
 
     CoreSession core(c.dataRoot);
     if (!core.start(c))
@@ -85,7 +80,8 @@ int doctor(CommandContext &c)
             c.err << notice.message() << Qt::endl;
     }
 
-    const QList<HealthJob> plan = HealthPlan::jobsForSites(engines, workspace, core.session().siteList, sites);
+    const QList<HealthJob> plan =
+        HealthPlan::jobsForSites(engines, workspace, core.session().siteList, sites);
     SiteHealthCheck check(HealthPlan::probeSettings(workspace.settings), jobs);
     QEventLoop loop;
     QObject::connect(&check, &SiteHealthCheck::finished, &loop, &QEventLoop::quit);

@@ -245,6 +245,8 @@ SubmissionRun::Outcome SubmissionRun::start()
             m_runRows.append(row);
     }
 
+    // Fixed for the run before the window hears of it, so that it shows the run as it will go.
+    m_runSitesAtOnce = sitesAtOnce();
     emit busyChanged(true);
     setPosting(true);
     m_entrySource = std::make_unique<RunEntrySource>(*this, m_siteList);
@@ -265,7 +267,6 @@ SubmissionRun::Outcome SubmissionRun::start()
     }
 
     ++m_runNumber;
-    m_runSitesAtOnce = sitesAtOnce();
     m_sitesProcessed = 0;
     m_nextRow = 0;
     m_waiting.clear();

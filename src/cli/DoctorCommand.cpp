@@ -7,8 +7,8 @@
 #include "platform/CredentialStore.h"
 #include "platform/FileError.h"
 #include "store/ApplicationStore.h"
-#include "store/DataTree.h"
 #include "store/SettingsStore.h"
+#include "store/DataTree.h"
 #include "submission/SubmissionSession.h"
 
 #include <QEventLoop>
@@ -80,8 +80,7 @@ int doctor(CommandContext &c)
             c.err << notice.message() << Qt::endl;
     }
 
-    const QList<HealthJob> plan =
-        HealthPlan::jobsForSites(engines, workspace, core.session().siteList, sites);
+    const QList<HealthJob> plan = HealthPlan::jobsForSites(engines, workspace, core.session().siteList, sites);
     SiteHealthCheck check(HealthPlan::probeSettings(workspace.settings), jobs);
     QEventLoop loop;
     QObject::connect(&check, &SiteHealthCheck::finished, &loop, &QEventLoop::quit);

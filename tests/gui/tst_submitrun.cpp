@@ -270,7 +270,8 @@ void TestSubmitRun::skipGivesUpTheSiteAndTheRunGoesOn()
 
 void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
 {
-    tree().writeSettings({QStringLiteral("SitesAtOnce=2")});
+    // A stalled post ends by the time-out at the latest, should Skip never come.
+    tree().writeSettings({QStringLiteral("SitesAtOnce=2"), QStringLiteral("HTTPTimeOut=10")});
     tree().addFormSite(QStringLiteral("Alpha"), url("alpha", "/stall"));
     tree().addFormSite(QStringLiteral("Beta"), url("beta", "/stall"));
     openWindow();

@@ -121,8 +121,8 @@ SubmitPage::SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
     connect(&monitor, &RunMonitor::lightChanged, this,
             [this](RunMonitor::Transport which, RunMonitor::Light state) {
                 LedLight *light = which == RunMonitor::Transport::Http  ? m_httpled
-                                  : which == RunMonitor::Transport::Ftp ? m_ftpled
-                                                                        : m_mailled;
+                                   : which == RunMonitor::Transport::Ftp ? m_ftpled
+                                                                         : m_mailled;
                 light->setState(state);
             });
     connect(&run, &SubmissionRun::countersChanged, this, &SubmitPage::showCounters);

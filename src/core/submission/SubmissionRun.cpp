@@ -245,7 +245,6 @@ SubmissionRun::Outcome SubmissionRun::start()
             m_runRows.append(row);
     }
 
-    // Fixed for the run before the window hears of it, so that it shows the run as it will go.
     m_runSitesAtOnce = sitesAtOnce();
     emit busyChanged(true);
     setPosting(true);

@@ -694,8 +694,10 @@ void SubmissionRun::finishSite(RunSite &site)
         site.log->AddRunLogLine(skippedPrefix() + site.site);
         m_skipRequested = false;
     }
-    // The site list is saved as each site ends, so a crash keeps every site done.
-    saveSiteList();
+    // The site list is saved as each site ends, so a crash keeps every site
+    // done; the run's last save makes the renames durable.
+    if (!m_dryRun)
+        m_siteList.SaveSiteListInRun(*m_services.tree, m_services.workspace->application.name);
     recordOutcome(site);
     removeSite(site);
 }

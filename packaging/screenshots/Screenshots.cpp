@@ -13,6 +13,8 @@
 #include "reports/ReportWriter.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
+#include "submission/SubmissionRun.h"
+#include "submission/SubmissionSession.h"
 #include "submission/SubmitPage.h"
 #include "store/DataTree.h"
 
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -68,10 +71,17 @@ public:
             if (m_window->submitTab()->currentsite()->text() != SlowSite)
                 return;
             watch.stop();
-            QTimer::singleShot(1500, [&] { taken = save(QStringLiteral("submit-run.png")); });
+            QTimer::singleShot(600, [&] { taken = save(QStringLiteral("submit-run.png")); });
         });
         watch.start(20);
+        // The run goes on by events after the click: the report comes with its end.
+        SubmissionRun &run = m_global->session().run;
+        QSignalSpy ended(&run, &SubmissionRun::ended);
         QTest::mouseClick(m_window->submitTab()->submitBtn(), Qt::LeftButton);
+        if (run.outcome() == SubmissionRun::Outcome::Started && ended.isEmpty() && !ended.wait(120000)) {
+            std::fputs("sendora_screenshots: the run did not end within two minutes\n", stderr);
+            return false;
+        }
         QTest::qWait(300);
         const bool reportTaken = takeReport(m_window->reportsFrm().mainPagePath());
         const QString left = closeMainWindow();

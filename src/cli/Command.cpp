@@ -91,6 +91,21 @@ int CommandContext::fail(const QString &message)
     return ExitFailure;
 }
 
+bool CommandContext::numberOption(const QString &option, int minimum, int maximum, int &value)
+{
+    const std::optional<QString> given = arguments.value(option);
+    if (!given)
+        return true;
+    bool number = false;
+    const int read = given->toInt(&number);
+    if (!number || read < minimum || read > maximum) {
+        usageError(option, QStringLiteral("must be a number from %1 to %2").arg(minimum).arg(maximum));
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 int CommandContext::usageError(const QString &argument, const QString &reason)
 {
     err << ProgramName << ' ' << command.name << ": " << argument << ": " << reason << '\n'

@@ -35,6 +35,11 @@ struct CommandContext
     {
         return usageError(option, QStringLiteral("required option not given"));
     }
+    /// Reads `option` as a whole number from `minimum` to `maximum` into
+    /// `value` (left as it is when the option is not given). Any other value
+    /// is a usage error, "must be a number from 1 to 16": false, and the
+    /// command returns ExitUsage.
+    bool numberOption(const QString &option, int minimum, int maximum, int &value);
 };
 
 /// One sub-command of sendora-cli. Each command lives in a file of its own

@@ -32,13 +32,8 @@ int doctor(CommandContext &c)
     if (a.isSet(App) && a.isSet(Site))
         return c.usageError(Site, QStringLiteral("cannot be given with %1").arg(App));
     int jobs = SiteHealthCheck::DefaultJobs;
-    if (const std::optional<QString> value = a.value(Jobs)) {
-        bool number = false;
-        jobs = value->toInt(&number);
-        if (!number || jobs < 1 || jobs > SiteHealthCheck::MaxJobs)
-            return c.usageError(
-                Jobs, QStringLiteral("must be a number from 1 to %1").arg(SiteHealthCheck::MaxJobs));
-    }
+    if (!c.numberOption(Jobs, 1, SiteHealthCheck::MaxJobs, jobs))
+        return ExitUsage;
 
     CoreSession core(c.dataRoot);
     if (!core.start(c))

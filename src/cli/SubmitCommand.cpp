@@ -9,6 +9,7 @@
 #include "reports/RunSummary.h"
 #include "store/ApplicationStore.h"
 #include "store/DataTree.h"
+#include "store/ProgramSettings.h"
 #include "store/SettingsStore.h"
 #include "submission/LiveTransports.h"
 #include "submission/RunMonitor.h"
@@ -35,6 +36,7 @@ const QString Yes = QStringLiteral("--yes");
 const QString DryRun = QStringLiteral("--dry-run");
 const QString Only = QStringLiteral("--only");
 const QString Json = QStringLiteral("--json");
+const QString Jobs = QStringLiteral("--jobs");
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -120,6 +122,10 @@ int submit(CommandContext &c)
     const Arguments &a = c.arguments;
     if (!a.isSet(App))
         return c.missingOption(App);
+    // 0: as many as the SitesAtOnce setting says.
+    int jobs = 0;
+    if (!c.numberOption(Jobs, ProgramSettings::MinSitesAtOnce, ProgramSettings::MaxSitesAtOnce, jobs))
+        return ExitUsage;
     const bool dryRun = a.isSet(DryRun);
     const bool json = a.isSet(Json);
     // With --json standard output carries only the summary.
@@ -171,6 +177,7 @@ int submit(CommandContext &c)
         {&workspace, &core.tree(), core.engineLibrary(), &monitor, &reports, &questions, &transports});
     run.setOnlySites(only);
     run.setDryRun(dryRun);
+    run.setSitesAtOnce(jobs);
 
     int total = 0;
     QObject::connect(&run, &SubmissionRun::siteFinished, &run, [&](const SiteOutcome &o) {
@@ -230,7 +237,7 @@ const Command::Registration registration{{
     QStringLiteral("submit"),
     QStringLiteral("Run the submission of an application to every site of its list, as Save/Submit does"),
     {QStringLiteral("--app NAME"), QStringLiteral("[--yes]"), QStringLiteral("[--dry-run]"),
-     QStringLiteral("[--only SITE,...]"), QStringLiteral("[--json]")},
+     QStringLiteral("[--only SITE,...]"), QStringLiteral("[--jobs N]"), QStringLiteral("[--json]")},
     QStringLiteral(
         "Loads the application as the window does and runs the submission: the same checks, then every "
         "site list entry set to post, by FTP, HTTP and e-mail as its engine says, with the results written "
@@ -249,6 +256,9 @@ const Command::Registration registration{{
                         "would receive.")},
         {Only, QStringLiteral("SITE,..."),
          QStringLiteral("Post only these sites of the list (each still set to post).")},
+        {Jobs, QStringLiteral("N"),
+         QStringLiteral("Serve N sites at once (1 to 16) in this run, in place of the SitesAtOnce setting; "
+                        "sites on one FTP server or form host never run together.")},
         {Json,
          {},
          QStringLiteral("Print a summary in JSON on standard output; the log goes to standard error.")},

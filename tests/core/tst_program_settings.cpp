@@ -572,3 +572,37 @@ TEST_F(ProgramSettingsTest, TransferLimitsAreWrittenOnlyWhenTheyDifferFromTheirD
         EXPECT_EQ(back.UPDATEMAXBYTES, ProgramSettings::DefaultUPDATEMAXBYTES) << size;
     }
 }
+
+TEST_F(ProgramSettingsTest, SitesAtOnceIsWrittenOnlyWhenNotOneAndReadWithinItsLimits)
+{
+    ProgramSettings s = dialogValues();
+    store.LoadSettings(s);
+    EXPECT_EQ(s.SitesAtOnce, 1);
+    store.StoreDialogSettings(s);
+    const QByteArray untouched = fileBytes();
+    EXPECT_FALSE(untouched.contains("SitesAtOnce")) << untouched.constData();
+
+    s.SitesAtOnce = 8;
+    store.StoreDialogSettings(s);
+    EXPECT_TRUE(fileBytes().endsWith("SitesAtOnce=8\r\n")) << fileBytes().constData();
+    ProgramSettings back;
+    store.LoadSettings(back);
+    EXPECT_EQ(back.SitesAtOnce, 8);
+
+    // Back at one the key leaves the file, which is as it was before.
+    back.SitesAtOnce = 1;
+    store.StoreDialogSettings(back);
+    EXPECT_EQ(fileBytes(), untouched);
+
+    const struct
+    {
+        const char *value;
+        int read;
+    } cases[] = {{"0", 1}, {"-3", 1}, {"16", 16}, {"17", 16}, {"999", 16}, {"lots", 1}, {"2", 2}};
+    for (const auto &c : cases) {
+        writeFile(QByteArray("[SETTINGS]\r\nSitesAtOnce=") + c.value + "\r\n");
+        ProgramSettings read;
+        store.LoadSettings(read);
+        EXPECT_EQ(read.SitesAtOnce, c.read) << c.value;
+    }
+}

@@ -104,6 +104,7 @@ private slots:
     void confirmingStoresTheDialog();
     void cancelWritesNothing();
     void tlsBoxStoresTheFtpTlsKey();
+    void sitesAtOnceIsShownAndStoredWhenNotOne();
     void ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault();
     void proxyPasswordThatCannotBeStoredIsKeptForTheRun();
     void writeErrorIsShownAndKeepsTheDialogOpen();
@@ -314,6 +315,42 @@ void TestSettings::ftpAndMailTimeOutsAreStoredWhenTheyDifferFromTheDefault()
     again.OkBtn()->click();
     QVERIFY2(!fileBytes().contains("FTPTimeOut") && !fileBytes().contains("SMTPTimeOut"),
              fileBytes().constData());
+}
+
+void TestSettings::sitesAtOnceIsShownAndStoredWhenNotOne()
+{
+    SettingsDialog form(m_settings, *m_store);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSpinBox *spin = form.SitesAtOnceEdit();
+    QCOMPARE(spin->objectName(), QStringLiteral("SitesAtOnceEdit"));
+    // Captioned, among the other settings of a run.
+    QCOMPARE(spin->parentWidget(), form.ResetToNOChk()->parentWidget());
+    QLabel *caption = nullptr;
+    for (QLabel *label : form.findChildren<QLabel *>()) {
+        if (label->buddy() == spin)
+            caption = label;
+    }
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Sites at once:"));
+    QVERIFY(caption->isVisible() && spin->isVisible());
+    QVERIFY(spin->toolTip().contains(QStringLiteral("never run together")));
+    QCOMPARE(spin->value(), 1);
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), 16);
+
+    spin->setValue(4);
+    QTest::mouseClick(form.OkBtn(), Qt::LeftButton);
+    QCOMPARE(m_settings.SitesAtOnce, 4);
+    QVERIFY2(fileBytes().endsWith("SitesAtOnce=4\r\n"), fileBytes().constData());
+
+    ProgramSettings fresh;
+    SettingsDialog again(fresh, *m_store);
+    QCOMPARE(again.SitesAtOnceEdit()->value(), 4);
+    again.SitesAtOnceEdit()->setValue(1);
+    again.OkBtn()->click();
+    QCOMPARE(fresh.SitesAtOnce, 1);
+    QVERIFY2(!fileBytes().contains("SitesAtOnce"), fileBytes().constData());
 }
 
 void TestSettings::tlsBoxStoresTheFtpTlsKey()

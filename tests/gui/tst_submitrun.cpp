@@ -20,6 +20,7 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -50,6 +51,7 @@ private slots:
     void aRunPostsEverySiteAndOffersTheReport();
     void duringARunTheWindowIsLockedAndCancelEndsIt();
     void skipGivesUpTheSiteAndTheRunGoesOn();
+    void severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll();
     void missingMailSettingsOpenTheSettingsDialog();
     void theCategoryCheckShowsTheEntryOnTheSitesTab();
     void aSimtelRowWithoutPasswordAsksForItFirst_data();
@@ -58,6 +60,13 @@ private slots:
 private:
     RunDataTree &tree() { return *static_cast<RunDataTree *>(m_root.get()); }
     QString url(const char *path) const { return m_http->url(QString::fromLatin1(path)); }
+    /// The same server under a host name of its own ("alpha.localhost"),
+    /// so that sites on it may run at the same time.
+    QString url(const char *host, const char *path) const
+    {
+        return url(path).replace(QStringLiteral("127.0.0.1"),
+                                 QLatin1String(host) + QStringLiteral(".localhost"));
+    }
     void openWindow();
     SubmitPage *page() const { return m_window->submitTab(); }
     /// Clicks "Save/Submit" and lets the run go on to its end.
@@ -185,6 +194,7 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
         RunMonitor::Light httpLight;
         int toPost, progress;
         bool stayedOnSubmit, stayedOpen;
+        bool inflightShown;
     } seen{};
     duringTheRun([this] { return m_http->requestCount() == 2; },
                  [&] {
@@ -199,7 +209,8 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
                              page()->SitesToPostdgt()->intValue(),
                              page()->PostStatus()->value(),
                              false,
-                             false};
+                             false,
+                             page()->inflight()->isVisible()};
                      QTabBar *tabs = m_window->PageControl1()->tabBar();
                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
                      seen.stayedOnSubmit =
@@ -217,6 +228,7 @@ void TestSubmitRun::duringARunTheWindowIsLockedAndCancelEndsIt()
     QVERIFY(!seen.fileMenu);
     QVERIFY(!seen.helpMenu);
     QCOMPARE(seen.site, QStringLiteral("Beta"));
+    QVERIFY(!seen.inflightShown); // one site at a time: the "Current:" line
     QCOMPARE(seen.httpLight, RunMonitor::Light::Blinking);
     QCOMPARE(seen.toPost, 2);
     QCOMPARE(seen.progress, 1);
@@ -254,6 +266,42 @@ void TestSubmitRun::skipGivesUpTheSiteAndTheRunGoesOn()
              QStringLiteral("Submission Process Done. View Report?\n\n1 succeeded, 0 failed, 1 skipped."));
     QCOMPARE(tree().savedSiteList().value(0).value(1), QStringLiteral("New"));
     QCOMPARE(tree().savedSiteList().value(1).value(1), QStringLiteral("Update"));
+}
+
+void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
+{
+    // A stalled post ends by the time-out at the latest, should Skip never come.
+    tree().writeSettings({QStringLiteral("SitesAtOnce=2"), QStringLiteral("HTTPTimeOut=10")});
+    tree().addFormSite(QStringLiteral("Alpha"), url("alpha", "/stall"));
+    tree().addFormSite(QStringLiteral("Beta"), url("beta", "/stall"));
+    openWindow();
+    DialogScript::answerDialog(true);
+    DialogScript::answerMessage(Answer::No);
+    QVERIFY(page()->inflight()->isHidden());
+    QVERIFY(page()->skip()->toolTip().contains(QStringLiteral("every site in flight")));
+
+    QStringList rows;
+    bool listShown = false;
+    bool currentShown = true;
+    duringTheRun([this] { return m_http->requestCount() == 2 && page()->inflight()->count() == 2; },
+                 [&] {
+                     for (int i = 0; i < page()->inflight()->count(); ++i)
+                         rows.append(page()->inflight()->item(i)->text());
+                     listShown = page()->inflight()->isVisible();
+                     currentShown = page()->currentsite()->isVisible();
+                     QTest::mouseClick(page()->skip(), Qt::LeftButton);
+                 });
+    clickSubmit();
+
+    QCOMPARE(rows, (QStringList{QStringLiteral("Alpha — HTTP: HTTP Posting: Alpha"),
+                                QStringLiteral("Beta — HTTP: HTTP Posting: Beta")}));
+    QVERIFY(listShown);
+    QVERIFY(!currentShown);
+    QCOMPARE(askedTexts().last(),
+             QStringLiteral("Submission Process Done. View Report?\n\n0 succeeded, 0 failed, 2 skipped."));
+    // After the run the page is as it was.
+    QVERIFY(page()->inflight()->isHidden());
+    QVERIFY(page()->currentsite()->isVisible());
 }
 
 void TestSubmitRun::missingMailSettingsOpenTheSettingsDialog()

@@ -147,6 +147,14 @@ TEST_F(SubmitCliTest, RefusedStartsExitWithTwoAndTheirMessage)
          [](RunDataTree &) {},
          {q("--yes"), q("--only"), q("Alpha,Nowhere")},
          "sendora-cli submit: --only: no site named Nowhere in the site list of Tool"},
+        {"no sites at once",
+         [](RunDataTree &) {},
+         {q("--yes"), q("--jobs"), q("0")},
+         "sendora-cli submit: --jobs: must be a number from 1 to 16"},
+        {"more sites at once than the setting allows",
+         [](RunDataTree &) {},
+         {q("--yes"), q("--jobs=17")},
+         "sendora-cli submit: --jobs: must be a number from 1 to 16"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +170,26 @@ TEST_F(SubmitCliTest, RefusedStartsExitWithTwoAndTheirMessage)
         EXPECT_TRUE(QDir(tree.file(q("reports"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
     EXPECT_EQ(m_http.requestCount(), 0);
+}
+
+TEST_F(SubmitCliTest, JobsServesSeveralSitesInOneRun)
+{
+    // Two host names of the loopback server, so the two sites may run together.
+    for (const char *name : {"Alpha", "Beta"}) {
+        QString address = url("/form");
+        address.replace(q("127.0.0.1"), QString::fromLatin1(name).toLower() + q(".localhost"));
+        m_tree.addFormSite(q(name), address);
+    }
+
+    const CliResult result = submit({q("--yes"), q("--jobs"), q("2")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString() << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(q("Alpha (HTTP): succeeded\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(q("Beta (HTTP): succeeded\n")));
+    EXPECT_EQ(m_http.requestCount(), 2);
+    const QList<QStringList> saved = m_tree.savedSiteList();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].value(1), q("Update"));
+    EXPECT_EQ(saved[1].value(1), q("Update"));
 }
 
 TEST_F(SubmitCliTest, JsonSummaryNamesEverySiteWithItsTransportsResultLogAndPages)

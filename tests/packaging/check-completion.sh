@@ -61,8 +61,8 @@ check "the program's options" "$(lines --data-root --help --version)" "$cli" "--
 check "a command after --data-root" "$(lines sitelist sites)" "$cli" --data-root "$work/tree" "site"
 
 # Options of one command; one already given is not offered again.
-check "submit's options" "$(lines --app --dry-run --help --json --only --yes)" "$cli" submit "--"
-check "an option is given once" "$(lines --dry-run --help --json --only --yes)" "$cli" submit --app Mole "--"
+check "submit's options" "$(lines --app --dry-run --help --jobs --json --only --yes)" "$cli" submit "--"
+check "an option is given once" "$(lines --dry-run --help --jobs --json --only --yes)" "$cli" submit --app Mole "--"
 check "expand's options by prefix" "$(lines --category1 --category2 --check)" "$cli" expand "--c"
 
 # Application and site names from the data tree, quoted as the word is.

@@ -3,6 +3,8 @@
 #include "platform/CredentialStore.h"
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString section = QString::fromLatin1(SettingsStore::Section);
@@ -40,6 +42,10 @@ void readDialogKeys(const IniFile &file, ProgramSettings &s)
     const qint64 maxBytes =
         file.readString(section, QStringLiteral("UPDATEMAXBYTES")).trimmed().toLongLong(&isNumber);
     s.UPDATEMAXBYTES = isNumber && maxBytes > 0 ? maxBytes : ProgramSettings::DefaultUPDATEMAXBYTES;
+    // A count the dialog could not have written runs as the nearest it could.
+    s.SitesAtOnce = std::clamp(
+        file.readInteger(section, QStringLiteral("SitesAtOnce"), ProgramSettings::DefaultSitesAtOnce),
+        ProgramSettings::MinSitesAtOnce, ProgramSettings::MaxSitesAtOnce);
 }
 
 /// A key beyond the dialog's first eleven: written while it differs from its
@@ -218,6 +224,8 @@ PasswordNotice SettingsStore::StoreDialogSettings(const ProgramSettings &setting
                        QString::number(ProgramSettings::DefaultSMTPTimeOut));
     writeUnlessDefault(file, QStringLiteral("UPDATEMAXBYTES"), QString::number(settings.UPDATEMAXBYTES),
                        QString::number(ProgramSettings::DefaultUPDATEMAXBYTES));
+    writeUnlessDefault(file, QStringLiteral("SitesAtOnce"), QString::number(settings.SitesAtOnce),
+                       QString::number(ProgramSettings::DefaultSitesAtOnce));
     // A write error stops here, before a password is stored.
     file.save();
     const PasswordNotice proxy = storeDialogPassword(file, m_proxy, settings);

@@ -107,6 +107,11 @@ SettingsDialog::SettingsDialog(ProgramSettings &settings, SettingsStore &store, 
     m_smtpTimeOutSpin = spinBox(page, "SMTPTimeOutSpin", ProgramSettings::MinSMTPTimeOut,
                                 ProgramSettings::MaxSMTPTimeOut, ProgramSettings::DefaultSMTPTimeOut,
                                 tr("Seconds a mail waits for the mail server before it fails"));
+    m_sitesAtOnceSpin =
+        spinBox(page, "SitesAtOnceEdit", ProgramSettings::MinSitesAtOnce, ProgramSettings::MaxSitesAtOnce,
+                ProgramSettings::DefaultSitesAtOnce,
+                tr("How many sites a submission run serves at the same time; sites on one FTP server "
+                   "or form host never run together"));
     m_showHintsChk = named(new QCheckBox(tr("Show Hints"), page), "ShowHintsChk",
                            tr("Show hints like this one on the controls of every window"));
     m_resetToNoChk = named(
@@ -168,10 +173,18 @@ void SettingsDialog::buildLayout()
     auto *miscLayout = new QVBoxLayout(misc);
     miscLayout->addWidget(m_showHintsChk);
     miscLayout->addWidget(m_resetToNoChk);
+    auto *sitesAtOnce = new QHBoxLayout;
+    auto *sitesAtOnceLabel = new QLabel(tr("Sites at once:"), misc);
+    sitesAtOnceLabel->setBuddy(m_sitesAtOnceSpin);
+    sitesAtOnce->addWidget(sitesAtOnceLabel);
+    sitesAtOnce->addWidget(m_sitesAtOnceSpin);
+    sitesAtOnce->addStretch(1);
+    miscLayout->addLayout(sitesAtOnce);
     miscLayout->addStretch(1);
 
     // Spin boxes of a few digits stay narrow instead of growing with the group.
-    for (QSpinBox *spin : {m_maxRetrySpin, m_timeOutSpin, m_ftpTimeOutSpin, m_smtpTimeOutSpin}) {
+    for (QSpinBox *spin :
+         {m_maxRetrySpin, m_timeOutSpin, m_ftpTimeOutSpin, m_smtpTimeOutSpin, m_sitesAtOnceSpin}) {
         spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 40);
         spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -258,6 +271,7 @@ void SettingsDialog::FormCreate()
     m_timeOutSpin->setValue(m_settings.HTTPTimeOut);
     m_ftpTimeOutSpin->setValue(m_settings.FTPTimeOut);
     m_smtpTimeOutSpin->setValue(m_settings.SMTPTimeOut);
+    m_sitesAtOnceSpin->setValue(m_settings.SitesAtOnce);
     m_showHintsChk->setChecked(m_settings.ShowHints);
     m_resetToNoChk->setChecked(m_settings.ResetToNoPost);
 }
@@ -279,6 +293,7 @@ void SettingsDialog::OkBtnClick()
     m_settings.HTTPTimeOut = m_timeOutSpin->value();
     m_settings.FTPTimeOut = m_ftpTimeOutSpin->value();
     m_settings.SMTPTimeOut = m_smtpTimeOutSpin->value();
+    m_settings.SitesAtOnce = m_sitesAtOnceSpin->value();
     m_settings.FTPPassiveMode = m_passiveChk->isChecked();
     m_settings.FTPTLS = m_tlsChk->isChecked();
     m_settings.ShowHints = m_showHintsChk->isChecked();

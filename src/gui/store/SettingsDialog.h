@@ -49,6 +49,7 @@ public:
     QSpinBox *HTTPTimeOutSpin() const { return m_timeOutSpin; }
     QSpinBox *FTPTimeOutSpin() const { return m_ftpTimeOutSpin; }
     QSpinBox *SMTPTimeOutSpin() const { return m_smtpTimeOutSpin; }
+    QSpinBox *SitesAtOnceEdit() const { return m_sitesAtOnceSpin; }
     QCheckBox *ShowHintsChk() const { return m_showHintsChk; }
     QCheckBox *ResetToNOChk() const { return m_resetToNoChk; }
     QPushButton *OkBtn() const { return m_okBtn; }
@@ -81,6 +82,7 @@ private:
     QSpinBox *m_timeOutSpin;
     QSpinBox *m_ftpTimeOutSpin;
     QSpinBox *m_smtpTimeOutSpin;
+    QSpinBox *m_sitesAtOnceSpin;
     QCheckBox *m_showHintsChk;
     QCheckBox *m_resetToNoChk;
     QPushButton *m_okBtn;

@@ -5,6 +5,7 @@
 #include "shell/ElidedText.h"
 #include "shell/LineCopy.h"
 
+#include "platform/VisibleText.h"
 #include "submission/RunMonitor.h"
 #include "submission/SubmissionRun.h"
 
@@ -13,9 +14,12 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +59,13 @@ SubmitPage::SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
     QFont bold = m_currentsite->font();
     bold.setBold(true);
     m_currentsite->setFont(bold);
+    m_inflight = new QListWidget(this);
+    m_inflight->setObjectName(QStringLiteral("inflight"));
+    m_inflight->setToolTip(QStringLiteral("The sites being posted now, each with its current step"));
+    m_inflight->setSelectionMode(QAbstractItemView::NoSelection);
+    m_inflight->setFocusPolicy(Qt::NoFocus);
+    m_inflight->setUniformItemSizes(true);
+    m_inflight->hide();
     m_httpstatus = statusLabel(QStringLiteral("httpstatus"), monitor.httpStatus(), this);
     m_mailstatus = statusLabel(QStringLiteral("mailstatus"), monitor.mailStatus(), this);
     m_ftpstatus = statusLabel(QStringLiteral("ftpstatus"), monitor.ftpStatus(), this);
@@ -87,6 +98,8 @@ SubmitPage::SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
 
     m_submitBtn = button(QStringLiteral("submitBtn"), QStringLiteral("Save/Submit"));
     m_skip = button(QStringLiteral("skip"), QStringLiteral("Skip"));
+    m_skip->setToolTip(QStringLiteral(
+        "Skip every site in flight: no further transport for them, their transfers end at once"));
     m_cancel = button(QStringLiteral("cancel"), QStringLiteral("Cancel"));
     m_ViewReport = button(QStringLiteral("ViewReport"), QStringLiteral("View Reports"));
     m_print = button(QStringLiteral("print"), QStringLiteral("Print Log"));
@@ -113,14 +126,18 @@ SubmitPage::SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
                 light->setState(state);
             });
     connect(&run, &SubmissionRun::countersChanged, this, &SubmitPage::showCounters);
+    connect(&run, &SubmissionRun::inFlightChanged, this, &SubmitPage::showInFlight);
     showCounters();
 
-    auto *status = new QGridLayout;
+    auto *status = m_status = new QGridLayout;
     status->setHorizontalSpacing(6);
     status->setVerticalSpacing(2);
     const auto caption = [this](const QString &text) { return new QLabel(text, this); };
-    status->addWidget(caption(QStringLiteral("Current:")), 0, 0, Qt::AlignRight);
+    m_currentCaption = caption(QStringLiteral("Current:"));
+    status->addWidget(m_currentCaption, 0, 0, Qt::AlignRight);
     status->addWidget(m_currentsite, 0, 1);
+    // Hidden, the list takes no room: a run of one site at a time looks as ever.
+    status->addWidget(m_inflight, 0, 1);
     status->addWidget(caption(QStringLiteral("HTTP Status:")), 1, 0, Qt::AlignRight);
     status->addWidget(m_httpstatus, 1, 1);
     status->addWidget(caption(QStringLiteral("Mail Status:")), 2, 0, Qt::AlignRight);
@@ -212,8 +229,44 @@ void SubmitPage::showCounters()
     m_PostStatus->setValue(m_run.progressPosition());
 }
 
+QString SubmitPage::inFlightText(const InFlightSite &site)
+{
+    QString text = site.site;
+    if (!site.step.isEmpty())
+        text += QStringLiteral(" — ") + site.step + QStringLiteral(": ") + site.status;
+    return VisibleText::of(text);
+}
+
+void SubmitPage::showInFlight()
+{
+    if (m_inflight->isHidden())
+        return;
+    const QList<InFlightSite> sites = m_run.inFlight();
+    while (m_inflight->count() > sites.size())
+        delete m_inflight->takeItem(m_inflight->count() - 1);
+    for (qsizetype i = 0; i < sites.size(); ++i) {
+        if (i == m_inflight->count())
+            m_inflight->addItem(QString());
+        m_inflight->item(int(i))->setText(inFlightText(sites.at(i)));
+    }
+}
+
 void SubmitPage::setPosting(bool posting)
 {
+    // A run of several sites at once lists them in place of the "Current:" line.
+    const int atOnce = m_run.sitesAtOnce();
+    const bool several = posting && atOnce > 1;
+    if (several) {
+        const int rows = std::min(atOnce, 4);
+        m_inflight->setFixedHeight(rows * (m_inflight->fontMetrics().height() + 4) +
+                                   2 * m_inflight->frameWidth());
+    }
+    m_inflight->clear();
+    m_inflight->setVisible(several);
+    m_currentsite->setVisible(!several);
+    m_status->setAlignment(m_currentCaption, several ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
+    showInFlight();
+
     if (posting) {
         m_lockedButtons.clear();
         for (QPushButton *b : {m_submitBtn, m_ViewReport, m_print, m_exitb}) {

@@ -3,14 +3,17 @@
 #include <QWidget>
 
 class LineList;
+class QGridLayout;
 class QLabel;
 class QLCDNumber;
 class QListView;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class RunMonitor;
 class SubmissionRun;
 class LedLight;
+struct InFlightSite;
 
 /// The "Submit" tab: what a submission run shows while it goes on. Every
 /// control follows the run monitor (site, status lines, lights, lists) and the
@@ -30,6 +33,11 @@ public:
     /// The response of the last HTTP post; kept hidden, as the report shows it.
     QListView *xfer() const { return m_xfer; }
     QLabel *currentsite() const { return m_currentsite; }
+    /// The sites in flight, one row each ("Tucows — FTP: Uploading"), in
+    /// place of the "Current:" line while a run serves several at once.
+    QListWidget *inflight() const { return m_inflight; }
+    /// A row of the in-flight list.
+    static QString inFlightText(const InFlightSite &site);
     QLabel *httpstatus() const { return m_httpstatus; }
     QLabel *mailstatus() const { return m_mailstatus; }
     QLabel *ftpstatus() const { return m_ftpstatus; }
@@ -58,13 +66,17 @@ private:
     QListView *lineList(LineList &lines, const QString &objectName);
     QPushButton *button(const QString &objectName, const QString &text);
     void showCounters();
+    void showInFlight();
 
     RunMonitor &m_monitor;
     SubmissionRun &m_run;
     QListView *m_log;
     QListView *m_ftplist;
     QListView *m_xfer;
+    QLabel *m_currentCaption;
     QLabel *m_currentsite;
+    QListWidget *m_inflight;
+    QGridLayout *m_status;
     QLabel *m_httpstatus;
     QLabel *m_mailstatus;
     QLabel *m_ftpstatus;

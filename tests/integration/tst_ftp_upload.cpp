@@ -335,7 +335,7 @@ TEST_F(FtpUploadTest, ARefusedLogonFailsTheAttemptAndTheErrorKeepsThePasswordOut
     FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
     form.client().setPassive(true);
-    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_FALSE(upload(form));
 
     EXPECT_TRUE(m_upload->ftpFailed());
     EXPECT_EQ(m_upload->lastFtpError(), QStringLiteral("530 Authentication failed."));
@@ -360,7 +360,7 @@ TEST_F(FtpUploadTest, ASuccessfulAttemptShowsItsProgressAndNoPassword)
     QStringList status;
     FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
-    ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(upload(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(status.first(), QStringLiteral("logging on to Simtel"));
     EXPECT_TRUE(status.contains(QStringLiteral("Starting Transfer")));
     EXPECT_EQ(status.last(), QStringLiteral("Bytes Transferred: 3000"));
@@ -522,7 +522,7 @@ TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
             form.client().abort();
         });
     });
-    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_FALSE(upload(form));
     ASSERT_TRUE(sinceSkip.isValid()) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_LT(sinceSkip.elapsed(), 1000);
     EXPECT_EQ(m_upload->lastFtpError(), FtpClient::abortedText());
@@ -570,7 +570,7 @@ TEST_F(TlsServerTest, WithTlsChosenTheSessionIsEncryptedWhereTheServerOffersIt)
     form.client().setConnectTo({QStringLiteral("ftp.example:%1:127.0.0.1:%1").arg(m_server.port())});
     engine().FTP_NEW = QStringLiteral("%APPNAME% %APPVERSION%\r\nA second line");
     engine().FTP_FILENAME = QStringLiteral("READ.ME");
-    ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(upload(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/READ.ME")), ReadMe);
     EXPECT_TRUE(transcript().contains(QStringLiteral("CLIENT: AUTH TLS")));
@@ -585,7 +585,7 @@ TEST_F(FtpUploadTest, WithTlsChosenAServerWithoutItIsUsedInTheClearAndTheTranscr
     settings.FTPTLS = true;
     FtpAttempt form(m_global.session().runMonitor);
     form.ApplySettings(settings);
-    ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(upload(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
     const qsizetype note = transcript().indexOf(
         QStringLiteral("INFO: The server does not offer TLS; the session goes on without it."));
@@ -603,9 +603,9 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
     // Skip is pressed as soon as the zipping has begun.
     QObject::connect(&m_global.session().runMonitor.ftplist, &LineList::appended, [&](int row) {
         if (transcript().at(row).startsWith(QStringLiteral("Zipping File: ")))
-            QTimer::singleShot(0, [&form] { form.client().abort(); });
+            QTimer::singleShot(0, [&form] { form.abort(); });
     });
-    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_FALSE(upload(form));
     EXPECT_EQ(steps(),
               (QStringList{QStringLiteral("Remote Name: incoming/TOOL.zip"),
                            QStringLiteral("Zipping File: ") + files() + QStringLiteral("TOOL.zip")}));

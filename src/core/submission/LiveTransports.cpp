@@ -1,15 +1,17 @@
 #include "LiveTransports.h"
 
-#include "FtpUpload.h"
 #include "FormPoster.h"
+#include "FtpUpload.h"
 #include "RunQuestions.h"
 #include "SubmissionLog.h"
 #include "SubmissionMailer.h"
-#include "engines/EngineLibrary.h"
 #include "SubmissionSession.h"
+#include "engines/EngineLibrary.h"
 #include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
+
+#include <QEventLoop>
 
 LiveTransports::LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
                                const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
@@ -39,8 +41,7 @@ bool LiveTransports::uploadAttempt(bool)
         prepareRun(m_workspace.settings);
     if (m_dryRun) {
         m_ftp->WriteDryRun();
-        const QString line =
-            QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
+        const QString line = QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
         return true;
@@ -50,7 +51,13 @@ bool LiveTransports::uploadAttempt(bool)
     m_session.runMonitor.follow(form);
     form.ApplySettings(m_workspace.settings);
     m_ftpForm = &form;
-    const bool uploaded = m_ftp->UploadToSite(form);
+    bool uploaded = false;
+    QEventLoop loop;
+    m_ftp->UploadToSite(form, [&](bool ok) {
+        uploaded = ok;
+        loop.quit();
+    });
+    loop.exec();
     m_ftpForm = nullptr;
     return uploaded;
 }
@@ -97,7 +104,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
 void LiveTransports::abortFtp()
 {
     if (m_ftpForm)
-        m_ftpForm->client().abort();
+        m_ftpForm->abort();
 }
 
 void LiveTransports::cancelHttp()

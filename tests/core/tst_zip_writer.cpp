@@ -1,6 +1,7 @@
 #include "TempDataRoot.h"
 #include "WaitForSignal.h"
 #include "ZipListing.h"
+#include "platform/WorkerThread.h"
 #include "platform/ZipWriter.h"
 
 #include <QCoreApplication>
@@ -150,4 +151,25 @@ TEST_F(ZipWriterTest, AFailedOrCancelledWritingKeepsTheOldArchiveAndLeavesNothin
         EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
     }
     EXPECT_TRUE(cancel);
+}
+
+// The writer may go while its worker compresses: the worker notices, ends on
+// its own, and the old archive stays with nothing beside it.
+TEST_F(ZipWriterTest, AWriterDestroyedWhileItWritesLeavesTheOldArchive)
+{
+    const QByteArray older = "the archive of the last attempt";
+    const QString target = put(QStringLiteral("out/tool.zip"), older);
+    const QString big = put(QStringLiteral("dist/big.exe"), noise(24 << 20, 4));
+    {
+        ZipWriter writer;
+        bool progressed = false;
+        QObject::connect(&writer, &ZipWriter::progress, [&] { progressed = true; });
+        writer.create(target, {big});
+        EXPECT_TRUE(writer.busy());
+        // The program's thread is free while the worker compresses.
+        EXPECT_TRUE(waitUntil([&] { return progressed; }, std::chrono::seconds(30)));
+    }
+    EXPECT_TRUE(waitUntil([] { return WorkerThread::running() == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("out/tool.zip")), older);
+    EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
 }

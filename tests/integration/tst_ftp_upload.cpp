@@ -3,12 +3,16 @@
 #include "platform/TransferLimits.h"
 #include "submission/SubmissionSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <functional>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -612,4 +616,69 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
     EXPECT_TRUE(m_log.runLog.isEmpty());
     EXPECT_EQ(m_server.files(), QStringList());
     EXPECT_EQ(m_root.readBytes(QStringLiteral("files/TOOL.zip")), QByteArray("the zip of the last attempt"));
+}
+
+namespace {
+
+/// The identity of a file as it was written: its inode and modification time.
+QByteArray writtenAs(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_ino)) + '@' +
+           QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+TEST_F(FtpUploadTest, AZipIsMadeOnceInARunUntilWhatGoesIntoItChanges)
+{
+    engine().USE_ZIP_FILE = true;
+    engine().setAddedText(AddedText::IncludeInZip);
+    engine().FTP_NEW = QStringLiteral("%APPNAME% %APPVERSION%\r\nA second line");
+    engine().FTP_FILENAME = QStringLiteral("READ.ME");
+    const QString zip = m_root.file(QStringLiteral("files/TOOL.zip"));
+    const QString stored = QStringLiteral("users/ann/incoming/TOOL.zip");
+    const QStringList members{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", ReadMe)};
+
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    const QByteArray first = writtenAs(zip);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenAs(zip), first) << "the same zip was made again";
+    EXPECT_EQ(zipMembers(m_server.stored(stored)), members);
+
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+        QStringList members;
+    };
+    const Change changes[] = {
+        {"the archive touched",
+         [&] {
+             QFile archive(m_workspace.application.PATH);
+             ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(archive.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                             QFileDevice::FileModificationTime));
+         },
+         members},
+        {"another text",
+         [&] { engine().FTP_NEW = QStringLiteral("%APPNAME%"); },
+         {member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "My Tool\r\n")}},
+        {"the zip changed outside the run",
+         [&] { m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "not a zip"); },
+         {member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "My Tool\r\n")}},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        const QByteArray before = writtenAs(zip);
+        change.make();
+        ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(writtenAs(zip), before);
+        EXPECT_EQ(zipMembers(m_server.stored(stored)), change.members);
+        EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("files/TOOL.zip"))), change.members);
+    }
 }

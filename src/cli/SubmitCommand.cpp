@@ -5,18 +5,19 @@
 #include "platform/FileError.h"
 #include "platform/VisibleText.h"
 #include "reports/ReportWriter.h"
-#include "submission/RunMonitor.h"
-#include "store/ApplicationStore.h"
-#include "store/SettingsStore.h"
-#include "submission/LiveTransports.h"
-#include "submission/RunQuestions.h"
 #include "reports/RunReportLog.h"
 #include "reports/RunSummary.h"
-#include "submission/SubmissionRun.h"
+#include "store/ApplicationStore.h"
 #include "store/DataTree.h"
+#include "store/SettingsStore.h"
+#include "submission/LiveTransports.h"
+#include "submission/RunMonitor.h"
+#include "submission/RunQuestions.h"
+#include "submission/SubmissionRun.h"
 #include "submission/SubmissionSession.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QTextStream>
 #include <QTimer>
@@ -166,8 +167,8 @@ int submit(CommandContext &c)
                               settingsStore, questions);
     transports.setDryRun(dryRun);
     SubmissionRun &run = core.session().run;
-    run.setServices({&workspace, &core.tree(), core.engineLibrary(), &monitor, &reports, &questions,
-                     &transports});
+    run.setServices(
+        {&workspace, &core.tree(), core.engineLibrary(), &monitor, &reports, &questions, &transports});
     run.setOnlySites(only);
     run.setDryRun(dryRun);
 
@@ -192,6 +193,9 @@ int submit(CommandContext &c)
     });
     interruptWatch.start(50);
 
+    // The run moves by events: the loop turns until it ends.
+    QEventLoop loop;
+    QObject::connect(&run, &SubmissionRun::ended, &loop, &QEventLoop::quit);
     SubmissionRun::Outcome outcome = SubmissionRun::Outcome::Refused;
     try {
         outcome = run.start();
@@ -200,10 +204,17 @@ int submit(CommandContext &c)
         std::signal(SIGTERM, SIG_DFL);
         return c.fail(error.message());
     }
+    if (outcome == SubmissionRun::Outcome::Started) {
+        if (run.outcome() == SubmissionRun::Outcome::Started)
+            loop.exec();
+        outcome = run.outcome();
+    }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (outcome == SubmissionRun::Outcome::Refused)
         return ExitUsage;
+    if (outcome == SubmissionRun::Outcome::Failed)
+        return c.fail(run.errorText());
 
     if (json)
         c.out << QJsonDocument(RunSummary::json(run, reports, application, outcome))

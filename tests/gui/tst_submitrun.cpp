@@ -4,7 +4,6 @@
 #include "submission/SubmissionSession.h"
 
 #include "reports/ReportWriter.h"
-#include "submission/RunMonitor.h"
 #include "services/SimtelPasswordDialog.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
@@ -12,6 +11,7 @@
 #include "store/SettingsDialog.h"
 #include "store/Workspace.h"
 #include "submission/LedLight.h"
+#include "submission/RunMonitor.h"
 #include "submission/SitesTab.h"
 #include "submission/SubmissionVerifyDialog.h"
 #include "submission/SubmitPage.h"
@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -59,7 +60,15 @@ private:
     QString url(const char *path) const { return m_http->url(QString::fromLatin1(path)); }
     void openWindow();
     SubmitPage *page() const { return m_window->submitTab(); }
-    void clickSubmit() { QTest::mouseClick(page()->submitBtn(), Qt::LeftButton); }
+    /// Clicks "Save/Submit" and lets the run go on to its end.
+    void clickSubmit()
+    {
+        SubmissionRun &run = m_global->session().run;
+        QSignalSpy ended(&run, &SubmissionRun::ended);
+        QTest::mouseClick(page()->submitBtn(), Qt::LeftButton);
+        if (run.outcome() == SubmissionRun::Outcome::Started && ended.isEmpty())
+            QVERIFY(ended.wait(60000));
+    }
     /// Runs `step` once, from the run's waiting, as soon as `ready` holds.
     void duringTheRun(std::function<bool()> ready, std::function<void()> step);
     QStringList askedTexts() const;
@@ -344,5 +353,5 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_submitrun.moc"
 #include "store/DataTree.h"
+#include "tst_submitrun.moc"

@@ -1,5 +1,6 @@
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
+#include "RunToEnd.h"
 #include "ScopedUmask.h"
 #include "TestMailServer.h"
 #include "platform/Clock.h"
@@ -9,17 +10,17 @@
 #include "platform/CredentialStore.h"
 #include "platform/FlagStore.h"
 #include "reports/ReportWriter.h"
-#include "submission/RunMonitor.h"
-#include "store/ApplicationStore.h"
+#include "reports/RunReportLog.h"
+#include "reports/RunSummary.h"
 #include "shell/AppContext.h"
+#include "store/ApplicationStore.h"
+#include "store/DataTree.h"
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 #include "submission/LiveTransports.h"
+#include "submission/RunMonitor.h"
 #include "submission/RunQuestions.h"
-#include "reports/RunReportLog.h"
-#include "reports/RunSummary.h"
 #include "submission/SubmissionRun.h"
-#include "store/DataTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,31 +113,31 @@ public:
 
     void prepareRun(const ProgramSettings &settings) override { m_live.prepareRun(settings); }
     /// Without a scripted result the program's own FTP upload runs.
-    bool uploadAttempt(bool passive) override
+    void uploadAttempt(const SiteTransfer &site, bool passive, Done done) override
     {
         ++uploadAttempts;
         lastPassive = passive;
-        return upload ? upload(uploadAttempts) : m_live.uploadAttempt(passive);
+        if (upload)
+            done(upload(uploadAttempts));
+        else
+            m_live.uploadAttempt(site, passive, std::move(done));
     }
-    bool postForm(bool isNew) override { return m_live.postForm(isNew); }
+    void postForm(const SiteTransfer &site, Done done) override { m_live.postForm(site, std::move(done)); }
     /// With `liveMail` the program's own mail form sends to the server.
-    bool sendMail(bool isNew, int row, bool copy) override
+    void sendMail(const SiteTransfer &site, bool copy, Done done) override
     {
-        mails.append({isNew, row, copy});
+        mails.append({site.isNew, site.row, copy});
         if (liveMail)
-            return m_live.sendMail(isNew, row, copy);
-        return copy ? copyResult : mailResult;
+            m_live.sendMail(site, copy, std::move(done));
+        else
+            done(copy ? copyResult : mailResult);
     }
-    void abortFtp() override
+    void stop(int row, Stop how) override
     {
         ++ftpAborts;
-        m_live.abortFtp();
-    }
-    void cancelHttp() override { m_live.cancelHttp(); }
-    void cancelMail() override
-    {
-        ++mailCancels;
-        m_live.cancelMail();
+        if (how == Stop::Skip)
+            ++mailCancels;
+        m_live.stop(row, how);
     }
 
     struct Mail
@@ -190,8 +191,8 @@ struct RunEnv
         SubmissionSession &session = global->session();
         reports = std::make_unique<ReportWriter>(global->tree(), workspace, session.runMonitor);
         log = std::make_unique<RunReportLog>(*reports, session.runMonitor);
-        live = std::make_unique<LiveTransports>(*global->engineLibrary(), workspace, session, global->tree(), *log,
-                                                *settingsStore, questions);
+        live = std::make_unique<LiveTransports>(*global->engineLibrary(), workspace, session, global->tree(),
+                                                *log, *settingsStore, questions);
         transports = std::make_unique<TestTransports>(*live);
         session.run.setServices({&workspace, &global->tree(), global->engineLibrary(), &session.runMonitor,
                                  reports.get(), &questions, transports.get()});
@@ -279,7 +280,7 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         start();
 
         ASSERT_EQ(questions().figures.size(), 0);
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
 
         ASSERT_EQ(questions().figures.size(), 1);
         EXPECT_EQ(questions().figures[0].application, q("Tool"));
@@ -321,11 +322,11 @@ TEST_F(SubmissionRunTest, PostsEverySiteInListOrderAndWritesTheResultsIntoTheSit
         questions().saveReplies = {Reply::No};
         if (q(c.postAfter) == q("Y")) {
             questions().figures.clear();
-            EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+            EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
             EXPECT_EQ(server.requestCount(), 6);
             EXPECT_EQ(server.request(4).left(20), "POST /alpha?update H");
         } else {
-            EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+            EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
             EXPECT_EQ(questions().refusals.value(0).second, SubmissionRun::noSitesText());
         }
     }
@@ -384,7 +385,7 @@ TEST_F(SubmissionRunTest, ChecksBeforeTheStartRefuseWithTheirMessageAndPostNothi
         QObject::connect(&run(), &SubmissionRun::siteSelectionRequested, &run(),
                          [&](int row) { selected.append(row); });
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
         ASSERT_EQ(questions().refusals.size(), 1);
         EXPECT_EQ(questions().refusals[0].first, c.kind);
         EXPECT_EQ(questions().refusals[0].second, q(c.message));
@@ -405,7 +406,7 @@ TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerifica
     start();
 
     // Nobody can fill them in (the command line): the start is refused.
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().mailSettingsAsked, 1);
 
     // The user fills in one setting at a time: asked again until all three are set.
@@ -416,7 +417,7 @@ TEST_F(SubmissionRunTest, MailSettingsAreAskedForUntilFilledAndADeclinedVerifica
         (filled++ == 0 ? s.SMTP : s.NAME) = q("set");
     };
     questions().startRun = false;
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().mailSettingsAsked, 2);
     EXPECT_EQ(questions().figures.size(), 1);
     EXPECT_EQ(m_http.requestCount(), 0);
@@ -432,7 +433,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     m_env->workspace.application.VERSION = q("3.0");
     questions().saveReplies = {Reply::No, Reply::Cancel};
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Refused);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Refused);
     EXPECT_EQ(questions().saveQuestions, (QStringList{q("Would you like to save Tool?"),
                                                       q("Would you like to save Changed Company Info?")}));
     EXPECT_EQ(m_http.requestCount(), 0);
@@ -440,7 +441,7 @@ TEST_F(SubmissionRunTest, UnsavedRecordsAreOfferedInOrderAndCancelStops)
     // Yes saves the application before the run.
     questions().saveQuestions.clear();
     questions().saveReplies = {Reply::Yes, Reply::No};
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_TRUE(tree().readBytes(q("data/Tool.dat")).contains("VERSION=3.0"));
 }
 
@@ -462,7 +463,7 @@ TEST_F(SubmissionRunTest, FailedFtpAttemptsAreRetriedAndKeepTheSiteFromItsFormAn
         start();
         transports().upload = [](int) { return false; };
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(transports().uploadAttempts, c.attempts);
         EXPECT_TRUE(transports().lastPassive);
         EXPECT_TRUE(transports().mails.isEmpty());
@@ -491,7 +492,7 @@ TEST_F(SubmissionRunTest, SkipDuringAnFtpUploadEndsTheAttemptsFailsTheSiteAndGoe
         return false;
     };
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
     EXPECT_EQ(m_http.requestCount(), 1);
@@ -519,7 +520,7 @@ TEST_F(SubmissionRunTest, CancelDuringTheThirdSitesPostEndsTheRunAndLeavesLaterE
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 3);
     EXPECT_EQ(reports().successCount(), 2);
@@ -566,7 +567,7 @@ TEST_F(SubmissionRunTest, ACancelBetweenTwoSitesEndsTheRunWithTheNextSiteNotAtte
     QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
                      [&] { toPost.append(run().sitesToPost()); });
 
-    const SubmissionRun::Outcome outcome = run().start();
+    const SubmissionRun::Outcome outcome = runToEnd(run());
     EXPECT_EQ(outcome, SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(m_http.requestCount(), 1);
@@ -625,7 +626,7 @@ TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfte
         return true;
     };
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(m_http.requestCount(), 0);
     ASSERT_EQ(run().outcomes().size(), 1);
     EXPECT_TRUE(run().outcomes()[0].cancelled);
@@ -648,7 +649,7 @@ TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefuse
     forced.P = q("Y");
     m_env->global->session().siteList.setEntry(1, forced);
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     ASSERT_EQ(run().outcomes().size(), 2);
     EXPECT_EQ(run().outcomes()[0].site, q("Aquiet"));
     EXPECT_TRUE(run().outcomes()[0].transports.isEmpty());
@@ -675,7 +676,7 @@ TEST_F(SubmissionRunTest, MailIsSentAfterASuccessfulFormAndItsCopyDoesNotCount)
     start();
     transports().copyResult = false;
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     using Mail = TestTransports::Mail;
     // Broken's form failed: no mail for it.
     EXPECT_EQ(transports().mails,
@@ -744,7 +745,7 @@ TEST_F(SubmissionRunTest, OnlyAndDryRunWriteWhatEachTransportWouldSendAndChangeN
         m_env->live->setDryRun(true);
         reports().setDryRun(true);
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(questions().figures.value(0).counts.total, 1);
         EXPECT_EQ(m_http.requestCount(), 0);
         EXPECT_EQ(tree().readBytes(q("data/Tool_SITES.dat")), listBefore);
@@ -817,7 +818,7 @@ TEST_F(SubmissionRunFtpTest, UploadsTheArchiveThenPostsAndMails)
         return QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0)).addSecs((*ticks)++);
     });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(ftp.stored(q("users/ann/incoming/tool.zip")).size(), 300000)
         << ftp.files().join(q(", ")).toStdString();
@@ -848,7 +849,7 @@ TEST_F(SubmissionRunFtpTest, ARefusedLogonIsTriedFourTimesThenTheSiteFailsWithou
     addFtpSites(ftp, "wrong");
     start();
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 4);
     // Four logons in the site's FTP transcript.
     const QStringList &transcript = m_env->global->session().runMonitor.ftplist.lines();
@@ -872,7 +873,7 @@ TEST_F(SubmissionRunFtpTest, SkipDuringTheUploadEndsItAndTheRunGoesOn)
     // The user presses Skip once the upload is under way.
     pressWhen(uploading(), [&] { run().skip(); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
     EXPECT_TRUE(runLog().contains(q("SKIPPED -> Files"))) << runLog().join(q("\n")).toStdString();
@@ -900,7 +901,7 @@ TEST_F(SubmissionRunFtpTest, EverythingTheRunWritesIsPrivateWhateverTheUmask)
     ASSERT_EQ(fixtureModes.value(q("data/Tool_SITES.dat")), 0644u);
     start();
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     ASSERT_TRUE(run().outcomes().value(0).ok) << runLog().join(q("\n")).toStdString();
     const QMap<QString, unsigned> modes = tree().permissions();
     const QMap<QString, QByteArray> files = tree().snapshot();
@@ -931,7 +932,7 @@ TEST_F(SubmissionRunFtpTest, CancelDuringTheUploadEndsTheAttemptsAndTheRun)
     // The user presses Cancel once the upload is under way, and confirms.
     pressWhen(uploading(), [&] { run().cancel(); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     // The aborted attempt is the last: a cancelled run tries no more logons.
     EXPECT_EQ(transports().uploadAttempts, 1);
     EXPECT_EQ(transports().ftpAborts, 1);
@@ -1017,7 +1018,7 @@ TEST_F(SubmissionRunMailTest, TheMailGoesOutAfterTheFormAndOnlyTheSubmissionCoun
                     {monitor.light(RunMonitor::Transport::Mail), monitor.light(RunMonitor::Transport::Http)});
         });
 
-        EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
         EXPECT_EQ(recipients(mail), c.delivered) << runLog().join(q("\n")).toStdString();
         ASSERT_FALSE(lights.isEmpty());
         for (const auto &[mailLight, httpLight] : std::as_const(lights)) {
@@ -1060,7 +1061,7 @@ TEST_F(SubmissionRunMailTest, SkipDuringTheMailEndsItAndFailsTheSite)
     // The user presses Skip once the message is on its way.
     pressWhen([&] { return mail.commands().contains(q("DATA")); }, [&] { run().skip(); });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Completed);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
     EXPECT_EQ(transports().mailCancels, 1);
     // No copy after a skipped message.
     EXPECT_EQ(transports().mails.size(), 1);
@@ -1092,7 +1093,7 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
                   run().cancel();
               });
 
-    EXPECT_EQ(run().start(), SubmissionRun::Outcome::Cancelled);
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Cancelled);
     EXPECT_EQ(questions().cancelAsked, 1);
     EXPECT_EQ(deliveredAtCancel, 0);
     // The message was not cancelled: it arrived, and the run ended after it.

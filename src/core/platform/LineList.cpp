@@ -5,18 +5,20 @@
 
 LineList::LineList(QObject *parent) : QAbstractListModel(parent) {}
 
-LineList::LineList(Content content, QObject *parent)
-    : QAbstractListModel(parent), m_content(content)
-{
-}
+LineList::LineList(Content content, QObject *parent) : QAbstractListModel(parent), m_content(content) {}
 
 void LineList::append(const QString &line)
+{
+    append(line, Clock::now());
+}
+
+void LineList::append(const QString &line, const QDateTime &added)
 {
     const int row = static_cast<int>(m_lines.size());
     beginInsertRows(QModelIndex(), row, row);
     m_lines.append(m_content == Content::Document ? VisibleText::ofDocumentLine(line)
                                                   : VisibleText::of(line));
-    m_times.append(Clock::now());
+    m_times.append(added);
     endInsertRows();
     emit appended(row);
 }

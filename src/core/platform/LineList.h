@@ -37,6 +37,8 @@ public:
 
     /// Appends one line, stamped with the clock's moment, and emits `appended`.
     void append(const QString &line);
+    /// Appends a line written earlier, stamped with the moment it was written.
+    void append(const QString &line, const QDateTime &added);
     void clear();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

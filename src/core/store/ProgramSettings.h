@@ -51,6 +51,8 @@ struct ProgramSettings
     /// The largest engine archive the data file update downloads, in bytes;
     /// not in the dialog (a key to set in the file).
     qint64 UPDATEMAXBYTES = 64 * 1024 * 1024;
+    /// How many sites a run serves at once (1 to 16); written only when not 1.
+    int SitesAtOnce = 1;
 
     bool operator==(const ProgramSettings &) const = default;
 
@@ -73,6 +75,7 @@ struct ProgramSettings
     static constexpr int DefaultFTPTimeOut = 60;
     static constexpr int DefaultSMTPTimeOut = 60;
     static constexpr qint64 DefaultUPDATEMAXBYTES = 64 * 1024 * 1024;
+    static constexpr int DefaultSitesAtOnce = 1;
 
     // What the settings dialog accepts; memory keeps a stored value outside
     // these until the dialog is confirmed.
@@ -86,4 +89,6 @@ struct ProgramSettings
     static constexpr int MaxFTPTimeOut = 600;
     static constexpr int MinSMTPTimeOut = 5;
     static constexpr int MaxSMTPTimeOut = 600;
+    static constexpr int MinSitesAtOnce = 1;
+    static constexpr int MaxSitesAtOnce = 16;
 };

@@ -380,8 +380,9 @@ void FtpUpload::UploadToSite(FtpAttempt &form, std::function<void(bool ok)> done
     steps->begin();
 }
 
-void FtpUpload::WriteDryRun()
+void FtpUpload::WriteDryRun(SubmissionLog *to)
 {
+    SubmissionLog &log = to ? *to : m_log;
     const SiteEngine &engine = m_engines.engine();
     const Target target = this->target();
     const bool text = expandTextFile();
@@ -390,13 +391,13 @@ void FtpUpload::WriteDryRun()
     // archive it is sent on its own.
     const bool textInZip = text && target.zip && engine.addedText() == SiteEngine::AddedText::IncludeInZip;
 
-    m_log.AddLogLine(QStringLiteral("[Dry run: no connection was made and no file was written]"));
-    m_log.AddLogLine(QStringLiteral("FTP Server: ") + engine.FTP_SERVER);
-    m_log.AddLogLine(QStringLiteral("User: ") + target.user);
-    m_log.AddLogLine(remoteNameLine(target));
+    log.AddLogLine(QStringLiteral("[Dry run: no connection was made and no file was written]"));
+    log.AddLogLine(QStringLiteral("FTP Server: ") + engine.FTP_SERVER);
+    log.AddLogLine(QStringLiteral("User: ") + target.user);
+    log.AddLogLine(remoteNameLine(target));
     const QString remote = target.remotePath + target.archiveName;
     if (!target.zip) {
-        m_log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +
+        log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +
                          remote);
     } else {
         // The zip is not made: it would be written into the work directory.
@@ -406,21 +407,21 @@ void FtpUpload::WriteDryRun()
                            : QStringLiteral("a zip holding ") + archive;
         if (textInZip)
             what += QStringLiteral(" with ") + m_textName;
-        m_log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName +
+        log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName +
                          QStringLiteral(" -> ") + remote + QStringLiteral(" (") + what + QLatin1Char(')'));
     }
     if (!text) {
-        m_log.AddLogLine(QStringLiteral("No text file"));
+        log.AddLogLine(QStringLiteral("No text file"));
         return;
     }
     if (textInZip)
-        m_log.AddLogLine(QStringLiteral("Text file in the zip: ") + m_textName);
+        log.AddLogLine(QStringLiteral("Text file in the zip: ") + m_textName);
     else
-        m_log.AddLogLine(QStringLiteral("Would send ") + m_files + m_textName + QStringLiteral(" -> ") +
+        log.AddLogLine(QStringLiteral("Would send ") + m_files + m_textName + QStringLiteral(" -> ") +
                          target.remotePath + m_textName + QStringLiteral(" (text)"));
-    m_log.AddLogLine(QStringLiteral("Text file content:"));
+    log.AddLogLine(QStringLiteral("Text file content:"));
     for (const QString &line : AnsiText::splitLines(m_textContent))
-        m_log.AddLogLine(line);
+        log.AddLogLine(line);
 }
 
 bool FtpUpload::expandTextFile()

@@ -56,8 +56,8 @@ public:
     /// A dry run's attempt: writes to the site's page what UploadToSite would
     /// send (the server, the user name, the remote names, the text file and
     /// its content) without connecting and without writing a file; the
-    /// password is never written.
-    void WriteDryRun();
+    /// password is never written. To `log`, the run's log when none is given.
+    void WriteDryRun(SubmissionLog *log = nullptr);
 
     /// An operation of the client failed.
     bool ftpFailed() const { return m_ftpFailed; }

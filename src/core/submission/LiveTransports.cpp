@@ -2,6 +2,7 @@
 
 #include "FormPoster.h"
 #include "FtpUpload.h"
+#include "RunMonitor.h"
 #include "RunQuestions.h"
 #include "SubmissionLog.h"
 #include "SubmissionMailer.h"
@@ -11,7 +12,6 @@
 #include "store/SettingsStore.h"
 #include "store/Workspace.h"
 
-#include <QEventLoop>
 
 LiveTransports::LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
                                const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
@@ -35,34 +35,44 @@ void LiveTransports::prepareRun(const ProgramSettings &)
     m_ftp = std::make_unique<FtpUpload>(m_engines, m_workspace.application, m_tree.filesDirectory(), m_log);
 }
 
-bool LiveTransports::uploadAttempt(bool)
+void LiveTransports::uploadAttempt(const SiteTransfer &site, bool passive, Done done)
 {
     if (!m_ftp)
         prepareRun(m_workspace.settings);
+    SubmissionLog &log = site.log ? *site.log : m_log;
+    RunMonitor &monitor = site.monitor ? *site.monitor : m_session.runMonitor;
     if (m_dryRun) {
-        m_ftp->WriteDryRun();
+        m_ftp->WriteDryRun(&log);
         const QString line = QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
-        m_log.AddLogLine(line);
-        m_log.AddRunLogLine(line);
-        return true;
+        log.AddLogLine(line);
+        log.AddRunLogLine(line);
+        done(true);
+        return;
     }
-    // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
-    FtpAttempt form(m_session.runMonitor);
-    m_session.runMonitor.follow(form);
-    form.ApplySettings(m_workspace.settings);
-    m_ftpForm = &form;
-    bool uploaded = false;
-    QEventLoop loop;
-    m_ftp->UploadToSite(form, [&](bool ok) {
-        uploaded = ok;
-        loop.quit();
-    });
-    loop.exec();
-    m_ftpForm = nullptr;
-    return uploaded;
+    // A fresh client for every attempt, one attempt per site; Skip and Cancel
+    // abort it meanwhile. The attempt takes the site's engine and texts now.
+    auto form = std::make_unique<FtpAttempt>(monitor);
+    monitor.follow(*form);
+    form->ApplySettings(m_workspace.settings);
+    form->client().setPassive(passive);
+    FtpAttempt &attempt = *form;
+    const int row = site.row;
+    m_uploads[row] = std::move(form);
+    m_ftp->UploadToSite(
+        attempt,
+        [this, row, &attempt, done = std::move(done)](bool ok) {
+            // The form goes once its attempt has returned from this call.
+            const auto found = m_uploads.find(row);
+            if (found != m_uploads.end() && found->second.get() == &attempt) {
+                found->second.release()->deleteLater();
+                m_uploads.erase(found);
+            }
+            done(ok);
+        },
+        &log);
 }
 
-bool LiveTransports::postForm(bool isNew)
+void LiveTransports::postForm(const SiteTransfer &site, Done done)
 {
     // A fresh window and client for every post; the one before is gone by now.
     m_http.reset();
@@ -71,12 +81,12 @@ bool LiveTransports::postForm(bool isNew)
     m_session.runMonitor.follow(*m_http);
     if (const PasswordNotice notice = m_http->ConfigureHttpClient(m_workspace.settings, m_settingsStore))
         m_questions.passwordNotice(notice);
-    const bool posted = m_http->PostHttp(isNew);
+    const bool posted = m_http->PostHttp(site.isNew);
     m_http.reset();
-    return posted;
+    done(posted);
 }
 
-bool LiveTransports::sendMail(bool isNew, int row, bool copy)
+void LiveTransports::sendMail(const SiteTransfer &site, bool copy, Done done)
 {
     // A form of its own for every message; Skip cancels it meanwhile, Cancel
     // lets it finish.
@@ -89,7 +99,7 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
     // A dry run writes the message to the site's page instead.
     form.setDryRun(m_dryRun);
     m_mailForm = &form;
-    const bool sent = form.SendSubmissionMail(isNew, row, copy);
+    const bool sent = form.SendSubmissionMail(site.isNew, site.row, copy);
     m_mailForm = nullptr;
     if (m_dryRun) {
         const QString line = (copy ? QStringLiteral("Dry run: no e-mail copy sent for: ")
@@ -98,23 +108,16 @@ bool LiveTransports::sendMail(bool isNew, int row, bool copy)
         m_log.AddLogLine(line);
         m_log.AddRunLogLine(line);
     }
-    return sent;
+    done(sent);
 }
 
-void LiveTransports::abortFtp()
+void LiveTransports::stop(int row, Stop how)
 {
-    if (m_ftpForm)
-        m_ftpForm->abort();
-}
-
-void LiveTransports::cancelHttp()
-{
+    // Skip and Cancel alike end the site's upload at once.
+    if (const auto upload = m_uploads.find(row); upload != m_uploads.end())
+        upload->second->abort();
     if (m_http)
         m_http->client().cancel();
-}
-
-void LiveTransports::cancelMail()
-{
-    if (m_mailForm)
+    if (how == Stop::Skip && m_mailForm)
         m_mailForm->client().cancel();
 }

@@ -2,6 +2,7 @@
 
 #include "SubmissionTransports.h"
 
+#include <map>
 #include <memory>
 
 class FtpUpload;
@@ -21,12 +22,15 @@ class SubmissionMailer;
 /// the settings; each is freed after its transfer, and the Submit page
 /// follows it through the run monitor. Every submission e-mail gets a mail
 /// form of its own, sent with the workspace's mail setup as the settings held
-/// it when the run started. The FTP upload state lives as long as the run.
+/// it when the run started. The FTP upload state lives as long as the run;
+/// each site has an upload attempt of its own, so several sites may upload
+/// at once, and each writes to its site's monitor and log.
 class LiveTransports : public SubmissionTransports
 {
 public:
-    LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session, const DataTree &tree,
-                   SubmissionLog &log, SettingsStore &settingsStore, RunQuestions &questions);
+    LiveTransports(EngineLibrary &engines, Workspace &workspace, SubmissionSession &session,
+                   const DataTree &tree, SubmissionLog &log, SettingsStore &settingsStore,
+                   RunQuestions &questions);
     ~LiveTransports() override;
 
     /// A dry run: the form post writes the request it would send to the
@@ -34,12 +38,10 @@ public:
     void setDryRun(bool on) { m_dryRun = on; }
 
     void prepareRun(const ProgramSettings &settings) override;
-    bool uploadAttempt(bool passive) override;
-    bool postForm(bool isNew) override;
-    bool sendMail(bool isNew, int row, bool copy) override;
-    void abortFtp() override;
-    void cancelHttp() override;
-    void cancelMail() override;
+    void uploadAttempt(const SiteTransfer &site, bool passive, Done done) override;
+    void postForm(const SiteTransfer &site, Done done) override;
+    void sendMail(const SiteTransfer &site, bool copy, Done done) override;
+    void stop(int row, Stop how) override;
 
 private:
     EngineLibrary &m_engines;
@@ -50,7 +52,8 @@ private:
     SettingsStore &m_settingsStore;
     RunQuestions &m_questions;
     std::unique_ptr<FtpUpload> m_ftp;
-    FtpAttempt *m_ftpForm = nullptr;
+    /// The FTP attempts in flight by site list row; they go before m_ftp.
+    std::map<int, std::unique_ptr<FtpAttempt>> m_uploads;
     std::unique_ptr<FormPoster> m_http;
     SubmissionMailer *m_mailForm = nullptr;
     bool m_dryRun = false;

@@ -3,18 +3,22 @@
 #include "EngineEdits.h"
 #include "RunQuestions.h"
 #include "RunReport.h"
+#include "SiteLog.h"
 #include "SubmissionTransports.h"
 #include "engines/EngineLibrary.h"
 #include "engines/SiteEntrySource.h"
 #include "engines/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
+#include "platform/FileError.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
 #include "store/SaveOffer.h"
 #include "store/Workspace.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -44,20 +48,59 @@ private:
     const SiteList &m_list;
 };
 
-/// The flag it was set to, cleared on leaving however the scope is left.
-class ClearOnExit
+/// The host of an FTP server as an engine names it ("ftp.example.com",
+/// "ftp://ftp.example.com:21/in"), in lower case.
+QString ftpHost(const QString &server)
 {
-public:
-    explicit ClearOnExit(std::function<void()> clear) : m_clear(std::move(clear)) {}
-    ~ClearOnExit() { m_clear(); }
-    ClearOnExit(const ClearOnExit &) = delete;
-    ClearOnExit &operator=(const ClearOnExit &) = delete;
-
-private:
-    std::function<void()> m_clear;
-};
+    QString host = server.trimmed().toLower();
+    if (const qsizetype scheme = host.indexOf(QStringLiteral("://")); scheme >= 0)
+        host = host.mid(scheme + 3);
+    host = host.section(QLatin1Char('/'), 0, 0);
+    if (host.startsWith(QLatin1Char('[')))
+        return host.section(QLatin1Char(']'), 0, 0).mid(1);
+    return host.section(QLatin1Char(':'), 0, 0);
+}
 
 } // namespace
+
+/// One site while the run serves it: its entry, its engine as selected when
+/// it started, how far it got and where its transfers are shown and logged.
+class RunSite
+{
+public:
+    enum class Stage
+    {
+        Ftp,
+        AfterFtp,
+        Http,
+        AfterHttp,
+        Mail,
+        Result
+    };
+
+    quint64 id = 0;
+    int row = -1;
+    QString site;
+    bool isNew = true;
+    SiteEngine engine;
+    QString formUrl;
+    QString ftpHost;
+    QString formHost;
+    Stage stage = Stage::Ftp;
+    /// The transport phase going on ("FTP", "HTTP", "EMAIL"), empty between them.
+    QString phase;
+    bool ok = true;
+    bool skip = false;
+    bool uploaded = false;
+    int ftpAttemptLimit = 1;
+    SiteOutcome outcome;
+    /// The site's own monitor when several sites run at once.
+    std::unique_ptr<RunMonitor> ownMonitor;
+    RunMonitor *monitor = nullptr;
+    std::unique_ptr<SiteLog> log;
+
+    SiteTransfer transfer() const { return {row, site, isNew, monitor, log.get()}; }
+};
 
 SiteResult SiteOutcome::result() const
 {
@@ -70,11 +113,12 @@ SiteResult SiteOutcome::result() const
     return ok ? SiteResult::Succeeded : SiteResult::Failed;
 }
 
-SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent)
-    : QObject(parent), m_siteList(siteList)
+SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent) : QObject(parent), m_siteList(siteList)
 {
     connect(&m_siteList, &SiteList::postFlagsChanged, this, [this] { VerifyRun(); });
 }
+
+SubmissionRun::~SubmissionRun() = default;
 
 void SubmissionRun::addStartHook(std::function<void()> hook)
 {
@@ -203,238 +247,553 @@ SubmissionRun::Outcome SubmissionRun::start()
 
     emit busyChanged(true);
     setPosting(true);
-    RunEntrySource entrySource(*this, m_siteList);
-    EngineLibrary &engines = *m_services.engines;
-    engines.setSiteEntrySource(&entrySource);
-    bool ended = false;
-    // A file error ends the run where it happened; the window is not left locked.
-    const ClearOnExit unlock([&] {
-        engines.setSiteEntrySource(nullptr);
-        m_currentRow = -1;
-        if (m_posting && !ended) {
-            monitor.setCurrentSite(QString());
-            monitor.setStatusesIdle();
-            monitor.lightsOff();
-            setPosting(false);
-            emit busyChanged(false);
-        }
-    });
+    m_entrySource = std::make_unique<RunEntrySource>(*this, m_siteList);
+    m_services.engines->setSiteEntrySource(m_entrySource.get());
+    // A file error ends the start where it happened; the window is not left locked.
+    try {
+        m_services.reports->BeginReport();
 
-    m_services.reports->BeginReport();
-
-    // What is submitted is the wrapped text, and the editor shows it.
-    ApplicationProfile &application = workspace.application;
-    application.longDescription = WrapText(application.longDescription, WrapWidth);
-    application.notesToReviewer = WrapText(application.notesToReviewer, WrapWidth);
-    workspace.applicationChanged = true;
-    emit workspace.applicationReloaded();
-
-    m_sitesProcessed = 0;
-    for (int row = 0; row < m_siteList.count(); ++row) {
-        if (!processEntry(row)) {
-            ended = true;
-            return Outcome::Cancelled;
-        }
+        // What is submitted is the wrapped text, and the editor shows it.
+        ApplicationProfile &application = workspace.application;
+        application.longDescription = WrapText(application.longDescription, WrapWidth);
+        application.notesToReviewer = WrapText(application.notesToReviewer, WrapWidth);
+        workspace.applicationChanged = true;
+        emit workspace.applicationReloaded();
+    } catch (...) {
+        unlock();
+        throw;
     }
 
-    monitor.setCurrentSite(QString());
-    monitor.setStatusesIdle();
-    monitor.lightsOff();
-    saveSiteList();
-    reportSiteResults();
-    m_services.reports->WriteMainReport();
-    ended = true;
-    emit busyChanged(false);
-    setPosting(false);
-    OfferReport();
-    return Outcome::Completed;
+    ++m_runNumber;
+    m_runSitesAtOnce = sitesAtOnce();
+    m_sitesProcessed = 0;
+    m_nextRow = 0;
+    m_waiting.clear();
+    m_sites.clear();
+    m_retired.clear();
+    m_ending = false;
+    m_cancelledInSite = false;
+    m_error = nullptr;
+    m_outcome = Outcome::Started;
+    // The window paints and answers clicks before the first site starts.
+    const quint64 run = m_runNumber;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            if (run == m_runNumber && !m_ending)
+                guarded([this] { startSites(); });
+        },
+        Qt::QueuedConnection);
+    return Outcome::Started;
 }
 
-bool SubmissionRun::processEntry(int row)
+int SubmissionRun::sitesAtOnce() const
 {
-    RunMonitor &monitor = *m_services.monitor;
-    EngineLibrary &engines = *m_services.engines;
-    SubmissionTransports &transports = *m_services.transports;
-    const ProgramSettings &settings = m_services.workspace->settings;
+    if (m_posting)
+        return m_runSitesAtOnce;
+    int count = m_sitesAtOnceOverride;
+    if (count <= 0 && m_services.workspace)
+        count = m_services.workspace->settings.SitesAtOnce;
+    return std::clamp(count, ProgramSettings::MinSitesAtOnce, ProgramSettings::MaxSitesAtOnce);
+}
 
-    m_currentRow = row;
-    m_siteOk = true;
-    monitor.setStatusesIdle();
-    monitor.lightsOff();
-    // The window repaints and answers clicks between sites too.
-    QCoreApplication::processEvents();
-
-    const SiteListEntry entry = m_siteList.at(row);
-    bool posted = false;
-    if (entry.P == SiteListEntry::yes() && selected(entry) && engines.isListed(entry.Site)) {
-        engines.SelectSite(entry.Site);
-        posted = m_siteList.EngineAcceptsApplication(engines.engine());
+QString SubmissionRun::errorText() const
+{
+    if (!m_error)
+        return {};
+    try {
+        std::rethrow_exception(m_error);
+    } catch (const FileError &failure) {
+        return failure.message();
+    } catch (const std::exception &failure) {
+        return QString::fromLocal8Bit(failure.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
     }
+}
 
-    // A Cancel that came between two sites: the run ends before this entry,
-    // and a site that would have been posted received nothing, so it is
-    // neither a success nor a failure.
-    if (m_cancelRequested) {
-        if (posted) {
-            SiteOutcome outcome;
-            outcome.row = row;
-            outcome.site = entry.Site;
-            outcome.submit = entry.Submit;
-            outcome.ok = false;
-            outcome.cancelled = true;
-            outcome.attempted = false;
-            m_siteLogStart = monitor.log.lines().size();
-            finishSite(outcome);
+QList<InFlightSite> SubmissionRun::inFlight() const
+{
+    QList<InFlightSite> sites;
+    for (const std::unique_ptr<RunSite> &site : m_sites) {
+        InFlightSite shown{site->row, site->site, site->phase, QString()};
+        if (site->phase == FtpPage)
+            shown.status = site->monitor->ftpStatus();
+        else if (site->phase == HttpPage)
+            shown.status = site->monitor->httpStatus();
+        else if (site->phase == MailPage)
+            shown.status = site->monitor->mailStatus();
+        sites.append(shown);
+    }
+    std::sort(sites.begin(), sites.end(),
+              [](const InFlightSite &a, const InFlightSite &b) { return a.row < b.row; });
+    return sites;
+}
+
+void SubmissionRun::guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+RunSite *SubmissionRun::siteById(quint64 id) const
+{
+    for (const std::unique_ptr<RunSite> &site : m_sites) {
+        if (site->id == id)
+            return site.get();
+    }
+    return nullptr;
+}
+
+void SubmissionRun::postFor(RunSite &site, std::function<void(RunSite &)> step)
+{
+    postFor(m_runNumber, site.id, std::move(step));
+}
+
+void SubmissionRun::postFor(quint64 run, quint64 id, std::function<void(RunSite &)> step)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, id, step = std::move(step)] {
+            // The site may have ended meanwhile (a failed run, a Skip's second word).
+            if (run != m_runNumber)
+                return;
+            if (RunSite *served = siteById(id))
+                guarded([&] { step(*served); });
+        },
+        Qt::QueuedConnection);
+}
+
+SubmissionTransports::Done SubmissionRun::later(RunSite &site, std::function<void(RunSite &, bool)> then)
+{
+    auto called = std::make_shared<bool>(false);
+    QPointer<SubmissionRun> self(this);
+    const quint64 run = m_runNumber;
+    const quint64 id = site.id;
+    return [self, run, id, called, then = std::move(then)](bool ok) {
+        // A transport ends a transfer once; a second word of it is not taken in.
+        if (*called || !self)
+            return;
+        *called = true;
+        self->postFor(run, id, [then, ok](RunSite &served) { then(served, ok); });
+    };
+}
+
+void SubmissionRun::startSites()
+{
+    if (m_ending)
+        return;
+    const int limit = m_runSitesAtOnce;
+    bool cancelSeen = false;
+    while (int(m_sites.size()) < limit && !cancelSeen) {
+        // A site passed by for its host goes first once the host is free.
+        bool started = false;
+        for (qsizetype i = 0; i < m_waiting.size() && !m_cancelRequested; ++i) {
+            std::unique_ptr<RunSite> site = makeSite(m_waiting.at(i));
+            if (sharesHost(*site))
+                continue;
+            m_waiting.removeAt(i);
+            beginSite(std::move(site));
+            started = true;
+            break;
         }
-        EndRun();
-        return false;
+        if (started)
+            continue;
+        if (m_nextRow >= m_siteList.count())
+            break;
+
+        const int row = m_nextRow++;
+        if (m_sites.empty() && limit == 1) {
+            m_currentRow = row;
+            m_services.monitor->setStatusesIdle();
+            m_services.monitor->lightsOff();
+        }
+        const SiteListEntry entry = m_siteList.at(row);
+        const bool posted = posts(row);
+
+        // A Cancel that came between two sites: the run ends before this
+        // entry, and a site that would have been posted received nothing, so
+        // it is neither a success nor a failure.
+        if (m_cancelRequested) {
+            if (posted && !m_cancelledInSite) {
+                SiteOutcome outcome;
+                outcome.row = row;
+                outcome.site = entry.Site;
+                outcome.submit = entry.Submit;
+                outcome.ok = false;
+                outcome.cancelled = true;
+                outcome.attempted = false;
+                m_outcomes.append(outcome);
+                emit siteFinished(outcome);
+            }
+            m_cancelledInSite = true;
+            cancelSeen = true;
+            break;
+        }
+        if (!posted) {
+            if (m_skipRequested) {
+                addRunLogLine(skippedPrefix() + entry.Site);
+                m_skipRequested = false;
+            }
+            continue;
+        }
+        std::unique_ptr<RunSite> site = makeSite(row);
+        if (limit > 1 && sharesHost(*site)) {
+            m_waiting.append(row);
+            continue;
+        }
+        beginSite(std::move(site));
     }
+    if (!m_sites.empty())
+        return;
+    if (m_cancelRequested && m_cancelledInSite)
+        EndRun(Outcome::Cancelled);
+    else if (m_nextRow >= m_siteList.count() && (m_waiting.isEmpty() || m_cancelRequested))
+        EndRun(m_cancelRequested && m_cancelledInSite ? Outcome::Cancelled : Outcome::Completed);
+}
 
-    if (posted) {
-        m_skipRequested = false;
-        saveSiteList();
-        const SiteEngine &engine = engines.engine();
-        const QString site = entry.Site;
-        const bool isNew = entry.Submit == SiteListEntry::newText();
-        m_services.reports->setCurrentSite(site);
-        monitor.setCurrentSite(site);
-        SiteOutcome outcome;
-        outcome.row = row;
-        outcome.site = site;
-        outcome.submit = entry.Submit;
-        m_siteLogStart = monitor.log.lines().size();
-        emit siteStarted(row, site);
+bool SubmissionRun::posts(int row)
+{
+    EngineLibrary &engines = *m_services.engines;
+    const SiteListEntry &entry = m_siteList.at(row);
+    if (entry.P != SiteListEntry::yes() || !selected(entry) || !engines.isListed(entry.Site))
+        return false;
+    engines.SelectSite(entry.Site);
+    return m_siteList.EngineAcceptsApplication(engines.engine());
+}
 
-        if (engine.USE_FTP_UPLOAD && !m_skipRequested) {
-            runPhase(outcome, FtpPage, Transport::Ftp, [&] {
-                monitor.ftplist.clear();
+std::unique_ptr<RunSite> SubmissionRun::makeSite(int row)
+{
+    EngineLibrary &engines = *m_services.engines;
+    const SiteListEntry &entry = m_siteList.at(row);
+    if (engines.engine().Name != entry.Site)
+        engines.SelectSite(entry.Site);
+    auto site = std::make_unique<RunSite>();
+    site->row = row;
+    site->site = entry.Site;
+    site->isNew = entry.Submit == SiteListEntry::newText();
+    site->engine = engines.engine();
+    site->formUrl = site->isNew ? site->engine.HTTP_NEW_SCRIPT_URL : site->engine.HTTP_UPDATE_SCRIPT_URL;
+    if (site->engine.USE_FTP_UPLOAD)
+        site->ftpHost = ftpHost(site->engine.FTP_SERVER);
+    if (site->engine.USE_HTTP_POST)
+        site->formHost = QUrl(TrimLeadingBlanks(site->formUrl).trimmed()).host().toLower();
+    return site;
+}
+
+bool SubmissionRun::sharesHost(const RunSite &site) const
+{
+    for (const std::unique_ptr<RunSite> &other : m_sites) {
+        if ((!site.ftpHost.isEmpty() && site.ftpHost == other->ftpHost) ||
+            (!site.formHost.isEmpty() && site.formHost == other->formHost))
+            return true;
+    }
+    return false;
+}
+
+void SubmissionRun::beginSite(std::unique_ptr<RunSite> owned)
+{
+    RunSite &site = *owned;
+    RunMonitor &monitor = *m_services.monitor;
+    site.id = ++m_nextSiteId;
+    site.outcome.row = site.row;
+    site.outcome.site = site.site;
+    site.outcome.submit = m_siteList.at(site.row).Submit;
+    m_skipRequested = false;
+    if (m_runSitesAtOnce == 1) {
+        site.monitor = &monitor;
+        site.log = std::make_unique<SiteLog>(SiteLog::Mode::Direct, *m_services.reports, monitor, monitor);
+        m_currentRow = site.row;
+        m_services.reports->setCurrentSite(site.site);
+        monitor.setCurrentSite(site.site);
+    } else {
+        site.ownMonitor = std::make_unique<RunMonitor>();
+        site.monitor = site.ownMonitor.get();
+        site.log =
+            std::make_unique<SiteLog>(SiteLog::Mode::Kept, *m_services.reports, monitor, *site.monitor);
+        for (const auto changed :
+             {&RunMonitor::ftpStatusChanged, &RunMonitor::httpStatusChanged, &RunMonitor::mailStatusChanged})
+            connect(site.monitor, changed, this, &SubmissionRun::inFlightChanged);
+    }
+    m_sites.push_back(std::move(owned));
+    emit siteStarted(site.row, site.site);
+    emit inFlightChanged();
+    advance(site);
+}
+
+void SubmissionRun::selectSite(RunSite &site)
+{
+    EngineLibrary &engines = *m_services.engines;
+    if (engines.engine().Name != site.site)
+        engines.SelectSite(site.site);
+    m_currentRow = site.row;
+}
+
+void SubmissionRun::advance(RunSite &site)
+{
+    using Stage = RunSite::Stage;
+    const SiteEngine &engine = site.engine;
+    const ProgramSettings &settings = m_services.workspace->settings;
+    for (;;) {
+        switch (site.stage) {
+        case Stage::Ftp:
+            site.stage = Stage::AfterFtp;
+            if (engine.USE_FTP_UPLOAD && !site.skip) {
+                beginPhase(site, FtpPage, Transport::Ftp);
+                site.monitor->ftplist.clear();
                 // A fresh client for every attempt; none after Skip, and
                 // none after Cancel, which ends the run after this transport.
-                const int attempts = std::max(1, settings.FTPRetries + 1);
-                bool uploaded = false;
-                while (outcome.ftpAttempts < attempts && !m_skipRequested && !m_cancelRequested && !uploaded) {
-                    ++outcome.ftpAttempts;
-                    uploaded = transports.uploadAttempt(settings.FTPPassiveMode);
-                }
-                // Each line shows when it was written, not when it is copied.
-                for (qsizetype i = 0; i < monitor.ftplist.lines().size(); ++i)
-                    m_services.reports->AddLogLine(monitor.ftplist.lines().at(i),
-                                                   monitor.ftplist.times().at(i));
-                // Skipped before the first attempt, the site has not failed.
-                return uploaded || outcome.ftpAttempts == 0;
-            });
-        }
-        if (cancelCheck(outcome))
-            return false;
-
-        const QString formUrl = isNew ? engine.HTTP_NEW_SCRIPT_URL : engine.HTTP_UPDATE_SCRIPT_URL;
-        if (engine.USE_HTTP_POST && !TrimLeadingBlanks(formUrl).isEmpty() && m_siteOk && !m_skipRequested)
-            runPhase(outcome, HttpPage, Transport::Http, [&] { return transports.postForm(isNew); });
-        if (cancelCheck(outcome))
-            return false;
-
-        const QString recipient = isNew ? engine.EMAIL_TONAME : engine.EMAIL_TONAME_UPDATE;
-        if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && m_siteOk && !m_skipRequested) {
-            runPhase(outcome, MailPage, Transport::Mail, [&] {
-                if (!transports.sendMail(isNew, row, false))
-                    return false;
-                // The copy to the company contact does not count.
-                if (engine.EMAIL_SEND_COPY)
-                    transports.sendMail(isNew, row, true);
-                return true;
-            });
-        }
-
-        outcome.ok = m_siteOk;
-        outcome.skipped = m_skipRequested;
-        if (m_siteOk) {
-            m_services.reports->countSite(true);
-            if (!m_dryRun) {
-                SiteListEntry result = m_siteList.at(row);
-                result.Submit = SiteListEntry::updateText();
-                result.LastPost = SiteList::shortDateText(Clock::today());
-                if (settings.ResetToNoPost)
-                    result.P = SiteListEntry::no();
-                m_siteList.setEntry(row, result);
-                m_siteList.setChanged(true);
+                site.ftpAttemptLimit = std::max(1, settings.FTPRetries + 1);
+                startFtpAttempt(site);
+                return;
             }
-        } else {
-            m_services.reports->countSite(false);
+            break;
+        case Stage::AfterFtp:
+            if (cancelCheck(site))
+                return;
+            site.stage = Stage::Http;
+            break;
+        case Stage::Http:
+            site.stage = Stage::AfterHttp;
+            if (engine.USE_HTTP_POST && !TrimLeadingBlanks(site.formUrl).isEmpty() && site.ok && !site.skip) {
+                beginPhase(site, HttpPage, Transport::Http);
+                selectSite(site);
+                m_services.transports->postForm(
+                    site.transfer(), later(site, [this](RunSite &s, bool ok) { endPhase(s, ok); }));
+                return;
+            }
+            break;
+        case Stage::AfterHttp:
+            if (cancelCheck(site))
+                return;
+            site.stage = Stage::Mail;
+            break;
+        case Stage::Mail: {
+            site.stage = Stage::Result;
+            const QString recipient = site.isNew ? engine.EMAIL_TONAME : engine.EMAIL_TONAME_UPDATE;
+            if (engine.USE_EMAIL && !TrimLeadingBlanks(recipient).isEmpty() && site.ok && !site.skip) {
+                beginPhase(site, MailPage, Transport::Mail);
+                startMail(site, false);
+                return;
+            }
+            break;
         }
-        ++m_sitesProcessed;
-        --m_sitesToPost;
-        ++m_progressPosition;
-        emit countersChanged();
-
-        if (m_cancelRequested) {
-            outcome.cancelled = true;
-            finishSite(outcome);
-            EndRun();
-            return false;
+        case Stage::Result:
+            finishSite(site);
+            return;
         }
-        if (m_skipRequested) {
-            addRunLogLine(skippedPrefix() + site);
-            m_skipRequested = false;
-        }
-        finishSite(outcome);
-        return true;
     }
-
-    if (m_skipRequested) {
-        addRunLogLine(skippedPrefix() + entry.Site);
-        m_skipRequested = false;
-    }
-    return true;
 }
 
-void SubmissionRun::runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Transport light,
-                             const std::function<bool()> &transfer)
+void SubmissionRun::beginPhase(RunSite &site, const QString &kind, RunMonitor::Transport light)
 {
-    outcome.transports.append(kind);
-    m_services.monitor->lightOnly(light);
-    m_services.reports->BeginSitePage(kind);
-    if (!transfer())
-        m_siteOk = false;
-    m_services.reports->EndSitePage(kind, outcome.site);
-    // Writing a long page takes a while: a Skip or Cancel that came meanwhile
-    // is taken in before the run looks at its flags again.
-    QCoreApplication::processEvents();
+    site.phase = kind;
+    site.outcome.transports.append(kind);
+    site.monitor->lightOnly(light);
+    site.log->BeginSitePage(kind);
+    emit inFlightChanged();
 }
 
-bool SubmissionRun::cancelCheck(SiteOutcome &outcome)
+void SubmissionRun::startFtpAttempt(RunSite &site)
+{
+    if (site.outcome.ftpAttempts < site.ftpAttemptLimit && !site.skip && !m_cancelRequested &&
+        !site.uploaded) {
+        ++site.outcome.ftpAttempts;
+        selectSite(site);
+        m_services.transports->uploadAttempt(site.transfer(), m_services.workspace->settings.FTPPassiveMode,
+                                             later(site, [this](RunSite &s, bool uploaded) {
+                                                 s.uploaded = uploaded;
+                                                 startFtpAttempt(s);
+                                             }));
+        return;
+    }
+    // Each line shows when it was written, not when it is copied.
+    const LineList &trace = site.monitor->ftplist;
+    for (qsizetype i = 0; i < trace.lines().size(); ++i)
+        site.log->AddLogLine(trace.lines().at(i), trace.times().at(i));
+    // Skipped before the first attempt, the site has not failed.
+    endPhase(site, site.uploaded || site.outcome.ftpAttempts == 0);
+}
+
+void SubmissionRun::startMail(RunSite &site, bool copy)
+{
+    selectSite(site);
+    m_services.transports->sendMail(site.transfer(), copy, later(site, [this, copy](RunSite &s, bool sent) {
+                                        mailEnded(s, copy, sent);
+                                    }));
+}
+
+void SubmissionRun::mailEnded(RunSite &site, bool copy, bool sent)
+{
+    // The copy to the company contact does not count.
+    if (!copy && sent && site.engine.EMAIL_SEND_COPY) {
+        startMail(site, true);
+        return;
+    }
+    endPhase(site, copy || sent);
+}
+
+void SubmissionRun::endPhase(RunSite &site, bool ok)
+{
+    if (!ok)
+        site.ok = false;
+    site.log->EndSitePage(site.phase, site.site);
+    site.phase.clear();
+    emit inFlightChanged();
+    // Writing a long page takes a while: a Skip or Cancel that came meanwhile
+    // is taken in before the site looks at its flags again.
+    postFor(site, [this](RunSite &s) { advance(s); });
+}
+
+bool SubmissionRun::cancelCheck(RunSite &site)
 {
     if (!m_cancelRequested)
         return false;
     // The site is counted by what it achieved so far; its entry stays as it was.
-    m_services.reports->countSite(m_siteOk);
-    outcome.ok = m_siteOk;
-    outcome.skipped = m_skipRequested;
-    outcome.cancelled = true;
-    finishSite(outcome);
-    EndRun();
+    m_services.reports->countSite(site.ok);
+    site.outcome.ok = site.ok;
+    site.outcome.skipped = site.skip;
+    site.outcome.cancelled = true;
+    m_cancelledInSite = true;
+    recordOutcome(site);
+    removeSite(site);
     return true;
 }
 
-void SubmissionRun::finishSite(SiteOutcome &outcome)
+void SubmissionRun::finishSite(RunSite &site)
 {
-    outcome.log = m_services.monitor->log.lines().mid(m_siteLogStart);
-    m_outcomes.append(outcome);
-    emit siteFinished(outcome);
+    const ProgramSettings &settings = m_services.workspace->settings;
+    site.outcome.ok = site.ok;
+    site.outcome.skipped = site.skip;
+    if (site.ok) {
+        m_services.reports->countSite(true);
+        if (!m_dryRun) {
+            SiteListEntry result = m_siteList.at(site.row);
+            result.Submit = SiteListEntry::updateText();
+            result.LastPost = SiteList::shortDateText(Clock::today());
+            if (settings.ResetToNoPost)
+                result.P = SiteListEntry::no();
+            m_siteList.setEntry(site.row, result);
+            m_siteList.setChanged(true);
+        }
+    } else {
+        m_services.reports->countSite(false);
+    }
+    ++m_sitesProcessed;
+    --m_sitesToPost;
+    ++m_progressPosition;
+    emit countersChanged();
+
+    if (m_cancelRequested) {
+        site.outcome.cancelled = true;
+        m_cancelledInSite = true;
+    } else if (site.skip) {
+        site.log->AddRunLogLine(skippedPrefix() + site.site);
+        m_skipRequested = false;
+    }
+    // The site list is saved as each site ends, so a crash keeps every site done.
+    saveSiteList();
+    recordOutcome(site);
+    removeSite(site);
 }
 
-void SubmissionRun::EndRun()
+void SubmissionRun::recordOutcome(RunSite &site)
 {
+    site.log->flush();
+    site.outcome.log = site.log->lines();
+    m_outcomes.append(site.outcome);
+    emit siteFinished(site.outcome);
+}
+
+void SubmissionRun::removeSite(RunSite &site)
+{
+    const auto served = std::find_if(m_sites.begin(), m_sites.end(),
+                                     [&site](const std::unique_ptr<RunSite> &s) { return s.get() == &site; });
+    if (served == m_sites.end())
+        return;
+    // The run log and a Cancel's question may still refer to the monitor this tick.
+    std::unique_ptr<RunSite> ended = std::move(*served);
+    m_sites.erase(served);
+    if (ended->ownMonitor)
+        ended->ownMonitor.release()->deleteLater();
+    emit inFlightChanged();
+    // The next site starts from the event loop: a Cancel given as this one
+    // ended is taken in first.
+    const quint64 run = m_runNumber;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            if (run == m_runNumber && !m_ending)
+                guarded([this] { startSites(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void SubmissionRun::unlock()
+{
+    if (m_services.engines)
+        m_services.engines->setSiteEntrySource(nullptr);
+    m_currentRow = -1;
+    if (m_posting) {
+        RunMonitor &monitor = *m_services.monitor;
+        monitor.setCurrentSite(QString());
+        monitor.setStatusesIdle();
+        monitor.lightsOff();
+        setPosting(false);
+        emit busyChanged(false);
+    }
+}
+
+void SubmissionRun::fail(std::exception_ptr error)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    // The transfers still going on end with the run; their ends are not taken in.
+    ++m_runNumber;
+    // Their transports may still write a last line: the sites stay until the next run.
+    for (std::unique_ptr<RunSite> &site : m_sites)
+        m_retired.push_back(std::move(site));
+    m_sites.clear();
+    if (SubmissionTransports *transports = m_services.transports) {
+        for (const std::unique_ptr<RunSite> &site : m_retired)
+            transports->stop(site->row, SubmissionTransports::Stop::Skip);
+    }
+    emit inFlightChanged();
+    unlock();
+    m_error = error;
+    m_outcome = Outcome::Failed;
+    emit ended(m_outcome);
+}
+
+void SubmissionRun::EndRun(Outcome outcome)
+{
+    m_ending = true;
     RunMonitor &monitor = *m_services.monitor;
-    saveSiteList();
-    monitor.setCurrentSite(QString());
-    monitor.setStatusesIdle();
-    monitor.lightsOff();
-    reportSiteResults();
-    m_services.reports->WriteMainReport();
+    try {
+        monitor.setCurrentSite(QString());
+        monitor.setStatusesIdle();
+        monitor.lightsOff();
+        saveSiteList();
+        reportSiteResults();
+        m_services.reports->WriteMainReport();
+    } catch (...) {
+        m_ending = false;
+        fail(std::current_exception());
+        return;
+    }
+    m_services.engines->setSiteEntrySource(nullptr);
+    m_currentRow = -1;
     // The counters keep where the run ended (the design set the bar back to 0).
     setPosting(false);
     emit busyChanged(false);
+    ++m_runNumber;
+    m_outcome = outcome;
     OfferReport();
+    emit ended(outcome);
 }
 
 void SubmissionRun::OfferReport()
@@ -487,10 +846,11 @@ void SubmissionRun::setPosting(bool posting)
 void SubmissionRun::skip()
 {
     m_skipRequested = true;
+    for (const std::unique_ptr<RunSite> &site : m_sites)
+        site->skip = true;
     if (SubmissionTransports *transports = m_services.transports) {
-        transports->abortFtp();
-        transports->cancelHttp();
-        transports->cancelMail();
+        for (const std::unique_ptr<RunSite> &site : m_sites)
+            transports->stop(site->row, SubmissionTransports::Stop::Skip);
     }
 }
 
@@ -505,8 +865,8 @@ bool SubmissionRun::cancel()
 void SubmissionRun::requestCancel()
 {
     if (SubmissionTransports *transports = m_services.transports) {
-        transports->cancelHttp();
-        transports->abortFtp();
+        for (const std::unique_ptr<RunSite> &site : m_sites)
+            transports->stop(site->row, SubmissionTransports::Stop::Cancel);
     }
     m_cancelRequested = true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "SiteList.h"
 #include "RunMonitor.h"
+#include "SiteList.h"
 #include "SiteResults.h"
+#include "SubmissionTransports.h"
 
 #include <QDate>
 #include <QList>
@@ -11,10 +12,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class RunQuestions;
-class SubmissionTransports;
+class RunSite;
+class SiteEntrySource;
 class DataTree;
 class EngineLibrary;
 class RunReport;
@@ -47,6 +52,20 @@ struct SiteOutcome
     SiteResult result() const;
 };
 
+/// A site of a run while it is served, as the Submit page lists it when
+/// several sites run at once.
+struct InFlightSite
+{
+    int row = -1;
+    QString site;
+    /// "FTP", "HTTP" or "EMAIL"; empty before the first transport and after the last.
+    QString step;
+    /// The status line of that step's transport ("Idle" while it waits).
+    QString status;
+
+    bool operator==(const InFlightSite &) const = default;
+};
+
 /// The submission run of the current application, driven by the window's
 /// "Save/Submit" button and by `sendora-cli submit` alike. It decides
 /// everything of a run: the checks before it starts, which entries are
@@ -57,6 +76,14 @@ struct SiteOutcome
 /// what the Submit page shows is in the workspace's RunMonitor and in the
 /// counters here, and every change is signalled so the window only binds.
 ///
+/// The run moves by events: start() checks and begins, each transfer's end
+/// starts the site's next step, and ended() tells when it is over. It never
+/// waits inside a call, so Skip and Cancel are taken in as they come. It
+/// serves one site at a time, or several (sitesAtOnce()): each site still
+/// goes FTP, HTTP, e-mail in order, sites sharing an FTP server or a form
+/// host never run together, and each site's pages and log lines are written
+/// together when its steps end.
+///
 /// Also holds the run state of the main window (posting()) and the counters
 /// that follow the site list when no run is going on.
 class SubmissionRun : public QObject
@@ -65,6 +92,7 @@ class SubmissionRun : public QObject
 
 public:
     explicit SubmissionRun(SiteList &siteList, QObject *parent = nullptr);
+    ~SubmissionRun() override;
 
     /// What a run works with; set once before the first run.
     struct Services
@@ -78,6 +106,7 @@ public:
         SubmissionTransports *transports = nullptr;
     };
     void setServices(const Services &services) { m_services = services; }
+    const Services &services() const { return m_services; }
 
     /// A step that runs first when a run is started, before any check (the
     /// upload password step installs one). Run in the order added.
@@ -99,16 +128,35 @@ public:
     {
         /// A check or a question stopped the start: nothing was posted, no report written.
         Refused,
+        /// The run has begun; ended() tells how it ends.
+        Started,
         /// Every entry was processed.
         Completed,
         /// Cancel ended the run.
-        Cancelled
+        Cancelled,
+        /// A file error (a report page or the site list that cannot be
+        /// written) ended the run where it happened; error() holds it.
+        Failed
     };
 
-    /// Starts a run and returns when it is over (`start`). A file
-    /// error (a report page or the site list that cannot be written) ends the
-    /// run with the controls unlocked and is thrown on to the caller.
+    /// Checks, asks and begins a run (`submitBtnClick`): Refused, or Started
+    /// with ended() to follow. A file error before the first site is thrown
+    /// on to the caller.
     Outcome start();
+    /// How the last run ended (Started while it goes on).
+    Outcome outcome() const { return m_outcome; }
+    /// The file error that ended the last run (Failed).
+    std::exception_ptr error() const { return m_error; }
+    /// The error's text for the user.
+    QString errorText() const;
+
+    /// How many sites are served at once: `count` (1 to 16) for the next
+    /// runs, or 0 for the SitesAtOnce setting.
+    void setSitesAtOnce(int count) { m_sitesAtOnceOverride = count; }
+    /// What the next run (or the one going on) serves at once.
+    int sitesAtOnce() const;
+    /// The sites being served now, in site list order.
+    QList<InFlightSite> inFlight() const;
     /// The sites of the last run, in run order.
     const QList<SiteOutcome> &outcomes() const { return m_outcomes; }
     /// The result of every site of the last run (the entries it set out to
@@ -116,14 +164,14 @@ public:
     /// ended the run first, or it was passed over) is "not attempted".
     QList<QPair<QString, SiteResult>> siteResults() const;
 
-    /// Skip: no further transport for the current site; the transfer in
-    /// progress is aborted.
+    /// Skip: no further transport for the sites being served; their
+    /// transfers in progress end at once.
     void skip();
     /// Cancel after the user's confirmation (`cancelClick`); false when not confirmed.
     bool cancel();
-    /// Cancel without asking (the command line's Ctrl+C): the HTTP post is
-    /// cancelled, the FTP upload aborted, a running e-mail goes on; the run
-    /// ends at its next cancel check.
+    /// Cancel without asking (the command line's Ctrl+C): the HTTP posts are
+    /// cancelled, the FTP uploads aborted, a running e-mail goes on; the run
+    /// ends once the sites in progress have their results.
     void requestCancel();
 
     // --- Options of the command line.
@@ -187,21 +235,56 @@ signals:
     /// A posted site is done (also when cancelled in the middle, or before
     /// its first transfer).
     void siteFinished(const SiteOutcome &outcome);
+    /// A site moved to its next step, or a step's status changed.
+    void inFlightChanged();
+    /// The run is over: Completed, Cancelled or Failed.
+    void ended(SubmissionRun::Outcome outcome);
 
 private:
+    friend class RunSite;
+
     bool mailSettingsFilled() const;
     bool offerSaves();
     bool selected(const SiteListEntry &entry) const;
     bool counted(int row) const;
-    /// One entry; false when the run ended there (Cancel).
-    bool processEntry(int row);
-    /// One transport phase: its light, its report page and the transfer; a
-    /// failed transfer fails the site.
-    void runPhase(SiteOutcome &outcome, const QString &kind, RunMonitor::Transport light,
-                  const std::function<bool()> &transfer);
-    bool cancelCheck(SiteOutcome &outcome);
-    void finishSite(SiteOutcome &outcome);
-    void EndRun();
+
+    /// Starts the sites whose turn it is, as many as may run at once; ends
+    /// the run when none is left. Called again whenever a site ends.
+    void startSites();
+    /// Looks at the entry of `row` for a start: whether the run posts it
+    /// (its engine is selected then).
+    bool posts(int row);
+    /// Whether the site shares an FTP server or a form host with one in flight.
+    bool sharesHost(const RunSite &site) const;
+    std::unique_ptr<RunSite> makeSite(int row);
+    void beginSite(std::unique_ptr<RunSite> site);
+    /// Takes the site through its steps up to the next transfer, or to its end.
+    void advance(RunSite &site);
+    void startFtpAttempt(RunSite &site);
+    void startMail(RunSite &site, bool copy);
+    void mailEnded(RunSite &site, bool copy, bool sent);
+    /// Opens the page of a transport phase; endPhase closes it and moves on.
+    void beginPhase(RunSite &site, const QString &kind, RunMonitor::Transport light);
+    void endPhase(RunSite &site, bool ok);
+    /// The engine library and the current row are the site's while a transport starts.
+    void selectSite(RunSite &site);
+    /// A transfer's end, taken in by the event loop after the call that made it.
+    SubmissionTransports::Done later(RunSite &site, std::function<void(RunSite &, bool)> then);
+    /// Runs `step` for `site` on the event loop, when the site is still served.
+    void postFor(RunSite &site, std::function<void(RunSite &)> step);
+    void postFor(quint64 run, quint64 id, std::function<void(RunSite &)> step);
+    /// Runs `step`; a file error it throws ends the run.
+    void guarded(const std::function<void()> &step);
+    RunSite *siteById(quint64 id) const;
+    /// A Cancel came: the site ends with what it achieved so far.
+    bool cancelCheck(RunSite &site);
+    /// The site's result into its entry and the counters; the site ends.
+    void finishSite(RunSite &site);
+    void recordOutcome(RunSite &site);
+    void removeSite(RunSite &site);
+    void EndRun(Outcome outcome);
+    void fail(std::exception_ptr error);
+    void unlock();
     void OfferReport();
     void saveSiteList();
     /// The results of the run's sites handed to the report writer, before its main page.
@@ -213,8 +296,6 @@ private:
     bool m_cancelRequested = false;
     bool m_skipRequested = false;
     int m_currentRow = -1;
-    /// The outcome of the current site so far.
-    bool m_siteOk = true;
     Services m_services;
     QList<std::function<void()>> m_startHooks;
     QSet<QString> m_onlySites;
@@ -224,10 +305,29 @@ private:
     QList<int> m_runRows;
     /// The counters show the figures of the last run, not the next one's.
     bool m_holdingRunFigures = false;
-    qsizetype m_siteLogStart = 0;
     PostCounts m_counts;
     int m_sitesToPost = 0;
     int m_sitesProcessed = 0;
     int m_progressMaximum = 0;
     int m_progressPosition = 0;
+
+    int m_sitesAtOnceOverride = 0;
+    /// What the run going on serves at once.
+    int m_runSitesAtOnce = 1;
+    /// The next entry to look at; entries before it were started or passed over.
+    int m_nextRow = 0;
+    /// Entries passed by for a shared host, started as soon as it is free.
+    QList<int> m_waiting;
+    std::vector<std::unique_ptr<RunSite>> m_sites;
+    /// The sites a failed run left, kept for their transports' last words.
+    std::vector<std::unique_ptr<RunSite>> m_retired;
+    /// Every run gets a number: the ends of an earlier run's transfers are dropped.
+    quint64 m_runNumber = 0;
+    bool m_ending = false;
+    /// A site's transfer was cancelled in the middle: the run ends without looking further.
+    bool m_cancelledInSite = false;
+    std::unique_ptr<SiteEntrySource> m_entrySource;
+    quint64 m_nextSiteId = 0;
+    Outcome m_outcome = Outcome::Refused;
+    std::exception_ptr m_error;
 };

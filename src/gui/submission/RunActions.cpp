@@ -37,6 +37,25 @@ RunActions::RunActions(MainWindow &window)
         m_window.showPage(m_window.sitesPage());
         m_window.sitesTab()->selectRow(row);
     });
+    connect(&run, &SubmissionRun::ended, this, [this](SubmissionRun::Outcome outcome) {
+        SubmissionRun &run = m_global.session().run;
+        if (outcome == SubmissionRun::Outcome::Failed)
+            Dialogs::ShowError(run.error());
+        // The transports go once the event that ended the run is over: a
+        // transfer's last call may still be on its way out.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                SubmissionRun &run = m_global.session().run;
+                if (run.posting())
+                    return;
+                SubmissionRun::Services services = run.services();
+                services.transports = nullptr;
+                run.setServices(services);
+                m_transports.reset();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 RunActions::~RunActions() = default;
@@ -50,16 +69,21 @@ void RunActions::submitBtnClick()
     m_runQuestions = std::make_unique<WindowRunQuestions>(m_workspace.settings, m_window.settingsStore(),
                                                           m_window.setupDlg(), &m_window);
     SubmissionSession &session = m_global.session();
-    LiveTransports transports(*m_global.engineLibrary(), m_workspace, session, m_global.tree(), *m_runLog,
-                              m_window.settingsStore(), *m_runQuestions);
+    m_transports =
+        std::make_unique<LiveTransports>(*m_global.engineLibrary(), m_workspace, session, m_global.tree(),
+                                         *m_runLog, m_window.settingsStore(), *m_runQuestions);
     SubmissionRun &run = session.run;
     SubmissionRun::Services services{&m_workspace,        &m_global.tree(),       m_global.engineLibrary(),
                                      &session.runMonitor, &m_window.reportsFrm(), m_runQuestions.get(),
-                                     &transports};
+                                     m_transports.get()};
     run.setServices(services);
-    Dialogs::Guarded([&run] { run.start(); });
-    services.transports = nullptr;
-    run.setServices(services);
+    SubmissionRun::Outcome outcome = SubmissionRun::Outcome::Refused;
+    Dialogs::Guarded([&run, &outcome] { outcome = run.start(); });
+    if (outcome != SubmissionRun::Outcome::Started) {
+        services.transports = nullptr;
+        run.setServices(services);
+        m_transports.reset();
+    }
 }
 
 void RunActions::skipClick()

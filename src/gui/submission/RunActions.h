@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppContext;
+class LiveTransports;
 class MainWindow;
 class RunReportLog;
 class WindowRunQuestions;
@@ -22,8 +23,9 @@ public:
     explicit RunActions(MainWindow &window);
     ~RunActions() override;
 
-    /// "Save/Submit": runs the submission of the current application; a file
-    /// error ends it and is shown by the general error handler.
+    /// "Save/Submit": starts the submission of the current application; it
+    /// goes on by events. A file error ends it and is shown by the general
+    /// error handler.
     void submitBtnClick();
     void skipClick();
     void cancelClick();
@@ -34,4 +36,6 @@ private:
     AppContext &m_global;
     std::unique_ptr<RunReportLog> m_runLog;
     std::unique_ptr<WindowRunQuestions> m_runQuestions;
+    /// The transports of the run going on.
+    std::unique_ptr<LiveTransports> m_transports;
 };

@@ -1,4 +1,5 @@
 #include "FtpUploadFixture.h"
+#include "WaitForSignal.h"
 
 #include "platform/TransferLimits.h"
 #include "submission/SubmissionSession.h"
@@ -681,4 +682,45 @@ TEST_F(FtpUploadTest, AZipIsMadeOnceInARunUntilWhatGoesIntoItChanges)
         EXPECT_EQ(zipMembers(m_server.stored(stored)), change.members);
         EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("files/TOOL.zip"))), change.members);
     }
+}
+
+// Two sites upload at once: each attempt took its engine and its text when
+// it started, although the engine was changed for the second meanwhile, and
+// each zip holds its own site's text although both have one name.
+TEST_F(FtpUploadTest, AttemptsOfTwoSitesAtOnceEachSendWhatTheirEngineSaidAtTheStart)
+{
+    engine().USE_ZIP_FILE = true;
+    engine().setAddedText(AddedText::IncludeInZip);
+    engine().FTP_FILENAME = QStringLiteral("READ.ME");
+    engine().FTP_NEW = QStringLiteral("first %APPNAME%");
+    engine().REMOTE_PATH = QStringLiteral("incoming/");
+    std::optional<bool> first;
+    std::optional<bool> second;
+    FtpAttempt one(m_global.session().runMonitor);
+    one.ApplySettings(m_settings);
+    m_upload->UploadToSite(one, [&](bool ok) { first = ok; });
+
+    engine().Name = QStringLiteral("Other");
+    engine().FTP_NEW = QStringLiteral("second %APPNAME%");
+    engine().REMOTE_PATH = QStringLiteral("/pub/incoming/");
+    FtpAttempt two(m_global.session().runMonitor);
+    two.ApplySettings(m_settings);
+    m_upload->UploadToSite(two, [&](bool ok) { second = ok; });
+    // What the first attempt reads from here on is no longer its site's.
+    engine().FTP_NEW = QStringLiteral("neither");
+    engine().REMOTE_PATH = QStringLiteral("nowhere/");
+
+    ASSERT_TRUE(waitUntil([&] { return first && second; }, std::chrono::seconds(60)))
+        << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first, std::optional<bool>(true));
+    EXPECT_EQ(second, std::optional<bool>(true));
+    EXPECT_EQ(zipMembers(m_server.stored(QStringLiteral("users/ann/incoming/TOOL.zip"))),
+              (QStringList{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "first My Tool\r\n")}));
+    EXPECT_EQ(zipMembers(m_server.stored(QStringLiteral("pub/incoming/TOOL.zip"))),
+              (QStringList{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "second My Tool\r\n")}));
+    // The two attempts' lines, in whatever order they ended.
+    QStringList uploaded = m_log.runLog.filter(QStringLiteral("Uploaded TOOL.zip to "));
+    uploaded.sort();
+    EXPECT_EQ(uploaded, (QStringList{QStringLiteral("Uploaded TOOL.zip to Other"),
+                                     QStringLiteral("Uploaded TOOL.zip to Simtel")}));
 }

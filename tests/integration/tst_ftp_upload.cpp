@@ -689,6 +689,7 @@ TEST_F(FtpUploadTest, AZipIsMadeOnceInARunUntilWhatGoesIntoItChanges)
 // each zip holds its own site's text although both have one name.
 TEST_F(FtpUploadTest, AttemptsOfTwoSitesAtOnceEachSendWhatTheirEngineSaidAtTheStart)
 {
+    m_settings.FTPPassiveMode = true;
     engine().USE_ZIP_FILE = true;
     engine().setAddedText(AddedText::IncludeInZip);
     engine().FTP_FILENAME = QStringLiteral("READ.ME");
@@ -712,8 +713,8 @@ TEST_F(FtpUploadTest, AttemptsOfTwoSitesAtOnceEachSendWhatTheirEngineSaidAtTheSt
 
     ASSERT_TRUE(waitUntil([&] { return first && second; }, std::chrono::seconds(60)))
         << transcript().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(first, std::optional<bool>(true));
-    EXPECT_EQ(second, std::optional<bool>(true));
+    EXPECT_EQ(first, std::optional<bool>(true)) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second, std::optional<bool>(true)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(zipMembers(m_server.stored(QStringLiteral("users/ann/incoming/TOOL.zip"))),
               (QStringList{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "first My Tool\r\n")}));
     EXPECT_EQ(zipMembers(m_server.stored(QStringLiteral("pub/incoming/TOOL.zip"))),

@@ -15,12 +15,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -154,51 +152,15 @@ QString maskedText(const QString &password, QString text)
 
 } // namespace
 
-/// The sockets curl opened for a session and has not closed yet. Abort and
-/// the time-out shut them down from the program's thread, which ends any wait
-/// of curl's on them at once; closing goes through here, so a number is never
-/// shut down after it was closed and given to another file.
-struct FtpClient::Sockets
-{
-    std::mutex mutex;
-    std::set<curl_socket_t> open;
-
-    void shutDown()
-    {
-        std::lock_guard lock(mutex);
-        for (const curl_socket_t socket : open)
-            ::shutdown(socket, SHUT_RDWR);
-    }
-
-    static curl_socket_t onOpen(void *self, curlsocktype, curl_sockaddr *address)
-    {
-        auto *s = static_cast<Sockets *>(self);
-        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
-        if (socket != CURL_SOCKET_BAD) {
-            std::lock_guard lock(s->mutex);
-            s->open.insert(socket);
-        }
-        return socket;
-    }
-    static int onClose(void *self, curl_socket_t socket)
-    {
-        auto *s = static_cast<Sockets *>(self);
-        std::lock_guard lock(s->mutex);
-        s->open.erase(socket);
-        return ::close(socket);
-    }
-};
-
 /// One operation of the client (logon, upload, logoff) as its worker and the
 /// program's thread share it. The worker hands its news over the link; news
 /// of an operation the client no longer waits for is dropped.
 struct FtpClient::Operation
 {
-    Operation(FtpClient *c, std::shared_ptr<Sockets> s) : link(c), client(c), sockets(std::move(s)) {}
+    explicit Operation(FtpClient *c) : link(c), client(c) {}
 
     WorkerLink link;
     FtpClient *const client;
-    const std::shared_ptr<Sockets> sockets;
     std::atomic<bool> cancelled{false};
     /// When a byte or a reply last moved (steadyMs), for the watchdog.
     std::atomic<qint64> lastActivity{steadyMs()};
@@ -237,7 +199,6 @@ struct FtpClient::Session : CurlRequest
     QByteArray server; // host:port
     QString password;  // masked in the trail
     bool tls = false;
-    std::shared_ptr<Sockets> sockets = std::make_shared<Sockets>();
     /// The operation in progress; set before its worker starts.
     std::shared_ptr<Operation> op;
 
@@ -262,15 +223,9 @@ struct FtpClient::Session : CurlRequest
     QByteArray foreignPeer;
     QByteArray serverPeer;
 
-    /// Frees a session on the calling thread: curl's closing of the
-    /// connections still reaches the socket list.
-    static void release(std::shared_ptr<Session> &&session)
-    {
-        if (!session)
-            return;
-        const std::shared_ptr<Sockets> keep = session->sockets;
-        session.reset();
-    }
+    /// Lets a session go on the calling thread (curl's closing of the
+    /// connection, QUIT and its answer, runs where the last holder lets go).
+    static void release(std::shared_ptr<Session> &&session) { session.reset(); }
 
     void post(std::function<void(FtpClient &)> call) { Operation::deliver(op, std::move(call)); }
 
@@ -424,7 +379,6 @@ FtpClient::~FtpClient()
     if (m_op) {
         m_op->cancelled = true;
         m_op->link.cut();
-        m_op->sockets->shutDown();
     }
     releaseSession();
 }
@@ -476,9 +430,7 @@ bool FtpClient::releaseSession()
 {
     if (!m_session)
         return false;
-    // The connection is dropped without a word to the server; curl's closing
-    // runs on a worker, so that no wait of curl's can hold this thread.
-    m_session->sockets->shutDown();
+    // curl's closing runs on a worker, so that no wait of curl's can hold this thread.
     WorkerThread::run([session = std::move(m_session)]() mutable { Session::release(std::move(session)); });
     m_session.reset();
     return true;
@@ -536,10 +488,6 @@ void FtpClient::logon()
     s.trust(m_caFile);
     s.leadTo(m_connectTo);
     s.followConversation();
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Sockets::onOpen);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, s.sockets.get());
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Sockets::onClose);
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, s.sockets.get());
     curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Session::onSocket);
     curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &s);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Session::onRead);
@@ -605,7 +553,7 @@ void FtpClient::logoff()
     }
     // Freeing the handle sends QUIT and waits for the server's word, on a
     // worker; the watchdog bounds the wait.
-    auto op = std::make_shared<Operation>(this, m_session->sockets);
+    auto op = std::make_shared<Operation>(this);
     m_op = op;
     m_kind = Kind::Logoff;
     m_busy = true;
@@ -634,7 +582,7 @@ void FtpClient::abort()
 void FtpClient::start(Kind kind)
 {
     Session &s = *m_session;
-    auto op = std::make_shared<Operation>(this, s.sockets);
+    auto op = std::make_shared<Operation>(this);
     s.op = op;
     s.started = false;
     s.finished = false;
@@ -670,9 +618,12 @@ void FtpClient::watch()
         return;
     }
     if (m_kind == Kind::Logoff) {
-        // The server does not answer QUIT: the connection is dropped and the
-        // worker ends the logoff.
-        m_op->sockets->shutDown();
+        // The server does not answer QUIT: the session is gone all the same,
+        // and the worker ends on its own.
+        m_op->link.cut();
+        settle();
+        emit trail(Direction::Info, disconnectedText());
+        emit finished(true);
         return;
     }
     endNow(CURLE_OPERATION_TIMEDOUT, TransferLimits::noAnswerText(m_timeOut));
@@ -687,13 +638,12 @@ void FtpClient::settle()
 
 void FtpClient::endNow(int number, const QString &message)
 {
-    // The worker may sit in a wait of curl's: its connections are shut down,
-    // it notices the flag, ends on its own and frees what it holds; whatever
-    // it reports after this is dropped.
+    // The worker may sit in a wait of curl's: it notices the flag (curl asks
+    // its progress at least once a second), drops its connection, ends on its
+    // own and frees what it holds; whatever it reports after this is dropped.
     const std::shared_ptr<Operation> op = m_op;
     op->cancelled = true;
     op->link.cut();
-    op->sockets->shutDown();
     settle();
     releaseSession();
     failSoon(number, message, true);

@@ -145,7 +145,6 @@ signals:
     void finished(bool ok);
 
 private:
-    struct Sockets;
     struct Operation;
     struct Result;
     struct Session;

@@ -1,7 +1,7 @@
 // How live the window stays during a whole FTP site: a timer that should
 // tick every 5 ms runs while one upload attempt zips a 50 MB archive, logs on
 // to pyftpdlib on loopback, uploads the zip, waits for the server's final
-// reply and logs off; the longest gap between two of its ticks is set
+// reply (sent at once, or 1.5 s late) and logs off; the longest gap between two of its ticks is set
 // against the longest gap of the same timer while the event loop only waits,
 // for as long.
 #include "LoopbackServers.h"
@@ -67,7 +67,11 @@ QByteArray archiveBlock()
 
 void BM_FtpSite50MBLongestGap(benchmark::State &state)
 {
-    FtpTestServer server;
+    // A server that confirms the upload at once, and one that takes a moment
+    // (as one that checks what it received does).
+    FtpTestServer::Options options;
+    options.finalReplyDelayMs = int(state.range(0));
+    FtpTestServer server(options);
     if (!server.started()) {
         state.SkipWithError(server.problem().toUtf8().constData());
         return;
@@ -148,7 +152,7 @@ void BM_FtpSite50MBLongestGap(benchmark::State &state)
     state.counters["gap_ratio"] = idleGap > 0 ? siteGap / idleGap : 0;
     state.SetBytesProcessed(state.iterations() * ArchiveBytes);
 }
-BENCHMARK(BM_FtpSite50MBLongestGap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FtpSite50MBLongestGap)->Arg(0)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,10 +4,17 @@
 // (expansion, report pages, site list saves, event pumping, the start).
 //
 //     sendora_run_bench [--runs N] [--sites N] [--http-only]
+//     sendora_run_bench --jobs N [--reply-delay MS] [--runs N] [--sites N]
 //
 // Every site uploads a 1 MB archive to pyftpdlib, posts its form to the
 // recording HTTP server and sends its submission e-mail to aiosmtpd; with
-// --http-only it posts its form only.
+// --http-only it posts its form only. Every site is a host of its own
+// ("s007.localhost", which curl resolves to the loopback address itself), so
+// no connection is reused and no two sites share a host.
+//
+// With --jobs the run serving N sites at once is compared with the run
+// serving one at a time, against servers that wait --reply-delay
+// milliseconds (default 50) before every reply, as servers far away do.
 
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
@@ -33,6 +40,12 @@ QString siteName(int n)
     return QStringLiteral("Site %1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
+/// The host name of the n-th site.
+QString siteHost(int n)
+{
+    return QStringLiteral("s%1.localhost").arg(n, 3, 10, QLatin1Char('0'));
+}
+
 /// The recipient of the n-th site's e-mail.
 QString recipient(int n)
 {
@@ -54,10 +67,11 @@ struct Tree
             const QString on = all ? QStringLiteral("1") : QStringLiteral("0");
             tree.writeBytes(QStringLiteral("sites/") + name + QStringLiteral(" EMAIL_NEW.scp"),
                             "Program: %APPNAME% %APPVERSION%\r\n");
-            tree.addFormSite(name, http.url(QStringLiteral("/form/%1").arg(i)),
+            tree.addFormSite(name,
+                             QStringLiteral("http://%1:%2/form/%3").arg(siteHost(i)).arg(http.port()).arg(i),
                              {QStringLiteral("USE_FTP_UPLOAD=") + on,
-                              QStringLiteral("FTP_SERVER=") + ftp.address(), QStringLiteral("LOGIN_NAME=ann"),
-                              QStringLiteral("LOGIN_PASSWORD=s3cret-word"),
+                              QStringLiteral("FTP_SERVER=%1:%2").arg(siteHost(i)).arg(ftp.port()),
+                              QStringLiteral("LOGIN_NAME=ann"), QStringLiteral("LOGIN_PASSWORD=s3cret-word"),
                               QStringLiteral("REMOTE_PATH=incoming/"), QStringLiteral("USE_EMAIL=") + on,
                               QStringLiteral("EMAIL_TONAME=") + recipient(i),
                               QStringLiteral("EMAIL_SUBJECT=New: %APPNAME%")});
@@ -133,13 +147,26 @@ int main(int argc, char *argv[])
                                          QStringLiteral("N"), QStringLiteral("100"));
     const QCommandLineOption httpOnlyOption(QStringLiteral("http-only"),
                                             QStringLiteral("Sites post their form only."));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+                                        QStringLiteral("Compare N sites at once with one at a time."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption delayOption(QStringLiteral("reply-delay"),
+                                         QStringLiteral("With --jobs: the servers' wait before every reply."),
+                                         QStringLiteral("MS"), QStringLiteral("50"));
     parser.addHelpOption();
+    parser.addOption(jobsOption);
+    parser.addOption(delayOption);
     parser.addOption(httpOnlyOption);
     parser.addOption(runsOption);
     parser.addOption(sitesOption);
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const int sites = std::max(1, parser.value(sitesOption).toInt());
+    const int jobs = parser.isSet(jobsOption) ? std::clamp(parser.value(jobsOption).toInt(), 1, 16) : 0;
+    // The servers inherit the wait from the environment.
+    if (jobs > 0)
+        qputenv("SENDORA_TEST_REPLY_DELAY",
+                QByteArray::number(std::max(0, parser.value(delayOption).toInt()) / 1000.0));
 
     RecordingHttpServer http;
     FtpTestServer ftp;
@@ -166,34 +193,66 @@ int main(int argc, char *argv[])
     for (int i = 0; i < sites; ++i) {
         if (i > 0)
             curl << QStringLiteral("--next");
-        const QString host = QStringLiteral("site%1.invalid").arg(i);
+        const QString host = siteHost(i);
         if (all) {
-            curl << QStringLiteral("-s") << QStringLiteral("--resolve")
-                 << QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(ftp.port()) << QStringLiteral("-T")
+            curl << QStringLiteral("-s") << QStringLiteral("-T")
                  << tree.tree.file(QStringLiteral("files/tool.zip"))
                  << QStringLiteral("ftp://ann:s3cret-word@%1:%2/incoming/tool.zip").arg(host).arg(ftp.port())
                  << QStringLiteral("--next");
         }
         curl << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null")
              << QStringLiteral("-H") << QStringLiteral("Connection: close") << QStringLiteral("--data-binary")
-             << QLatin1Char('@') + body << http.url(QStringLiteral("/form/%1").arg(i));
+             << QLatin1Char('@') + body
+             << QStringLiteral("http://%1:%2/form/%3").arg(host).arg(http.port()).arg(i);
         if (all) {
-            curl << QStringLiteral("--next") << QStringLiteral("-s") << QStringLiteral("--resolve")
-                 << QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(mail.port())
+            curl << QStringLiteral("--next") << QStringLiteral("-s")
                  << QStringLiteral("smtp://%1:%2").arg(host).arg(mail.port()) << QStringLiteral("--mail-from")
                  << QStringLiteral("me@acme.test") << QStringLiteral("--mail-rcpt") << recipient(i)
                  << QStringLiteral("-T") << message;
         }
     }
 
+    const QStringList submit = {QStringLiteral("--data-root"), tree.tree.path(),
+                                QStringLiteral("submit"),      QStringLiteral("--app"),
+                                QStringLiteral("Tool"),        QStringLiteral("--yes")};
+    if (jobs > 0) {
+        // One at a time and N at once, alternately, against the far servers.
+        QList<double> oneTimes;
+        QList<double> manyTimes;
+        for (int r = 0; r < runs; ++r) {
+            tree.reset();
+            const double one =
+                timed(QStringLiteral(SENDORA_CLI_PATH),
+                      submit + QStringList{QStringLiteral("--jobs"), QStringLiteral("1")}, home.path());
+            tree.reset();
+            const double many =
+                timed(QStringLiteral(SENDORA_CLI_PATH),
+                      submit + QStringList{QStringLiteral("--jobs"), QString::number(jobs)}, home.path());
+            if (one < 0 || many < 0)
+                return 1;
+            oneTimes << one;
+            manyTimes << many;
+        }
+        const int mails = all ? 2 * runs * sites : 0;
+        if (mail.messageCount() != mails) {
+            std::fprintf(stderr, "the mail server received %d messages, not %d\n", mail.messageCount(),
+                         mails);
+            return 1;
+        }
+        std::printf("%d sites (%s), servers waiting %s ms before every reply, median of %d runs\n", sites,
+                    all ? "1 MB FTP upload, HTTP post and e-mail each" : "HTTP post each",
+                    qPrintable(parser.value(delayOption)), runs);
+        std::printf("  --jobs 1            %9.1f ms\n", median(oneTimes));
+        std::printf("  --jobs %-2d           %9.1f ms\n", jobs, median(manyTimes));
+        std::printf("  speed-up            %9.2f\n", median(oneTimes) / median(manyTimes));
+        return 0;
+    }
+
     QList<double> runTimes;
     QList<double> curlTimes;
     for (int r = 0; r < runs; ++r) {
         tree.reset();
-        const double run = timed(QStringLiteral(SENDORA_CLI_PATH),
-                                 {QStringLiteral("--data-root"), tree.tree.path(), QStringLiteral("submit"),
-                                  QStringLiteral("--app"), QStringLiteral("Tool"), QStringLiteral("--yes")},
-                                 home.path());
+        const double run = timed(QStringLiteral(SENDORA_CLI_PATH), submit, home.path());
         const double plain = timed(QStringLiteral("curl"), curl, home.path());
         if (run < 0 || plain < 0)
             return 1;

@@ -24,10 +24,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -1117,3 +1119,248 @@ TEST_F(SubmissionRunMailTest, CancelDuringTheMailLetsItFinishThenEndsTheRun)
 }
 
 } // namespace
+
+/// Transports whose transfers take a while on the event loop, as the
+/// network's do, and which note which site was served when.
+class TimedTransports : public SubmissionTransports
+{
+public:
+    struct Span
+    {
+        QString site;
+        QString kind;
+        qint64 from = 0;
+        qint64 to = -1;
+    };
+
+    TimedTransports() { m_clock.start(); }
+
+    void prepareRun(const ProgramSettings &) override {}
+    void uploadAttempt(const SiteTransfer &site, bool, Done done) override
+    {
+        begin(site, q("FTP"), std::move(done));
+    }
+    void postForm(const SiteTransfer &site, Done done) override { begin(site, q("HTTP"), std::move(done)); }
+    void sendMail(const SiteTransfer &site, bool copy, Done done) override
+    {
+        begin(site, copy ? q("COPY") : q("EMAIL"), std::move(done));
+    }
+    void stop(int row, Stop how) override
+    {
+        stops.append(how);
+        for (auto open = m_open.begin(); open != m_open.end(); ++open) {
+            // A mail that goes out is let finish by a Cancel.
+            if (open->row == row && (how == Stop::Skip || open->kind != q("EMAIL"))) {
+                end(open.key(), false);
+                return;
+            }
+        }
+    }
+
+    int inFlight() const { return int(m_open.size()); }
+    /// Transfers end by themselves after `holdMs`; with `hold` only when stopped.
+    int holdMs = 25;
+    bool hold = false;
+    QList<Span> spans;
+    QList<Stop> stops;
+    int mostInFlight = 0;
+
+private:
+    struct Open
+    {
+        int row;
+        QString site;
+        QString kind;
+        qsizetype span;
+        SubmissionLog *log;
+        Done done;
+    };
+
+    void begin(const SiteTransfer &site, const QString &kind, Done done)
+    {
+        const int serial = ++m_serial;
+        site.log->AddRunLogLine(kind + q(" of ") + site.site + q(" begins"));
+        site.log->AddLogLine(kind + q(" line of ") + site.site);
+        m_open.insert(serial, {site.row, site.site, kind, spans.size(), site.log, std::move(done)});
+        spans.append({site.site, kind, m_clock.elapsed()});
+        mostInFlight = std::max(mostInFlight, inFlight());
+        if (!hold)
+            QTimer::singleShot(holdMs, [this, serial] {
+                if (m_open.contains(serial))
+                    end(serial, true);
+            });
+    }
+    void end(int serial, bool ok)
+    {
+        const Open open = m_open.take(serial);
+        spans[open.span].to = m_clock.elapsed();
+        open.log->AddRunLogLine(open.kind + q(" of ") + open.site + q(" ends"));
+        open.done(ok);
+    }
+
+    QElapsedTimer m_clock;
+    QMap<int, Open> m_open;
+    int m_serial = 0;
+};
+
+class SeveralSitesAtOnceTest : public SubmissionRunTest
+{
+protected:
+    /// The run over `timed` instead of the program's transports.
+    void startTimed(int sitesAtOnce)
+    {
+        start();
+        m_timed = TimedTransports();
+        SubmissionRun::Services services = run().services();
+        services.transports = &m_timed;
+        run().setServices(services);
+        run().setSitesAtOnce(sitesAtOnce);
+    }
+    /// From the first transfer of `site` to the end of its last.
+    QPair<qint64, qint64> served(const QString &site) const
+    {
+        QPair<qint64, qint64> span{-1, -1};
+        for (const TimedTransports::Span &s : m_timed.spans) {
+            if (s.site != site)
+                continue;
+            if (span.first < 0 || s.from < span.first)
+                span.first = s.from;
+            span.second = std::max(span.second, s.to);
+        }
+        return span;
+    }
+    bool overlap(const QString &a, const QString &b) const
+    {
+        const auto [aFrom, aTo] = served(a);
+        const auto [bFrom, bTo] = served(b);
+        return aFrom < bTo && bFrom < aTo;
+    }
+    /// Every site's lines of the run log stand together.
+    void expectLogLinesTogether() const
+    {
+        QStringList seen;
+        for (const QString &line : runLog()) {
+            const QString site = line.section(q(" of "), 1).section(QLatin1Char(' '), 0, 0);
+            if (site.isEmpty())
+                continue;
+            if (seen.isEmpty() || seen.last() != site) {
+                EXPECT_FALSE(seen.contains(site)) << runLog().join(q("\n")).toStdString();
+                seen.append(site);
+            }
+        }
+    }
+
+    TimedTransports m_timed;
+};
+
+TEST_F(SeveralSitesAtOnceTest, GiveTheResultsOfOneAtATimeAndNeverServeTwoSitesOfOneHostTogether)
+{
+    // Alpha and Bravo post to one form host, Charlie and Delta upload to one
+    // FTP server; the rest have hosts of their own.
+    const auto addSites = [](RunDataTree &tree) {
+        const QStringList ftpAndMail = {q("USE_FTP_UPLOAD=1"), q("USE_EMAIL=1"),
+                                        q("EMAIL_TONAME=in@site.test")};
+        tree.addFormSite(q("Alpha"), q("http://forms.shared.test/a"));
+        tree.addFormSite(q("Bravo"), q("http://Forms.Shared.test:80/b"));
+        tree.addFormSite(q("Charlie"), q("http://charlie.test/"),
+                         ftpAndMail + QStringList{q("FTP_SERVER=ftp.shared.test")});
+        tree.addFormSite(q("Delta"), q("http://delta.test/"),
+                         ftpAndMail + QStringList{q("FTP_SERVER=ftp://FTP.shared.test:21/in")});
+        for (const char *name : {"Echo", "Foxtrot", "Golf", "Hotel"})
+            tree.addFormSite(q(name), q("http://%1.test/").arg(q(name)),
+                             ftpAndMail + QStringList{q("FTP_SERVER=ftp.%1.test").arg(q(name))});
+    };
+    struct Run
+    {
+        QStringList outcomes;
+        QList<QStringList> saved;
+        int succeeded = 0;
+        QList<RunFigures> figures;
+    };
+    QList<Run> runs;
+    for (const int sitesAtOnce : {1, 4}) {
+        SCOPED_TRACE(sitesAtOnce);
+        fresh();
+        addSites(tree());
+        startTimed(sitesAtOnce);
+        EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
+        Run result;
+        for (const SiteOutcome &o : run().outcomes())
+            result.outcomes.append(o.site + q(": ") + o.transports.join(q(",")) + q(" ") +
+                                   siteResultText(o.result()));
+        result.outcomes.sort();
+        result.saved = tree().savedSiteList();
+        result.succeeded = reports().successCount();
+        result.figures = questions().endFigures;
+        runs.append(result);
+
+        EXPECT_EQ(m_timed.mostInFlight, sitesAtOnce == 1 ? 1 : 4);
+        EXPECT_FALSE(overlap(q("Alpha"), q("Bravo")));
+        EXPECT_FALSE(overlap(q("Charlie"), q("Delta")));
+        expectLogLinesTogether();
+        // Each site's pages hold its own lines only.
+        for (const char *name : {"Charlie", "Golf"}) {
+            QFile page(reports().sitePagePath(q(name), q("EMAIL")));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(page.readAll());
+            EXPECT_TRUE(text.contains(q("EMAIL line of ") + q(name))) << name;
+            EXPECT_EQ(text.count(q(" line of ")), 1) << text.toStdString();
+        }
+        EXPECT_FALSE(run().posting());
+        EXPECT_TRUE(run().inFlight().isEmpty());
+    }
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[1].outcomes, runs[0].outcomes);
+    EXPECT_EQ(runs[1].saved, runs[0].saved);
+    EXPECT_EQ(runs[1].succeeded, 8);
+    EXPECT_EQ(runs[1].figures, runs[0].figures);
+    EXPECT_EQ(runs[0].outcomes.value(2), q("Charlie: FTP,HTTP,EMAIL succeeded"));
+}
+
+TEST_F(SeveralSitesAtOnceTest, SkipAndCancelReachEverySiteInFlight)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Skip");
+        fresh();
+        for (const char *name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+            tree().addFormSite(q(name), q("http://%1.test/").arg(q(name)));
+        startTimed(3);
+        m_timed.hold = true;
+        QList<InFlightSite> shown;
+        // The user presses once three forms are on their way; later transfers end by themselves.
+        pressWhen([&] { return m_timed.inFlight() == 3; },
+                  [&] {
+                      shown = run().inFlight();
+                      m_timed.hold = false;
+                      cancel ? void(run().cancel()) : run().skip();
+                  });
+
+        EXPECT_EQ(runToEnd(run()),
+                  cancel ? SubmissionRun::Outcome::Cancelled : SubmissionRun::Outcome::Completed);
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[0].site, q("Alpha"));
+        EXPECT_EQ(shown[2].site, q("Charlie"));
+        EXPECT_EQ(shown[1].step, q("HTTP"));
+        EXPECT_EQ(m_timed.stops.size(), 3);
+        QStringList results;
+        for (const auto &[site, result] : run().siteResults())
+            results.append(site + q(": ") + siteResultText(result));
+        const QList<QStringList> saved = tree().savedSiteList();
+        ASSERT_EQ(saved.size(), 5);
+        if (cancel) {
+            EXPECT_EQ(results, (QStringList{q("Alpha: failed"), q("Bravo: failed"), q("Charlie: failed"),
+                                            q("Delta: not attempted"), q("Echo: not attempted")}));
+            for (const QStringList &fields : saved)
+                EXPECT_EQ(fields.value(1), q("New"));
+            EXPECT_EQ(questions().cancelAsked, 1);
+        } else {
+            EXPECT_EQ(results, (QStringList{q("Alpha: skipped"), q("Bravo: skipped"), q("Charlie: skipped"),
+                                            q("Delta: succeeded"), q("Echo: succeeded")}));
+            for (const char *name : {"Alpha", "Bravo", "Charlie"})
+                EXPECT_TRUE(runLog().contains(q("SKIPPED -> ") + q(name))) << name;
+            EXPECT_EQ(saved[3].value(1), q("Update"));
+            EXPECT_EQ(saved[0].value(1), q("New"));
+        }
+        EXPECT_FALSE(run().posting());
+    }
+}

@@ -267,4 +267,40 @@ TEST_F(SubmitCliTest, CtrlCCancelsLikeTheCancelButton)
     expectFirstTwoPostedOnly();
 }
 
+TEST_F(SubmitCliTest, KilledWhileSeveralSitesRunLeavesEveryFinishedSiteOnDisk)
+{
+    // Six sites on hosts of their own, three at a time; Bravo's and Delta's
+    // forms never get an answer, the others' do.
+    const QStringList names = {q("Alpha"), q("Bravo"), q("Charlie"), q("Delta"), q("Echo"), q("Foxtrot")};
+    for (int i = 0; i < names.size(); ++i) {
+        const bool stalls = names[i] == q("Bravo") || names[i] == q("Delta");
+        m_tree.addFormSite(names[i], q("http://s%1.localhost:%2/%3")
+                                         .arg(i)
+                                         .arg(m_http.port())
+                                         .arg(stalls ? q("stall") : names[i].toLower()));
+    }
+    QProcess process;
+    startCli(process, m_home.path(), arguments({q("--yes"), q("--jobs"), q("3")}));
+    ASSERT_TRUE(process.waitForStarted());
+    // Killed once the four answered sites are done and the two stalled ones hang.
+    QString out;
+    QDeadlineTimer deadline(20000);
+    while (out.count(q(": succeeded")) < 4 && !deadline.hasExpired() &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(50);
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    ASSERT_EQ(out.count(q(": succeeded")), 4) << out.toStdString();
+    EXPECT_EQ(m_http.requestCount(), 6);
+    process.kill();
+    process.waitForFinished(5000);
+
+    const QList<QStringList> saved = m_tree.savedSiteList();
+    ASSERT_EQ(saved.size(), 6);
+    for (const QStringList &fields : saved) {
+        const bool stalled = fields.value(0) == q("Bravo") || fields.value(0) == q("Delta");
+        EXPECT_EQ(fields.value(1), stalled ? q("New") : q("Update")) << fields.join(q(" | ")).toStdString();
+    }
+}
+
 } // namespace

@@ -22,6 +22,10 @@ does, so a test sees exactly the lines that went over the wire.
   --final-delay MS              send the reply that confirms an upload
                                 ("226") MS milliseconds late
 
+With SENDORA_TEST_REPLY_DELAY set (seconds) in its environment, the server
+takes every command, and sends its greeting, only that long after it came:
+a server far away. Other connections are served meanwhile.
+
 Usage: ftp_test_server.py FOLDER [options]
 Prints "PORT n" once it listens.
 """
@@ -127,7 +131,32 @@ def main():
         def handle(self):
             # The greeting goes out here; a silent server keeps it back.
             if not args.silent:
-                super().handle()
+                later(self, super().handle)
+
+        def found_terminator(self):
+            if not delay:
+                return super().found_terminator()
+            # The command is taken out of the buffer now and handled later.
+            line, self._in_buffer, self._in_buffer_len = self._in_buffer, [], 0
+
+            def handle_line():
+                self._in_buffer, self._in_buffer_len = line, sum(len(part) for part in line)
+                FTPHandler.found_terminator(self)
+
+            later(self, handle_line)
+
+    delay = float(os.environ.get("SENDORA_TEST_REPLY_DELAY") or 0)
+
+    def later(handler, step):
+        if not delay:
+            step()
+            return
+
+        def run():
+            if handler.connected:
+                step()
+
+        handler.ioloop.call_later(delay, run)
 
     if args.active_from:
         class ForeignActiveDtp(Handler.active_dtp):

@@ -196,6 +196,9 @@ def serve(conn, recorder, context):
         if not request:
             return
         recorder.keep(request)
+        # A server far away: SENDORA_TEST_REPLY_DELAY seconds before the answer.
+        if REPLY_DELAY:
+            time.sleep(REPLY_DELAY)
         answer(conn, path_of(request))
     except (OSError, ssl.SSLError):
         pass
@@ -208,6 +211,7 @@ def serve(conn, recorder, context):
 
 
 RECORD_DIR = "."
+REPLY_DELAY = float(os.environ.get("SENDORA_TEST_REPLY_DELAY") or 0)
 
 
 def main():

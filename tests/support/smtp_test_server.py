@@ -72,6 +72,13 @@ class Recorder:
 
 class LoggingSMTP(SMTP):
     log_file = None
+    # A server far away: SENDORA_TEST_REPLY_DELAY seconds before every reply.
+    reply_delay = float(os.environ.get("SENDORA_TEST_REPLY_DELAY") or 0)
+
+    async def push(self, status):
+        if self.reply_delay:
+            await asyncio.sleep(self.reply_delay)
+        return await super().push(status)
 
     def _log(self, line):
         with open(self.log_file, "a", encoding="utf-8") as f:

@@ -171,6 +171,8 @@ void syncDirectory(const QString &dir)
 enum class Flush
 {
     ToDisk,
+    /// The file's bytes reach the disk; the directory entry follows later.
+    FileOnly,
     Later
 };
 
@@ -287,6 +289,11 @@ std::optional<QByteArray> read(const QString &path)
 void write(const QString &path, const QByteArray &bytes)
 {
     saveAtomically(path, bytes, &FileError::cannotCreate);
+}
+
+void writeFrequent(const QString &path, const QByteArray &bytes)
+{
+    saveAtomically(path, bytes, &FileError::cannotCreate, Flush::FileOnly);
 }
 
 void writeReport(const QString &path, const QByteArray &bytes)

@@ -42,6 +42,11 @@ std::optional<QByteArray> read(const QString &path);
 /// Replaces the matching file (or creates `path`) with `bytes`, atomically.
 /// Throws FileError "Cannot create file".
 void write(const QString &path, const QByteArray &bytes);
+/// The same with the file's bytes forced to the disk before the rename but
+/// the directory not waited for: a file saved again and again in one go (the
+/// site list after each site of a run) saves each time whole, and the last
+/// save of the go is a write() that makes the rename durable too.
+void writeFrequent(const QString &path, const QByteArray &bytes);
 
 /// The same for a page that only records what happened (a report page): it
 /// replaces its file atomically but is left to the system to flush, so a run

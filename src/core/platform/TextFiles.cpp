@@ -13,14 +13,28 @@ QStringList readList(const QString &path)
     return AnsiText::splitLines(AnsiText::decode(*bytes));
 }
 
-void writeList(const QString &path, const QStringList &entries)
+namespace {
+
+QByteArray listBytes(const QStringList &entries)
 {
     QString text;
     for (const QString &entry : entries) {
         text += entry;
         text += QLatin1String("\r\n");
     }
-    DataFiles::write(path, AnsiText::encode(text));
+    return AnsiText::encode(text);
+}
+
+} // namespace
+
+void writeList(const QString &path, const QStringList &entries)
+{
+    DataFiles::write(path, listBytes(entries));
+}
+
+void writeListFrequent(const QString &path, const QStringList &entries)
+{
+    DataFiles::writeFrequent(path, listBytes(entries));
 }
 
 QString readText(const QString &path)

@@ -176,13 +176,24 @@ void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList 
 
 void SiteList::SaveSiteList(const DataTree &tree, const QString &applicationName)
 {
+    save(tree, applicationName, &TextFiles::writeList);
+}
+
+void SiteList::SaveSiteListInRun(const DataTree &tree, const QString &applicationName)
+{
+    save(tree, applicationName, &TextFiles::writeListFrequent);
+}
+
+void SiteList::save(const DataTree &tree, const QString &applicationName,
+                    void (*write)(const QString &, const QStringList &))
+{
     if (m_entries.isEmpty() || applicationName.isEmpty())
         return;
     QStringList lines;
     lines.reserve(m_entries.size());
     for (const SiteListEntry &entry : std::as_const(m_entries))
         lines.append(TextFiles::joinFields(entry.savedFields()));
-    TextFiles::writeList(tree.siteListFile(applicationName), lines);
+    write(tree.siteListFile(applicationName), lines);
     m_changed = false;
 }
 

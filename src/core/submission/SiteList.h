@@ -112,6 +112,9 @@ public:
     /// the changed mark. Writes nothing for an empty list or an empty name.
     /// Throws FileError "Cannot create file %s".
     void SaveSiteList(const DataTree &tree, const QString &applicationName);
+    /// The save after each site of a run: the same file, its rename made
+    /// durable by the run's last save (DataFiles::writeFrequent).
+    void SaveSiteListInRun(const DataTree &tree, const QString &applicationName);
 
     /// Merges the lines of a saved list file into `entries`: Submit, Last Post
     /// and P from the line; a category only where neither the entry's nor the
@@ -216,6 +219,8 @@ signals:
     void postFlagsChanged();
 
 private:
+    void save(const DataTree &tree, const QString &applicationName,
+              void (*write)(const QString &, const QStringList &));
     PostChange applyPostFlag(int row, bool on);
 
     const ApplicationProfile &m_application;

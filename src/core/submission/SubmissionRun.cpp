@@ -245,6 +245,7 @@ SubmissionRun::Outcome SubmissionRun::start()
             m_runRows.append(row);
     }
 
+    m_runSitesAtOnce = sitesAtOnce();
     emit busyChanged(true);
     setPosting(true);
     m_entrySource = std::make_unique<RunEntrySource>(*this, m_siteList);
@@ -265,7 +266,6 @@ SubmissionRun::Outcome SubmissionRun::start()
     }
 
     ++m_runNumber;
-    m_runSitesAtOnce = sitesAtOnce();
     m_sitesProcessed = 0;
     m_nextRow = 0;
     m_waiting.clear();
@@ -694,8 +694,10 @@ void SubmissionRun::finishSite(RunSite &site)
         site.log->AddRunLogLine(skippedPrefix() + site.site);
         m_skipRequested = false;
     }
-    // The site list is saved as each site ends, so a crash keeps every site done.
-    saveSiteList();
+    // The site list is saved as each site ends, so a crash keeps every site
+    // done; the run's last save makes the renames durable.
+    if (!m_dryRun)
+        m_siteList.SaveSiteListInRun(*m_services.tree, m_services.workspace->application.name);
     recordOutcome(site);
     removeSite(site);
 }

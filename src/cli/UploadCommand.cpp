@@ -2,11 +2,12 @@
 #include "SiteCommand.h"
 
 #include "engines/EngineLibrary.h"
-#include "submission/RunMonitor.h"
-#include "submission/FtpUpload.h"
 #include "store/DataTree.h"
+#include "submission/FtpUpload.h"
+#include "submission/RunMonitor.h"
 #include "submission/SubmissionSession.h"
 
+#include <QEventLoop>
 #include <QTextStream>
 
 namespace {
@@ -36,7 +37,12 @@ int upload(CommandContext &c)
         FtpAttempt form(monitor);
         monitor.follow(form);
         form.ApplySettings(workspace.settings);
-        uploaded = ftp.UploadToSite(form);
+        QEventLoop loop;
+        ftp.UploadToSite(form, [&](bool ok) {
+            uploaded = ok;
+            loop.quit();
+        });
+        loop.exec();
     }
     for (const QString &line : monitor.ftplist.lines())
         log.AddLogLine(line);

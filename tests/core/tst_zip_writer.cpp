@@ -1,5 +1,7 @@
 #include "TempDataRoot.h"
+#include "SignalWait.h"
 #include "ZipListing.h"
+#include "platform/WorkerThread.h"
 #include "platform/ZipWriter.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,7 @@
 
 namespace {
 
-/// The writer lets the application process events while it compresses.
+/// The writer compresses on a worker and tells its end by a signal.
 class ZipWriterTest : public ::testing::Test
 {
 protected:
@@ -49,6 +51,22 @@ protected:
         return QDir(m_root.file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    /// Runs a writing of m_writer to its end: true when it made the archive.
+    bool made(const std::function<void()> &start)
+    {
+        const std::optional<bool> ok = waitForSignal(m_writer, &ZipWriter::finished, start);
+        EXPECT_TRUE(ok.has_value()) << "the writer did not finish";
+        return ok.value_or(false);
+    }
+    bool create(const QString &target, const QStringList &files)
+    {
+        return made([&] { m_writer.create(target, files); });
+    }
+    bool copy(const QString &source, const QString &target, const QStringList &files = {})
+    {
+        return made([&] { m_writer.copy(source, target, files); });
+    }
+
     inline static std::unique_ptr<QCoreApplication> s_app;
     TempDataRoot m_root;
     ZipWriter m_writer;
@@ -65,7 +83,7 @@ TEST_F(ZipWriterTest, MembersAreDeflatedAtTheHighestLevelUnderTheirFileNamesAlon
     const QString otherReadMe = put(QStringLiteral("elsewhere/READ.ME"), "other\r\n");
     const QString target = put(QStringLiteral("out/tool.zip"), "an older archive");
 
-    ASSERT_TRUE(m_writer.create(target, {exe, otherReadMe, readMe})) << m_writer.errorMessage().toStdString();
+    ASSERT_TRUE(create(target, {exe, otherReadMe, readMe})) << m_writer.errorMessage().toStdString();
     EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("out/tool.zip"))),
               (QStringList{deflatedMember(QStringLiteral("tool.exe"), noise(4000, 1)),
                            deflatedMember(QStringLiteral("READ.ME"), text)}));
@@ -76,16 +94,16 @@ TEST_F(ZipWriterTest, ACopyIsByteForByteAndTakesAddedMembers)
 {
     const QString exe = put(QStringLiteral("dist/tool.exe"), noise(3000, 2));
     const QString made = m_root.file(QStringLiteral("dist/tool.zip"));
-    ASSERT_TRUE(m_writer.create(made, {exe}));
+    ASSERT_TRUE(create(made, {exe}));
     const QByteArray original = m_root.readBytes(QStringLiteral("dist/tool.zip"));
 
     const QString copy = m_root.file(QStringLiteral("out/tool.zip"));
     QDir().mkpath(m_root.file(QStringLiteral("out")));
-    ASSERT_TRUE(m_writer.copy(made, copy));
+    ASSERT_TRUE(this->copy(made, copy));
     EXPECT_EQ(m_root.readBytes(QStringLiteral("out/tool.zip")), original);
 
     const QString readMe = put(QStringLiteral("work/READ.ME"), "text\r\n");
-    ASSERT_TRUE(m_writer.copy(made, copy, {readMe})) << m_writer.errorMessage().toStdString();
+    ASSERT_TRUE(this->copy(made, copy, {readMe})) << m_writer.errorMessage().toStdString();
     EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("out/tool.zip"))),
               (QStringList{deflatedMember(QStringLiteral("tool.exe"), noise(3000, 2)),
                            deflatedMember(QStringLiteral("READ.ME"), "text\r\n")}));
@@ -108,22 +126,21 @@ TEST_F(ZipWriterTest, AFailedOrCancelledWritingKeepsTheOldArchiveAndLeavesNothin
     const Case cases[] = {
         {"a member that is missing",
          [&] {
-             return m_writer.create(target, {big, m_root.file(QStringLiteral("dist/none.txt"))});
+             return create(target, {big, m_root.file(QStringLiteral("dist/none.txt"))});
          }},
         {"a copy of a file that is missing",
-         [&] { return m_writer.copy(m_root.file(QStringLiteral("dist/none.zip")), target); }},
-        {"a copy of a file that is no zip, with a member to add",
-         [&] { return m_writer.copy(big, target, {big}); }},
-        // Skip pressed while the archive is compressed: the check turns true
-        // from a timer, which fires only if the window is let through meanwhile.
+         [&] { return copy(m_root.file(QStringLiteral("dist/none.zip")), target); }},
+        {"a copy of a file that is no zip, with a member to add", [&] { return copy(big, target, {big}); }},
+        // Skip pressed while the archive is compressed, from a timer, which
+        // fires only while the program's thread is free.
         {"cancelled",
          [&] {
              cancel = false;
-             m_writer.setCancelCheck([&cancel] { return cancel; });
-             QTimer::singleShot(0, [&cancel] { cancel = true; });
-             const bool made = m_writer.create(target, {big});
-             m_writer.setCancelCheck({});
-             return made;
+             QTimer::singleShot(0, [this, &cancel] {
+                 cancel = true;
+                 m_writer.cancel();
+             });
+             return create(target, {big});
          }},
     };
     for (const Case &c : cases) {
@@ -134,4 +151,25 @@ TEST_F(ZipWriterTest, AFailedOrCancelledWritingKeepsTheOldArchiveAndLeavesNothin
         EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
     }
     EXPECT_TRUE(cancel);
+}
+
+// The writer may go while its worker compresses: the worker notices, ends on
+// its own, and the old archive stays with nothing beside it.
+TEST_F(ZipWriterTest, AWriterDestroyedWhileItWritesLeavesTheOldArchive)
+{
+    const QByteArray older = "the archive of the last attempt";
+    const QString target = put(QStringLiteral("out/tool.zip"), older);
+    const QString big = put(QStringLiteral("dist/big.exe"), noise(24 << 20, 4));
+    {
+        ZipWriter writer;
+        bool progressed = false;
+        QObject::connect(&writer, &ZipWriter::progress, [&] { progressed = true; });
+        writer.create(target, {big});
+        EXPECT_TRUE(writer.busy());
+        // The program's thread is free while the worker compresses.
+        EXPECT_TRUE(waitUntil([&] { return progressed; }, std::chrono::seconds(30)));
+    }
+    EXPECT_TRUE(waitUntil([] { return WorkerThread::running() == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_root.readBytes(QStringLiteral("out/tool.zip")), older);
+    EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("tool.zip")});
 }

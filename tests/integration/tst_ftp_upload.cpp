@@ -1,14 +1,19 @@
 #include "FtpUploadFixture.h"
+#include "SignalWait.h"
 
 #include "platform/TransferLimits.h"
 #include "submission/SubmissionSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <functional>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -335,7 +340,7 @@ TEST_F(FtpUploadTest, ARefusedLogonFailsTheAttemptAndTheErrorKeepsThePasswordOut
     FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
     form.client().setPassive(true);
-    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_FALSE(upload(form));
 
     EXPECT_TRUE(m_upload->ftpFailed());
     EXPECT_EQ(m_upload->lastFtpError(), QStringLiteral("530 Authentication failed."));
@@ -360,7 +365,7 @@ TEST_F(FtpUploadTest, ASuccessfulAttemptShowsItsProgressAndNoPassword)
     QStringList status;
     FtpAttempt form(m_global.session().runMonitor);
     QObject::connect(&form, &FtpAttempt::ftpStatusChanged, [&](const QString &text) { status << text; });
-    ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(upload(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(status.first(), QStringLiteral("logging on to Simtel"));
     EXPECT_TRUE(status.contains(QStringLiteral("Starting Transfer")));
     EXPECT_EQ(status.last(), QStringLiteral("Bytes Transferred: 3000"));
@@ -522,7 +527,7 @@ TEST_F(StallingServerTest, SkipEndsAStalledUploadAtOnce)
             form.client().abort();
         });
     });
-    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_FALSE(upload(form));
     ASSERT_TRUE(sinceSkip.isValid()) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_LT(sinceSkip.elapsed(), 1000);
     EXPECT_EQ(m_upload->lastFtpError(), FtpClient::abortedText());
@@ -570,7 +575,7 @@ TEST_F(TlsServerTest, WithTlsChosenTheSessionIsEncryptedWhereTheServerOffersIt)
     form.client().setConnectTo({QStringLiteral("ftp.example:%1:127.0.0.1:%1").arg(m_server.port())});
     engine().FTP_NEW = QStringLiteral("%APPNAME% %APPVERSION%\r\nA second line");
     engine().FTP_FILENAME = QStringLiteral("READ.ME");
-    ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(upload(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/READ.ME")), ReadMe);
     EXPECT_TRUE(transcript().contains(QStringLiteral("CLIENT: AUTH TLS")));
@@ -585,7 +590,7 @@ TEST_F(FtpUploadTest, WithTlsChosenAServerWithoutItIsUsedInTheClearAndTheTranscr
     settings.FTPTLS = true;
     FtpAttempt form(m_global.session().runMonitor);
     form.ApplySettings(settings);
-    ASSERT_TRUE(m_upload->UploadToSite(form)) << transcript().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(upload(form)) << transcript().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool32.exe")), archiveBytes(3000));
     const qsizetype note = transcript().indexOf(
         QStringLiteral("INFO: The server does not offer TLS; the session goes on without it."));
@@ -603,13 +608,120 @@ TEST_F(FtpUploadTest, SkipWhileTheZipIsMadeFailsTheAttemptBeforeAnyUpload)
     // Skip is pressed as soon as the zipping has begun.
     QObject::connect(&m_global.session().runMonitor.ftplist, &LineList::appended, [&](int row) {
         if (transcript().at(row).startsWith(QStringLiteral("Zipping File: ")))
-            QTimer::singleShot(0, [&form] { form.client().abort(); });
+            QTimer::singleShot(0, [&form] { form.abort(); });
     });
-    EXPECT_FALSE(m_upload->UploadToSite(form));
+    EXPECT_FALSE(upload(form));
     EXPECT_EQ(steps(),
               (QStringList{QStringLiteral("Remote Name: incoming/TOOL.zip"),
                            QStringLiteral("Zipping File: ") + files() + QStringLiteral("TOOL.zip")}));
     EXPECT_TRUE(m_log.runLog.isEmpty());
     EXPECT_EQ(m_server.files(), QStringList());
     EXPECT_EQ(m_root.readBytes(QStringLiteral("files/TOOL.zip")), QByteArray("the zip of the last attempt"));
+}
+
+namespace {
+
+/// The identity of a file as it was written: its inode and modification time.
+QByteArray writtenAs(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_ino)) + '@' +
+           QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+TEST_F(FtpUploadTest, AZipIsMadeOnceInARunUntilWhatGoesIntoItChanges)
+{
+    engine().USE_ZIP_FILE = true;
+    engine().setAddedText(AddedText::IncludeInZip);
+    engine().FTP_NEW = QStringLiteral("%APPNAME% %APPVERSION%\r\nA second line");
+    engine().FTP_FILENAME = QStringLiteral("READ.ME");
+    const QString zip = m_root.file(QStringLiteral("files/TOOL.zip"));
+    const QString stored = QStringLiteral("users/ann/incoming/TOOL.zip");
+    const QStringList members{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", ReadMe)};
+
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    const QByteArray first = writtenAs(zip);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenAs(zip), first) << "the same zip was made again";
+    EXPECT_EQ(zipMembers(m_server.stored(stored)), members);
+
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+        QStringList members;
+    };
+    const Change changes[] = {
+        {"the archive touched",
+         [&] {
+             QFile archive(m_workspace.application.PATH);
+             ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(archive.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                             QFileDevice::FileModificationTime));
+         },
+         members},
+        {"another text",
+         [&] { engine().FTP_NEW = QStringLiteral("%APPNAME%"); },
+         {member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "My Tool\r\n")}},
+        {"the zip changed outside the run",
+         [&] { m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "not a zip"); },
+         {member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "My Tool\r\n")}},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        const QByteArray before = writtenAs(zip);
+        change.make();
+        ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(writtenAs(zip), before);
+        EXPECT_EQ(zipMembers(m_server.stored(stored)), change.members);
+        EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("files/TOOL.zip"))), change.members);
+    }
+}
+
+// Two sites upload at once: each attempt took its engine and its text when
+// it started, although the engine was changed for the second meanwhile, and
+// each zip holds its own site's text although both have one name.
+TEST_F(FtpUploadTest, AttemptsOfTwoSitesAtOnceEachSendWhatTheirEngineSaidAtTheStart)
+{
+    m_settings.FTPPassiveMode = true;
+    engine().USE_ZIP_FILE = true;
+    engine().setAddedText(AddedText::IncludeInZip);
+    engine().FTP_FILENAME = QStringLiteral("READ.ME");
+    engine().FTP_NEW = QStringLiteral("first %APPNAME%");
+    engine().REMOTE_PATH = QStringLiteral("incoming/");
+    std::optional<bool> first;
+    std::optional<bool> second;
+    FtpAttempt one(m_global.session().runMonitor);
+    one.ApplySettings(m_settings);
+    m_upload->UploadToSite(one, [&](bool ok) { first = ok; });
+
+    engine().Name = QStringLiteral("Other");
+    engine().FTP_NEW = QStringLiteral("second %APPNAME%");
+    engine().REMOTE_PATH = QStringLiteral("/pub/incoming/");
+    FtpAttempt two(m_global.session().runMonitor);
+    two.ApplySettings(m_settings);
+    m_upload->UploadToSite(two, [&](bool ok) { second = ok; });
+    // What the first attempt reads from here on is no longer its site's.
+    engine().FTP_NEW = QStringLiteral("neither");
+    engine().REMOTE_PATH = QStringLiteral("nowhere/");
+
+    ASSERT_TRUE(waitUntil([&] { return first && second; }, std::chrono::seconds(60)))
+        << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first, std::optional<bool>(true)) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second, std::optional<bool>(true)) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(zipMembers(m_server.stored(QStringLiteral("users/ann/incoming/TOOL.zip"))),
+              (QStringList{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "first My Tool\r\n")}));
+    EXPECT_EQ(zipMembers(m_server.stored(QStringLiteral("pub/incoming/TOOL.zip"))),
+              (QStringList{member("TOOL.EXE", archiveBytes(3000)), member("READ.ME", "second My Tool\r\n")}));
+    // The two attempts' lines, in whatever order they ended.
+    QStringList uploaded = m_log.runLog.filter(QStringLiteral("Uploaded TOOL.zip to "));
+    uploaded.sort();
+    EXPECT_EQ(uploaded, (QStringList{QStringLiteral("Uploaded TOOL.zip to Other"),
+                                     QStringLiteral("Uploaded TOOL.zip to Simtel")}));
 }

@@ -7,17 +7,19 @@
 #include "engines/EngineLibrary.h"
 #include "platform/FlagStore.h"
 #include "shell/AppContext.h"
+#include "store/DataTree.h"
 #include "store/ProgramSettings.h"
 #include "store/Workspace.h"
 #include "submission/FtpUpload.h"
 #include "submission/SubmissionSession.h"
-#include "store/DataTree.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 /// The upload attempt of the site "Simtel" for the application "My Tool" 1.0
 /// against an FTP server on loopback: the engine logs on as the server's user
@@ -27,7 +29,7 @@
 class FtpUploadFixture : public ::testing::Test
 {
 protected:
-    // The client lets the application process events while it waits.
+    // The attempt moves by the application's events.
     static void SetUpTestSuite()
     {
         if (!QCoreApplication::instance()) {
@@ -56,8 +58,8 @@ protected:
         a.FILENAME = QStringLiteral("tool32.exe");
         a.CHAR8 = QStringLiteral("TOOL32");
         setArchive(QStringLiteral("TOOL.EXE"), archiveBytes(3000));
-        m_upload =
-            std::make_unique<FtpUpload>(*m_global.engineLibrary(), a, m_global.tree().filesDirectory(), m_log);
+        m_upload = std::make_unique<FtpUpload>(*m_global.engineLibrary(), a, m_global.tree().filesDirectory(),
+                                               m_log);
     }
 
     void SetUp() override { ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString(); }
@@ -89,7 +91,20 @@ protected:
         FtpAttempt form(m_global.session().runMonitor);
         form.ApplySettings(m_settings);
         form.client().setPassive(passive);
-        return m_upload->UploadToSite(form);
+        return upload(form);
+    }
+    /// Runs the attempt of `form` to its end; its outcome.
+    bool upload(FtpAttempt &form)
+    {
+        QEventLoop loop;
+        std::optional<bool> outcome;
+        m_upload->UploadToSite(form, [&](bool ok) {
+            outcome = ok;
+            loop.quit();
+        });
+        if (!outcome)
+            loop.exec();
+        return outcome.value_or(false);
     }
 
     SiteEngine &engine() { return m_global.engineLibrary()->engine(); }

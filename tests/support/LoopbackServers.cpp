@@ -133,6 +133,8 @@ FtpTestServer::FtpTestServer(const Options &options)
         arguments << QStringLiteral("--silent");
     if (!options.activeFrom.isEmpty())
         arguments << QStringLiteral("--active-from") << options.activeFrom;
+    if (options.finalReplyDelayMs > 0)
+        arguments << QStringLiteral("--final-delay") << QString::number(options.finalReplyDelayMs);
     startScript("ftp_test_server.py", arguments, QStringLiteral("the FTP server"));
 }
 

@@ -75,6 +75,8 @@ public:
         /// Active data connections come from this address (127.0.0.2, say),
         /// not from the control connection's.
         QString activeFrom;
+        /// The reply that confirms an upload ("226") comes this late.
+        int finalReplyDelayMs = 0;
     };
     FtpTestServer() : FtpTestServer(Options()) {}
     explicit FtpTestServer(const Options &options);

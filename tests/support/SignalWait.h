@@ -32,3 +32,20 @@ std::optional<std::decay_t<Value>> waitForSignal(Object &object, void (Object::*
     QObject::disconnect(connection);
     return value;
 }
+
+/// Runs the event loop until `done` is true or `limit` has passed; `done` as it is then.
+inline bool waitUntil(const std::function<bool()> &done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60))
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}

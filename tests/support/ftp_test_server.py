@@ -19,6 +19,8 @@ does, so a test sees exactly the lines that went over the wire.
   --silent                      accept connections and never greet
   --active-from IP              open active data connections from IP (not
                                 the control connection's address)
+  --final-delay MS              send the reply that confirms an upload
+                                ("226") MS milliseconds late
 
 With SENDORA_TEST_REPLY_DELAY set (seconds) in its environment, the server
 takes every command, and sends its greeting, only that long after it came:
@@ -52,6 +54,7 @@ def main():
     parser.add_argument("--log", action="store_true")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--active-from")
+    parser.add_argument("--final-delay", type=int, default=0)
     args = parser.parse_args()
     commands_log = os.path.join(os.path.abspath(args.folder), "commands.log")
 
@@ -118,6 +121,12 @@ def main():
                 with open(commands_log, "a") as log:
                     log.write(cmd + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, *rest, **named):
+            if args.final_delay and resp.startswith("226"):
+                self.ioloop.call_later(args.final_delay / 1000.0, super().respond, resp, *rest, **named)
+                return
+            super().respond(resp, *rest, **named)
 
         def handle(self):
             # The greeting goes out here; a silent server keeps it back.

@@ -2,9 +2,7 @@
 
 #include "TransferLimits.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
 
 #include <mutex>
 
@@ -63,10 +61,7 @@ CurlRequest::CurlRequest()
     m_easy.reset(curl_easy_init());
 }
 
-CurlRequest::~CurlRequest()
-{
-    stop();
-}
+CurlRequest::~CurlRequest() = default;
 
 void CurlRequest::setUp(const char *protocols)
 {
@@ -150,66 +145,6 @@ void CurlRequest::followConversation()
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &CurlRequest::onDebug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
-}
-
-bool CurlRequest::start()
-{
-    if (!m_multi)
-        m_multi.reset(curl_multi_init());
-    if (!m_multi || curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK)
-        return false;
-    m_added = true;
-    return true;
-}
-
-void CurlRequest::stop()
-{
-    if (!m_added)
-        return;
-    curl_multi_remove_handle(m_multi.get(), m_easy.get());
-    m_added = false;
-}
-
-void CurlRequest::wakeUp()
-{
-    curl_multi_wakeup(m_multi.get());
-}
-
-CurlRequest::Outcome CurlRequest::wait(QObject *client, const bool &stopRequested, bool bounded)
-{
-    QPointer<QObject> alive(client);
-    sinceActivity.start();
-    CURLM *multi = m_multi.get();
-    const qint64 limitMs = bounded ? m_limitMs : 0;
-    Outcome outcome;
-    for (;;) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                outcome.result = message->data.result;
-        }
-        if (!alive) {
-            outcome.destroyed = true;
-            return outcome;
-        }
-        if (outcome.result)
-            return outcome;
-        if (stopRequested)
-            outcome.stopped = Outcome::Stop::Canceled;
-        else if (limitMs > 0 && sinceActivity.hasExpired(limitMs))
-            outcome.stopped = Outcome::Stop::TimedOut;
-        if (outcome.stopped != Outcome::Stop::None)
-            return outcome;
-        curl_multi_poll(multi, nullptr, 0, 30, nullptr);
-        beforeEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!alive) {
-            outcome.destroyed = true;
-            return outcome;
-        }
-    }
 }
 
 QString CurlRequest::timeOutMessage() const

@@ -23,10 +23,6 @@ class QObject;
 /// overrides: progressed() once the progress is followed, conversation() once
 /// the conversation is. A PumpedRequest (CurlPump.h) runs it on the thread's
 /// curl pump; a worker thread may run the easy handle with curl_easy_perform.
-///
-/// start(), stop(), wakeUp() and wait() run the handle in a multi handle of
-/// the request's own, for the FTP client's session, which keeps its
-/// connection in that handle's cache between logon and upload.
 class CurlRequest
 {
 public:
@@ -36,21 +32,6 @@ public:
 
     /// Appends a line to a curl list (the list stays as it was when out of memory).
     static void append(ListPtr &list, const QByteArray &line);
-
-    struct Outcome
-    {
-        /// curl's result when the transfer ended by itself.
-        std::optional<CURLcode> result;
-        /// Why the wait was given up (the transfer is unfinished then).
-        enum class Stop
-        {
-            None,
-            Canceled,
-            TimedOut
-        } stopped = Stop::None;
-        /// The client was destroyed by a slot during the wait: touch nothing.
-        bool destroyed = false;
-    };
 
     /// Loads the network layer once per process.
     static void loadNetworkLayer();
@@ -64,8 +45,6 @@ public:
     /// The easy handle was made: false when out of memory.
     bool valid() const { return bool(m_easy); }
     CURL *easy() const { return m_easy.get(); }
-    /// The request's own multi handle (made by start()).
-    CURLM *multi() const { return m_multi.get(); }
 
     /// What every client sets: only `protocols` (curl's list, "http,https"),
     /// no signals, curl's words of a failure into errorBuffer, and no proxy
@@ -84,28 +63,14 @@ public:
     /// reply of a server to a command, a server's connection back (active
     /// FTP), and the data, which must move at TransferLimits::MinimalRate at
     /// least. curl counts a reply's wait and the rate in whole seconds: a limit
-    /// between them is rounded up there; a pumped request's watchdog (or
-    /// wait()) keeps it to the millisecond.
+    /// between them is rounded up there; a pumped request's watchdog keeps it
+    /// to the millisecond.
     void limitWaits(std::chrono::milliseconds limit);
     /// progressed() hears curl's progress, which also lets the transfer be
     /// ended from there.
     void followProgress();
     /// conversation() hears what goes out and comes in, and curl's notes.
     void followConversation();
-
-    /// Puts the transfer into the request's own multi handle; false when out of memory.
-    bool start();
-    /// Takes it out again (an unfinished transfer drops its connection).
-    void stop();
-    /// Lets wait() see a request to stop at once.
-    void wakeUp();
-
-    /// Runs the transfer until it ends, `stopRequested` is set or nothing
-    /// moved for the limit (counted from sinceActivity, which starts here and
-    /// which the client restarts with every byte), letting the application process its events
-    /// meanwhile. `client` is watched: when a slot destroys it the wait ends
-    /// at once with `destroyed` set. `bounded` false leaves the limit to curl.
-    Outcome wait(QObject *client, const bool &stopRequested, bool bounded = true);
 
     /// The message of a transfer ended by its time-out: no answer at all when
     /// nothing moved for the whole time, else too slow.
@@ -123,17 +88,13 @@ public:
 protected:
     virtual int progressed(curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
     virtual void conversation(curl_infotype type, const QByteArray &data);
-    /// Called in the wait before the application processes its events.
-    virtual void beforeEvents() {}
 
 private:
     static int onProgress(void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
                           curl_off_t upNow);
     static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self);
 
-    MultiPtr m_multi;
     EasyPtr m_easy;
     ListPtr m_connectTo;
-    bool m_added = false;
     qint64 m_limitMs = 0;
 };

@@ -3,13 +3,17 @@
 #include "CurlRequest_p.h"
 #include "VisibleText.h"
 
-#include <QCoreApplication>
+#include "TransferLimits.h"
+#include "WorkerThread.h"
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -18,13 +22,8 @@
 
 namespace {
 
-const QString Masked = QStringLiteral("********");
 constexpr int DefaultPort = 21;
 constexpr long UploadBufferSize = 256 * 1024;
-/// While curl itself waits (for the server's word after an upload, say), its
-/// progress callback still comes about once a second; the window is let
-/// through from there when the loop has not run for this long.
-constexpr qint64 StarvedMs = 100;
 
 /// The server part of an address: the host as a URL names it and the port;
 /// nothing for text that is no host name or address.
@@ -129,27 +128,91 @@ QByteArray peerAddress(curl_socket_t socket)
 
 } // namespace
 
-/// The curl handles of one session (from logon to logoff) and the state of
-/// the operation in progress. The connection lives in the multi handle's
-/// cache between operations, so an upload goes over the logon's connection.
+namespace {
+
+/// Progress goes to the program's thread at most this often; the last count
+/// of an upload always does.
+constexpr qint64 ProgressEveryMs = 50;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// `text` with the password masked. A password of a few letters cannot be
+/// told from ordinary words: it is left alone.
+QString maskedText(const QString &password, QString text)
+{
+    if (password.size() >= 4)
+        text.replace(password, QStringLiteral("********"));
+    return text;
+}
+
+} // namespace
+
+/// One operation of the client (logon, upload, logoff) as its worker and the
+/// program's thread share it. The worker hands its news over the link; news
+/// of an operation the client no longer waits for is dropped.
+struct FtpClient::Operation
+{
+    explicit Operation(FtpClient *c) : link(c), client(c) {}
+
+    WorkerLink link;
+    FtpClient *const client;
+    std::atomic<bool> cancelled{false};
+    /// When a byte or a reply last moved (steadyMs), for the watchdog.
+    std::atomic<qint64> lastActivity{steadyMs()};
+
+    void touch() { lastActivity = steadyMs(); }
+
+    /// Runs `call` on the client's thread while the client waits for this operation.
+    static void deliver(const std::shared_ptr<Operation> &op, std::function<void(FtpClient &)> call)
+    {
+        op->link.post([op, call = std::move(call)] {
+            FtpClient &c = *op->client;
+            if (c.m_op == op)
+                call(c);
+        });
+    }
+};
+
+/// What a worker found at the end of a logon or an upload.
+struct FtpClient::Result
+{
+    CURLcode code = CURLE_OK;
+    long reply = 0;
+    QByteArray lastReply;
+    QString timeOut;
+    bool broken = false;
+    QByteArray foreignPeer;
+    QByteArray serverPeer;
+};
+
+/// The curl handle of one session (from logon to logoff) and the state of the
+/// operation in progress, which only its worker touches. The connection stays
+/// in the handle's cache between operations, so an upload goes over the
+/// logon's connection.
 struct FtpClient::Session : CurlRequest
 {
-    FtpClient *client = nullptr;
     QByteArray server; // host:port
+    QString password;  // masked in the trail
+    bool tls = false;
+    /// The operation in progress; set before its worker starts.
+    std::shared_ptr<Operation> op;
 
-    // The operation in progress.
     QFile file;
     QByteArray text; // the lines of an ASCII upload
     qsizetype textSent = 0;
     bool started = false;
     bool finished = false;
     qint64 bytesSent = 0;
+    qint64 bytesPosted = 0;
     qint64 bytesRead = 0;
     qint64 size = 0;
+    QElapsedTimer sinceProgress;
     QByteArray lastReply;
-    QElapsedTimer sinceEvents;
-    // sinceActivity is restarted by every reply and every byte sent; it tells
-    // a server that went silent from one that took the data too slowly.
 
     // The TLS request's answer, for the note that the session goes on in the clear.
     bool tlsStarted = false;
@@ -159,6 +222,25 @@ struct FtpClient::Session : CurlRequest
     /// server's: the connection was refused before any data went over it.
     QByteArray foreignPeer;
     QByteArray serverPeer;
+
+    /// Lets a session go on the calling thread (curl's closing of the
+    /// connection, QUIT and its answer, runs where the last holder lets go).
+    static void release(std::shared_ptr<Session> &&session) { session.reset(); }
+
+    void post(std::function<void(FtpClient &)> call) { Operation::deliver(op, std::move(call)); }
+
+    void trail(Direction direction, const QByteArray &text)
+    {
+        const QString line = VisibleText::of(maskedText(password, QString::fromUtf8(text)));
+        post([direction, line](FtpClient &c) { emit c.trail(direction, line); });
+    }
+
+    void postProgress()
+    {
+        bytesPosted = bytesSent;
+        sinceProgress.start();
+        post([bytes = bytesSent](FtpClient &c) { emit c.transferProgress(bytes); });
+    }
 
     /// curl hands over the data connection it accepted in active mode before
     /// it sends anything on it: one from another address than the control
@@ -182,43 +264,37 @@ struct FtpClient::Session : CurlRequest
         return CURL_SOCKOPT_ERROR;
     }
 
-    // The handle leaves the multi handle before the file it reads from goes.
-    ~Session() override { stop(); }
-
-    void beforeEvents() override { sinceEvents.restart(); }
-
     void conversation(curl_infotype type, const QByteArray &text) override
     {
-        FtpClient &c = *client;
         switch (type) {
         case CURLINFO_HEADER_OUT:
             for (const QByteArray &line : trailLines(text)) {
                 if (line.left(5).compare("PASS ", Qt::CaseInsensitive) == 0) {
-                    c.emitTrail(Direction::Client, "PASS " + Masked.toLatin1());
+                    trail(Direction::Client, "PASS ********");
                     continue;
                 }
-                if (line.left(5).compare("USER ", Qt::CaseInsensitive) == 0 && c.m_tls && !tlsStarted &&
+                if (line.left(5).compare("USER ", Qt::CaseInsensitive) == 0 && tls && !tlsStarted &&
                     !tlsNoted) {
                     tlsNoted = true;
-                    c.emitTrail(Direction::Info,
-                                "The server does not offer TLS; the session goes on without it.");
+                    trail(Direction::Info, "The server does not offer TLS; the session goes on without it.");
                 }
-                c.emitTrail(Direction::Client, line);
+                trail(Direction::Client, line);
             }
             break;
         case CURLINFO_HEADER_IN:
             sinceActivity.restart();
+            op->touch();
             for (const QByteArray &line : trailLines(text)) {
                 lastReply = line;
                 if (line.startsWith("234"))
                     tlsStarted = true;
-                c.emitTrail(Direction::Server, line);
+                trail(Direction::Server, line);
             }
             break;
         case CURLINFO_TEXT:
             for (const QByteArray &line : trailLines(text)) {
                 if (!isNoise(line.trimmed()))
-                    c.emitTrail(Direction::Info, line.trimmed());
+                    trail(Direction::Info, line.trimmed());
             }
             break;
         default:
@@ -231,7 +307,7 @@ struct FtpClient::Session : CurlRequest
         auto *s = static_cast<Session *>(self);
         if (!s->started) {
             s->started = true;
-            emit s->client->transferStarted();
+            s->post([](FtpClient &c) { emit c.transferStarted(); });
         }
         const qint64 room = qint64(size * count);
         qint64 n = 0;
@@ -248,45 +324,68 @@ struct FtpClient::Session : CurlRequest
         // curl stops asking once it has the size it was told.
         if ((n == 0 || s->bytesRead >= s->size) && !s->finished) {
             s->finished = true;
-            emit s->client->transferEnded();
+            s->post([](FtpClient &c) { emit c.transferEnded(); });
         }
         return size_t(n);
     }
 
     int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
-        FtpClient &c = *client;
         if (started && qint64(upNow) != bytesSent) {
             bytesSent = qint64(upNow);
             sinceActivity.restart();
-            emit c.transferProgress(bytesSent);
+            op->touch();
+            if (sinceProgress.hasExpired(ProgressEveryMs))
+                postProgress();
         }
-        if (!c.m_abortRequested && sinceEvents.hasExpired(StarvedMs)) {
-            sinceEvents.restart();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return c.m_abortRequested ? 1 : 0;
+        return op->cancelled ? 1 : 0;
+    }
+
+    /// A logon or an upload, on its worker.
+    static void perform(std::shared_ptr<Session> session, std::shared_ptr<Operation> op)
+    {
+        Session &s = *session;
+        s.sinceActivity.start();
+        s.sinceProgress.start();
+        Result r;
+        r.code = curl_easy_perform(s.easy());
+        if (s.started && s.bytesSent != s.bytesPosted)
+            s.postProgress();
+        s.file.close();
+        s.text.clear();
+        curl_easy_getinfo(s.easy(), CURLINFO_RESPONSE_CODE, &r.reply);
+        r.lastReply = s.lastReply;
+        if (r.code == CURLE_OPERATION_TIMEDOUT || r.code == CURLE_FTP_ACCEPT_TIMEOUT)
+            r.timeOut = s.timeOutMessage();
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        r.broken = curl_easy_getinfo(s.easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+                   socket == CURL_SOCKET_BAD;
+        r.foreignPeer = s.foreignPeer;
+        r.serverPeer = s.serverPeer;
+        s.post([r](FtpClient &c) { c.ended(r); });
+        // The client may have let the session go meanwhile: then it ends here.
+        release(std::move(session));
     }
 };
 
-FtpClient::FtpClient(QObject *parent) : QObject(parent) {}
+FtpClient::FtpClient(QObject *parent) : QObject(parent)
+{
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, &FtpClient::watch);
+}
 
 FtpClient::~FtpClient()
 {
-    delete m_session;
+    if (m_op) {
+        m_op->cancelled = true;
+        m_op->link.cut();
+    }
+    releaseSession();
 }
 
 QString FtpClient::masked(QString text) const
 {
-    // A password of a few letters cannot be told from ordinary words.
-    if (m_password.size() >= 4)
-        text.replace(m_password, Masked);
-    return text;
-}
-
-void FtpClient::emitTrail(Direction direction, const QByteArray &text)
-{
-    emit trail(direction, VisibleText::of(masked(QString::fromUtf8(text))));
+    return maskedText(m_password, std::move(text));
 }
 
 bool FtpClient::hasParentSegment(const QString &remote)
@@ -303,7 +402,7 @@ QString FtpClient::parentSegmentText(const QString &remote)
         .arg(VisibleText::of(remote));
 }
 
-bool FtpClient::fail(int number, const QString &message)
+void FtpClient::fail(int number, const QString &message)
 {
     m_errorMessage = VisibleText::of(masked(message));
     // The event gives the number once: "530" and "Login incorrect.".
@@ -312,43 +411,65 @@ bool FtpClient::fail(int number, const QString &message)
     if (description.startsWith(code))
         description.remove(0, code.size());
     emit errorOccurred(number, description);
-    return false;
+}
+
+void FtpClient::failSoon(int number, const QString &message, bool disconnected)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, message, disconnected] {
+            fail(number, message);
+            if (disconnected)
+                emit trail(Direction::Info, disconnectedText());
+            emit finished(false);
+        },
+        Qt::QueuedConnection);
+}
+
+bool FtpClient::releaseSession()
+{
+    if (!m_session)
+        return false;
+    // curl's closing runs on a worker, so that no wait of curl's can hold this thread.
+    WorkerThread::run([session = std::move(m_session)]() mutable { Session::release(std::move(session)); });
+    m_session.reset();
+    return true;
 }
 
 void FtpClient::closeSession()
 {
-    if (!m_session)
-        return;
-    Session *session = m_session;
-    m_session = nullptr;
-    delete session;
-    emit trail(Direction::Info, disconnectedText());
+    if (releaseSession())
+        emit trail(Direction::Info, disconnectedText());
 }
 
-bool FtpClient::logon()
+void FtpClient::logon()
 {
     if (m_busy)
-        return false;
+        return;
     closeSession();
     m_errorMessage.clear();
-    m_abortRequested = false;
 
     const std::optional<QByteArray> server = serverPart(m_host);
     if (!server)
-        return fail(CURLE_URL_MALFORMAT, QStringLiteral("Invalid server name: ") + m_host);
+        return failSoon(CURLE_URL_MALFORMAT, QStringLiteral("Invalid server name: ") + m_host);
     if (hasLineBreak(m_user) || hasLineBreak(m_password))
-        return fail(CURLE_LOGIN_DENIED, QStringLiteral("The user name or the password holds a line break."));
+        return failSoon(CURLE_LOGIN_DENIED,
+                        QStringLiteral("The user name or the password holds a line break."));
 
-    auto session = std::make_unique<Session>();
+    auto session = std::make_shared<Session>();
     Session &s = *session;
-    s.client = this;
     s.server = *server;
-    if (!s.valid())
-        return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    s.password = m_password;
+    s.tls = m_tls;
+    if (!s.easy())
+        return failSoon(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
     CURL *e = s.easy();
     s.setUp("ftp");
     curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    // The settings' proxy serves HTTP only; curl would otherwise take one for
+    // FTP from the environment (ftp_proxy, all_proxy).
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
     // The remote name goes to STOR as it is: relative to the logon directory,
     // or from the root when it begins with "/"; no directory is made.
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
@@ -373,29 +494,29 @@ bool FtpClient::logon()
     curl_easy_setopt(e, CURLOPT_READDATA, &s);
     s.followProgress();
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, UploadBufferSize);
-    m_session = session.release();
+    m_session = std::move(session);
 
     // The logon alone: the server's directory, without a listing.
     curl_easy_setopt(e, CURLOPT_URL, QByteArray("ftp://" + s.server + '/').constData());
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    return perform(false);
+    start(Kind::Logon);
 }
 
-bool FtpClient::upload()
+void FtpClient::upload()
 {
     if (m_busy)
-        return false;
+        return;
     m_errorMessage.clear();
     if (!m_session)
-        return fail(421, notLoggedOnText());
+        return failSoon(421, notLoggedOnText());
     // curl would drop the ".." and store the file elsewhere than named.
     if (hasParentSegment(m_remoteFile))
-        return fail(CURLE_URL_MALFORMAT, parentSegmentText(m_remoteFile));
+        return failSoon(CURLE_URL_MALFORMAT, parentSegmentText(m_remoteFile));
     Session &s = *m_session;
     s.file.close();
     s.file.setFileName(m_localFile);
     if (!s.file.open(QIODevice::ReadOnly))
-        return fail(CURLE_READ_ERROR, QStringLiteral("Cannot open file ") + m_localFile);
+        return failSoon(CURLE_READ_ERROR, QStringLiteral("Cannot open file ") + m_localFile);
     s.text.clear();
     s.textSent = 0;
     qint64 size = s.file.size();
@@ -416,12 +537,7 @@ bool FtpClient::upload()
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, m_mode == TransferMode::Ascii ? 1L : 0L);
-    const bool done = perform(true);
-    if (m_session) {
-        m_session->file.close();
-        m_session->text.clear();
-    }
-    return done;
+    start(Kind::Upload);
 }
 
 void FtpClient::logoff()
@@ -430,79 +546,143 @@ void FtpClient::logoff()
         abort();
         return;
     }
-    closeSession();
+    if (!m_session) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(true); }, Qt::QueuedConnection);
+        return;
+    }
+    // Freeing the handle sends QUIT and waits for the server's word, on a
+    // worker; the watchdog bounds the wait.
+    auto op = std::make_shared<Operation>(this);
+    m_op = op;
+    m_kind = Kind::Logoff;
+    m_busy = true;
+    armWatchdog();
+    WorkerThread::run([session = std::move(m_session), op]() mutable {
+        auto operation = std::move(op);
+        Session::release(std::move(session));
+        Operation::deliver(operation, [](FtpClient &c) {
+            c.settle();
+            emit c.trail(Direction::Info, disconnectedText());
+            emit c.finished(true);
+        });
+    });
+    m_session.reset();
 }
 
 void FtpClient::abort()
 {
     if (m_busy) {
-        m_abortRequested = true;
-        if (m_session)
-            m_session->wakeUp();
+        endNow(AbortedNumber, abortedText());
         return;
     }
     closeSession();
 }
 
-bool FtpClient::perform(bool isUpload)
+void FtpClient::start(Kind kind)
 {
     Session &s = *m_session;
+    auto op = std::make_shared<Operation>(this);
+    s.op = op;
     s.started = false;
     s.finished = false;
     s.bytesSent = 0;
+    s.bytesPosted = 0;
     s.bytesRead = 0;
     s.lastReply.clear();
     s.foreignPeer.clear();
     s.errorBuffer[0] = 0;
-    if (!s.start())
-        return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    m_op = op;
+    m_kind = kind;
     m_busy = true;
-    m_abortRequested = false;
+    armWatchdog();
+    WorkerThread::run(
+        [session = m_session, op]() mutable { Session::perform(std::move(session), std::move(op)); });
+}
 
-    s.sinceEvents.start();
-    // curl's own limits end a wait that is too long: they tell which one.
-    const CurlRequest::Outcome outcome = s.wait(this, m_abortRequested, false);
-    if (outcome.destroyed)
-        return false;
-    const std::optional<CURLcode> result = outcome.result;
+void FtpClient::armWatchdog()
+{
+    const qint64 limit = m_timeOut.count();
+    if (limit > 0)
+        m_watchdog.start(int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
+}
+
+void FtpClient::watch()
+{
+    if (!m_op)
+        return;
+    const qint64 limit = m_timeOut.count();
+    const qint64 idle = steadyMs() - m_op->lastActivity;
+    if (idle < limit) {
+        m_watchdog.start(int(limit - idle));
+        return;
+    }
+    if (m_kind == Kind::Logoff) {
+        // The server does not answer QUIT: the session is gone all the same,
+        // and the worker ends on its own.
+        m_op->link.cut();
+        settle();
+        emit trail(Direction::Info, disconnectedText());
+        emit finished(true);
+        return;
+    }
+    endNow(CURLE_OPERATION_TIMEDOUT, TransferLimits::noAnswerText(m_timeOut));
+}
+
+void FtpClient::settle()
+{
+    m_op.reset();
     m_busy = false;
+    m_watchdog.stop();
+}
 
-    // Taking the handle off before curl finished the operation drops the
-    // connection without waiting for the server.
-    s.stop();
-    if (result == CURLE_ABORTED_BY_CALLBACK && !s.foreignPeer.isEmpty() && !m_abortRequested) {
+void FtpClient::endNow(int number, const QString &message)
+{
+    // The worker may sit in a wait of curl's: it notices the flag (curl asks
+    // its progress at least once a second), drops its connection, ends on its
+    // own and frees what it holds; whatever it reports after this is dropped.
+    const std::shared_ptr<Operation> op = m_op;
+    op->cancelled = true;
+    op->link.cut();
+    settle();
+    releaseSession();
+    failSoon(number, message, true);
+}
+
+void FtpClient::ended(const Result &r)
+{
+    const bool isUpload = m_kind == Kind::Upload;
+    settle();
+    if (r.code == CURLE_ABORTED_BY_CALLBACK && !r.foreignPeer.isEmpty()) {
         fail(CURLE_FTP_ACCEPT_FAILED,
              QStringLiteral("The data connection came from %1, not from the server at %2; it was refused and "
                             "nothing was sent.")
-                 .arg(QString::fromLatin1(s.foreignPeer), QString::fromLatin1(s.serverPeer)));
+                 .arg(QString::fromLatin1(r.foreignPeer), QString::fromLatin1(r.serverPeer)));
         closeSession();
-        return false;
+        emit finished(false);
+        return;
     }
-    if (m_abortRequested || result == CURLE_ABORTED_BY_CALLBACK) {
-        m_abortRequested = false;
+    if (r.code == CURLE_OK) {
+        emit finished(true);
+        return;
+    }
+    if (r.code == CURLE_ABORTED_BY_CALLBACK) {
         fail(AbortedNumber, abortedText());
         closeSession();
-        return false;
+        emit finished(false);
+        return;
     }
-    if (*result == CURLE_OK)
-        return true;
-
-    long reply = 0;
-    curl_easy_getinfo(s.easy(), CURLINFO_RESPONSE_CODE, &reply);
-    int number = int(*result);
-    QString message = QString::fromUtf8(curl_easy_strerror(*result));
-    if (reply >= 400 && s.lastReply.startsWith(QByteArray::number(reply))) {
-        number = int(reply);
-        message = QString::fromUtf8(s.lastReply);
-    } else if (*result == CURLE_OPERATION_TIMEDOUT || *result == CURLE_FTP_ACCEPT_TIMEOUT) {
-        message = s.timeOutMessage();
+    int number = int(r.code);
+    QString message = QString::fromUtf8(curl_easy_strerror(r.code));
+    if (r.reply >= 400 && r.lastReply.startsWith(QByteArray::number(r.reply))) {
+        number = int(r.reply);
+        message = QString::fromUtf8(r.lastReply);
+    } else if (!r.timeOut.isEmpty()) {
+        message = r.timeOut;
     }
-    // A session whose connection broke cannot go on.
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    const bool broken =
-        curl_easy_getinfo(s.easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD;
     fail(number, message);
-    if (broken || !isUpload)
+    // A session whose connection broke cannot go on.
+    if (r.broken || !isUpload)
         closeSession();
-    return false;
+    emit finished(false);
 }

@@ -3,20 +3,24 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 /// An FTP client for one session at a time: log on to a server, upload files
 /// in binary (image) or ASCII type over a passive or an active data
 /// connection, optionally protected by TLS, and log off.
 ///
-/// Every operation blocks its caller but not the user interface: while it
-/// waits, the client lets the application process pending events, so a slot
-/// may call abort() (the Skip and Cancel buttons) and the operation ends
-/// within a few hundredths of a second, failing. An operation returns false
-/// with errorMessage() when it fails; the error event tells the same with a
-/// number (the server's reply code when the server refused, otherwise the
-/// client's own number).
+/// Every operation is started by a call that returns at once and ends with
+/// finished(), emitted once for every operation started, never from inside
+/// the starting call (a call made while an operation runs is ignored). The
+/// transfer itself runs on a worker thread, which hands the trail, the errors
+/// and the progress to the client's thread by queued signals. abort() ends
+/// the operation at once, failing; an operation that fails has
+/// errorMessage(), and the error event tells the same with a number (the
+/// server's reply code when the server refused, otherwise the client's own
+/// number).
 ///
 /// The protocol trail goes out as it happens: the commands sent (a "PASS"
 /// command with its argument masked), the server's replies and the client's
@@ -31,9 +35,11 @@
 /// Data connections go only to and from the server: in passive mode the
 /// client connects to the control connection's peer, whatever address the
 /// server's reply names; in active mode a connection from any other address
-/// than that peer is refused before anything is sent over it.
+/// than that peer is refused before anything is sent over it. No proxy is
+/// used, whatever the environment names.
 ///
-/// The client must not be destroyed by a slot that runs during its own operation.
+/// The client may be destroyed at any time, also from a slot of its own
+/// signals: a worker still running then ends on its own.
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -70,8 +76,7 @@ public:
     void setTls(bool tls) { m_tls = tls; }
     bool tls() const { return m_tls; }
     /// The longest wait, in whole seconds (60 as created; 0 for none) or in
-    /// milliseconds (a reply and the minimal rate are waited for in whole
-    /// seconds, a part of one counted as one).
+    /// milliseconds: nothing moving for that long ends the operation.
     void setTimeOut(int seconds) { m_timeOut = std::chrono::seconds(seconds); }
     void setTimeOut(std::chrono::milliseconds limit) { m_timeOut = limit; }
     /// The longest wait in whole seconds, a part of one counted as one.
@@ -92,16 +97,19 @@ public:
     void setCaFile(const QString &path) { m_caFile = path; }
     void setConnectTo(const QStringList &rules) { m_connectTo = rules; }
 
-    /// Connects and logs on; true when the server accepted the user.
-    bool logon();
+    /// Connects and logs on; succeeds when the server accepted the user.
+    void logon();
     /// Uploads the local file to the remote name in the current transfer mode;
-    /// true when the server confirmed the whole file. Needs a session.
-    bool upload();
-    /// Ends the session (QUIT) and closes the connection; does nothing without one.
+    /// succeeds when the server confirmed the whole file. Needs a session.
+    void upload();
+    /// Ends the session (QUIT) and closes the connection; succeeds at once
+    /// without one. While an operation runs, it aborts it.
     void logoff();
     /// Ends the operation in progress at once (it fails, and its connection is
     /// dropped without a word to the server) and closes the session; the
-    /// client is idle afterwards and needs a new logon.
+    /// client is idle afterwards and needs a new logon. The failure (error
+    /// event, "Disconnected." and finished(false)) follows, queued. Without an
+    /// operation it closes the session, and no finished() follows.
     void abort();
 
     bool busy() const { return m_busy; }
@@ -133,13 +141,29 @@ signals:
     void transferProgress(qint64 bytes);
     /// The data of an upload has all been sent.
     void transferEnded();
+    /// The operation started last has ended.
+    void finished(bool ok);
 
 private:
+    struct Operation;
+    struct Result;
     struct Session;
-    bool perform(bool isUpload);
-    bool fail(int number, const QString &message);
+    enum class Kind
+    {
+        Logon,
+        Upload,
+        Logoff
+    };
+    void start(Kind kind);
+    void armWatchdog();
+    void watch();
+    void settle();
+    void endNow(int number, const QString &message);
+    void ended(const Result &result);
+    void fail(int number, const QString &message);
+    void failSoon(int number, const QString &message, bool disconnected = false);
+    bool releaseSession();
     void closeSession();
-    void emitTrail(Direction direction, const QByteArray &text);
     QString masked(QString text) const;
 
     QString m_host;
@@ -154,8 +178,10 @@ private:
     QString m_caFile;
     QStringList m_connectTo;
 
-    Session *m_session = nullptr;
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<Operation> m_op;
+    Kind m_kind = Kind::Logon;
+    QTimer m_watchdog;
     bool m_busy = false;
-    bool m_abortRequested = false;
     QString m_errorMessage;
 };

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 
 /// Writes zip archives: every member deflated at the highest level and stored
 /// under its file name alone, without folders (a later member of the same
@@ -12,31 +15,52 @@
 /// An archive is written whole beside its final name under a hidden name and
 /// then renamed over it, so the final name holds either the old archive or the
 /// new one, never a mixture, and a new archive holds exactly the members asked
-/// for. The archive is its owner's alone (0600), whatever the umask. While it
-/// works the writer lets the application process pending events, so the window
-/// stays live; the cancel check, when set, is asked meanwhile and ends the
-/// writing, the old archive kept.
-class ZipWriter
+/// for. The archive is its owner's alone (0600), whatever the umask.
+///
+/// The writing runs on a worker thread: a call starts it and returns at once,
+/// progress() follows it, and finished() tells its end, never from inside the
+/// starting call. cancel() ends it, the old archive kept. The writer may be
+/// destroyed while it writes: the worker is cancelled and ends on its own.
+class ZipWriter : public QObject
 {
+    Q_OBJECT
+
 public:
-    /// True when the writing shall stop (the user skipped or cancelled).
-    void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    /// A member given by its bytes, not by a file.
+    struct Content
+    {
+        QString name;
+        QByteArray bytes;
+    };
 
-    /// A new archive at `target` holding `files`.
-    bool create(const QString &target, const QStringList &files);
-    /// A copy of the file `source` at `target`, byte for byte; with `files`,
-    /// the copy is opened as a zip archive and they are added to it.
-    bool copy(const QString &source, const QString &target, const QStringList &files = {});
+    explicit ZipWriter(QObject *parent = nullptr);
+    ~ZipWriter() override;
 
-    /// Why the last call failed.
+    /// A new archive at `target` holding `files`, then `contents`.
+    void create(const QString &target, const QStringList &files, const QList<Content> &contents = {});
+    /// A copy of the file `source` at `target`, byte for byte; with `files` or
+    /// `contents`, the copy is opened as a zip archive and they are added to it.
+    void copy(const QString &source, const QString &target, const QStringList &files = {},
+              const QList<Content> &contents = {});
+    /// Ends the writing in progress (it fails, "Cancelled").
+    void cancel();
+
+    bool busy() const { return m_job != nullptr; }
+    /// Why the last writing failed.
     const QString &errorMessage() const { return m_errorMessage; }
 
-private:
-    bool fail(const QString &message);
-    bool addFiles(const QString &archive, const QStringList &files, bool fresh);
-    bool copyBytes(const QString &source, const QString &target);
-    bool cancelled() const { return m_cancelled && m_cancelled(); }
+    static QString cancelledText() { return QStringLiteral("Cancelled"); }
 
-    std::function<bool()> m_cancelled;
+signals:
+    /// The part of the writing done, from 0 to 1.
+    void progress(double fraction);
+    /// The writing started last has ended.
+    void finished(bool ok);
+
+private:
+    struct Job;
+    void start(std::shared_ptr<Job> job);
+
+    std::shared_ptr<Job> m_job;
     QString m_errorMessage;
 };

@@ -13,8 +13,9 @@ class RunMonitor;
 /// transcript (`ftplist`) and steps of the FTP status line (`ftpstatus`).
 ///
 /// The run creates a fresh one for every attempt, applies the settings to
-/// the client (passive mode, TLS), hands it to FtpUpload::UploadToSite and frees it; Skip and Cancel call
-/// client().abort() meanwhile, which ends the operation in progress (it fails).
+/// the client (passive mode, TLS), hands it to FtpUpload::UploadToSite and
+/// frees it when the attempt has ended; Skip and Cancel call abort()
+/// meanwhile, which ends the step in progress (it fails).
 class FtpAttempt : public QObject
 {
     Q_OBJECT
@@ -22,8 +23,10 @@ class FtpAttempt : public QObject
 public:
     explicit FtpAttempt(RunMonitor &monitor, QObject *parent = nullptr);
 
-    /// The client of this attempt; Skip and Cancel abort it.
+    /// The client of this attempt.
     FtpClient &client() { return m_client; }
+    /// Skip and Cancel: the step in progress (a transfer, the zip) ends, failing the attempt.
+    void abort() { emit aborted(); }
 
     /// The client's settings: passive mode (FTPPassiveMode) and TLS (FTPTLS).
     void ApplySettings(const ProgramSettings &settings);
@@ -39,6 +42,8 @@ signals:
     /// The client reported an error that fails the operation by its number
     /// (301, 302 or 421).
     void ftpFailed();
+    /// abort() was called.
+    void aborted();
 
 private:
     void clientTrail(FtpClient::Direction direction, const QString &message);

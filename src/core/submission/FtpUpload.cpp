@@ -5,16 +5,21 @@
 #include "engines/EngineLibrary.h"
 #include "platform/AnsiText.h"
 #include "platform/DataFiles.h"
+#include "platform/FileError.h"
 #include "platform/ZipWriter.h"
-#include "submission/RunMonitor.h"
 #include "store/ApplicationProfile.h"
 #include "store/ProgramSettings.h"
+#include "submission/RunMonitor.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
+#include <QPointer>
 
 #include <cstdio>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,11 +53,21 @@ bool isPlainFileName(const QString &name)
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+/// The text file's bytes: its lines in the program's 8-bit encoding, each ending in CR LF.
+QByteArray textBytes(const QString &content)
+{
+    QByteArray bytes;
+    for (const QString &line : AnsiText::splitLines(content)) {
+        AnsiText::appendEncoded(bytes, line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 } // namespace
 
-
-FtpUpload::FtpUpload(EngineLibrary &engines, const ApplicationProfile &application, const QString &filesDirectory,
-                     SubmissionLog &log)
+FtpUpload::FtpUpload(EngineLibrary &engines, const ApplicationProfile &application,
+                     const QString &filesDirectory, SubmissionLog &log)
     : m_engines(engines), m_application(application), m_files(filesDirectory), m_log(log)
 {
     if (!m_files.endsWith(QLatin1Char('/')))
@@ -100,65 +115,274 @@ QString FtpUpload::remoteNameLine(const Target &target)
     return line;
 }
 
-bool FtpUpload::UploadToSite(FtpAttempt &form)
+/// One attempt's steps, each started when the one before has ended: log on,
+/// write the text file, make the zip, send the archive and the text file, log
+/// off. Lives as a child of the attempt's form.
+class FtpUpload::Steps : public QObject
 {
-    const SiteEngine &engine = m_engines.engine();
-    const QString site = engine.Name;
-    FtpClient &ftp = form.client();
-    // The client's error event fails the operation in progress by its number.
-    const QMetaObject::Connection failed =
-        QObject::connect(&form, &FtpAttempt::ftpFailed, [this] { m_ftpFailed = true; });
-    const auto disconnect = qScopeGuard([&failed] { QObject::disconnect(failed); });
-
-    m_ftpFailed = false;
-    ftp.logoff();
-    form.setStatus(QStringLiteral("logging on to ") + site);
-    const Target target = this->target();
-    ftp.setRemoteFile(QString());
-    form.AddFtpTraceLine(remoteNameLine(target));
-
-    m_ftpFailed = false;
-    ftp.setHost(engine.FTP_SERVER);
-    ftp.setUser(target.user);
-    ftp.setPassword(target.password);
-    if (!ftp.logon()) {
-        ftp.abort();
-        m_lastFtpError = ftp.errorMessage();
-        m_ftpFailed = true;
-        form.AddFtpTraceLine(QStringLiteral("[Unable To Connect.]"));
+public:
+    Steps(FtpUpload &upload, FtpAttempt &form, SubmissionLog &log, std::function<void(bool)> done)
+        : QObject(&form), u(upload), form(form), ftp(form.client()), log(log), done(std::move(done))
+    {
+        // The client's error event fails the operation in progress by its number.
+        connect(&form, &FtpAttempt::ftpFailed, this, [this] { setFailed(); });
+        connect(&form, &FtpAttempt::aborted, this, &Steps::abort);
+        connect(&ftp, &FtpClient::finished, this, [this](bool ok) {
+            if (const std::function<void(bool)> then = std::exchange(next, nullptr))
+                then(ok);
+        });
     }
-    if (m_ftpFailed)
-        return false;
 
-    m_textWritten = PrepareTextFile();
-    const QString &name = target.archiveName;
-    if (!target.zip) {
-        const QString remote = target.remotePath + name;
-        if (!sendFile(form, site, m_application.PATH, remote, FtpClient::TransferMode::Binary))
-            return false;
-        m_log.AddRunLogLine(QStringLiteral("Uploaded ") + remote + QStringLiteral(" to ") + site);
-    } else {
-        if (!makeZip(form, name))
-            return false;
-        if (!sendFile(form, site, m_files + name, target.remotePath + name, FtpClient::TransferMode::Binary))
-            return false;
-        m_log.AddRunLogLine(QStringLiteral("Uploaded ") + name + QStringLiteral(" to ") + site);
-        if (engine.addedText() == SiteEngine::AddedText::IncludeInZip)
-            return true;
+    FtpUpload &u;
+    FtpAttempt &form;
+    FtpClient &ftp;
+    SubmissionLog &log;
+    std::function<void(bool)> done;
+    /// What the client's next finished() goes to.
+    std::function<void(bool)> next;
+
+    SiteEngine engine;
+    QString site;
+    Target target;
+    bool hasText = false;
+    QString textName;
+    QString textContent;
+    bool textWritten = false;
+    bool failed = false;
+    bool aborted = false;
+
+    ZipWriter *writer = nullptr;
+    bool zipWaiting = false;
+    QString zipPath;
+    QByteArray zipRecipe;
+    bool addText = false;
+
+    void setFailed()
+    {
+        failed = true;
+        u.m_ftpFailed = true;
     }
-    if (!m_textWritten)
+
+    void begin()
+    {
+        u.m_ftpFailed = false;
+        failed = false;
+        if (ftp.loggedOn())
+            ftp.abort(); // an earlier session is closed
+        form.setStatus(QStringLiteral("logging on to ") + site);
+        ftp.setRemoteFile(QString());
+        form.AddFtpTraceLine(remoteNameLine(target));
+
+        u.m_ftpFailed = false;
+        failed = false;
+        ftp.setHost(engine.FTP_SERVER);
+        ftp.setUser(target.user);
+        ftp.setPassword(target.password);
+        next = [this](bool ok) { loggedOn(ok); };
+        ftp.logon();
+    }
+
+    void loggedOn(bool ok)
+    {
+        if (!ok) {
+            ftp.abort();
+            u.m_lastFtpError = ftp.errorMessage();
+            setFailed();
+            form.AddFtpTraceLine(QStringLiteral("[Unable To Connect.]"));
+        }
+        if (failed)
+            return finish(false);
+        if (!writeText())
+            return;
+        if (!target.zip) {
+            const QString remote = target.remotePath + target.archiveName;
+            return send(u.m_application.PATH, remote, FtpClient::TransferMode::Binary, [this, remote] {
+                log.AddRunLogLine(QStringLiteral("Uploaded ") + remote + QStringLiteral(" to ") + site);
+                sendText();
+            });
+        }
+        makeZip();
+    }
+
+    /// Writes the text file (again: another site's attempt may have written
+    /// one of the same name since); false when the attempt ended.
+    bool writeText()
+    {
+        try {
+            textWritten = u.PrepareTextFile(hasText ? textName : QString(), textContent);
+        } catch (const FileError &error) {
+            form.AddFtpTraceLine(error.message());
+            u.m_lastFtpError = error.message();
+            setFailed();
+            finish(false);
+            return false;
+        }
+        u.m_textWritten = textWritten;
         return true;
+    }
 
-    // "Add to Upload" and "Both": the text file goes beside the archive.
-    if (!sendFile(form, site, m_files + m_textName, target.remotePath + m_textName,
-                  FtpClient::TransferMode::Ascii))
-        return false;
-    m_log.AddRunLogLine(QStringLiteral("Uploaded ") + m_textName + QStringLiteral(" to ") + site);
-    return true;
+    void makeZip()
+    {
+        const QString &name = target.archiveName;
+        const QString archive = u.m_application.PATH;
+        const bool copied = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
+        addText = engine.addedText() == SiteEngine::AddedText::IncludeInZip && textWritten;
+        zipPath = u.m_files + name;
+        const QByteArray text = addText ? textBytes(textContent) : QByteArray();
+        zipRecipe = FtpUpload::zipRecipe(zipPath, archive, copied, addText ? textName : QString(), text);
+        form.AddFtpTraceLine(
+            (copied ? QStringLiteral("Preparing Zip File: ") : QStringLiteral("Zipping File: ")) + zipPath);
+        zipWaiting = true;
+        u.whenZipFree([self = QPointer<Steps>(this), archive, copied, text, &u = u] {
+            if (!self || self->aborted) {
+                u.zipDone();
+                return;
+            }
+            Steps &s = *self;
+            s.zipWaiting = false;
+            const auto made = u.m_zips.find(s.zipPath);
+            if (made != u.m_zips.end() && made->second.made == s.zipRecipe &&
+                made->second.file == fileStamp(s.zipPath)) {
+                // The same zip, made earlier in this run and unchanged since.
+                QMetaObject::invokeMethod(
+                    &s, [&s] { s.zipped(true); }, Qt::QueuedConnection);
+                return;
+            }
+            s.writer = new ZipWriter(&s);
+            connect(s.writer, &ZipWriter::finished, &s, &Steps::zipped);
+            const QList<ZipWriter::Content> contents =
+                s.addText ? QList<ZipWriter::Content>{{s.textName, text}} : QList<ZipWriter::Content>{};
+            if (copied)
+                s.writer->copy(archive, s.zipPath, {}, contents);
+            else
+                s.writer->create(s.zipPath, {archive}, contents);
+        });
+    }
+
+    void zipped(bool ok)
+    {
+        if (writer) {
+            // The zip writer changed the files folder, and only that one.
+            DataFiles::forgetListing(QFileInfo(zipPath).absolutePath());
+            if (ok)
+                u.m_zips[zipPath] = MadeZip{zipRecipe, fileStamp(zipPath)};
+            else
+                u.m_zips.erase(zipPath);
+            writer->deleteLater();
+            writer = nullptr;
+        }
+        if (!ok || aborted || !ftp.loggedOn()) {
+            u.zipDone();
+            return finish(false);
+        }
+        if (addText)
+            form.AddFtpTraceLine(QStringLiteral("Adding To Zip File: ") + u.m_files + textName);
+        const QString &name = target.archiveName;
+        // The client opens the zip as the upload starts: another attempt's
+        // zip may take its name from then on.
+        send(zipPath, target.remotePath + name, FtpClient::TransferMode::Binary, [this, name] {
+            log.AddRunLogLine(QStringLiteral("Uploaded ") + name + QStringLiteral(" to ") + site);
+            if (engine.addedText() == SiteEngine::AddedText::IncludeInZip)
+                return logoff();
+            sendText();
+        });
+        u.zipDone();
+    }
+
+    /// "Add to Upload" and "Both": the text file goes beside the archive.
+    void sendText()
+    {
+        if (!textWritten)
+            return logoff();
+        if (!writeText())
+            return;
+        send(u.m_files + textName, target.remotePath + textName, FtpClient::TransferMode::Ascii, [this] {
+            log.AddRunLogLine(QStringLiteral("Uploaded ") + textName + QStringLiteral(" to ") + site);
+            logoff();
+        });
+    }
+
+    void send(const QString &local, const QString &remote, FtpClient::TransferMode mode,
+              std::function<void()> then)
+    {
+        ftp.setLocalFile(local);
+        ftp.setRemoteFile(remote);
+        ftp.setTransferMode(mode);
+        form.AddFtpTraceLine(QStringLiteral("Sending File -> ") + remote);
+        u.m_ftpFailed = false;
+        failed = false;
+        next = [this, remote, then = std::move(then)](bool ok) {
+            if (!ok) {
+                ftp.abort();
+                u.m_lastFtpError = ftp.errorMessage();
+                setFailed();
+                form.AddFtpTraceLine(QStringLiteral("EXCEPTION: ") + u.m_lastFtpError);
+            }
+            if (failed) {
+                log.AddRunLogLine(site + QStringLiteral(" -> FTP error: ") + u.m_lastFtpError);
+                form.AddFtpTraceLine(QStringLiteral("ERROR SENDING FILE -> ") + remote);
+                ftp.abort();
+                return finish(false);
+            }
+            then();
+        };
+        ftp.upload();
+    }
+
+    void logoff()
+    {
+        next = [this](bool) { finish(true); };
+        ftp.logoff();
+    }
+
+    /// Skip and Cancel: the operation in progress ends, failing the attempt.
+    void abort()
+    {
+        if (aborted || !done)
+            return;
+        aborted = true;
+        if (writer) {
+            writer->cancel();
+        } else if (ftp.busy()) {
+            ftp.abort();
+        } else {
+            // Waiting for another attempt's zip: nothing runs for this one.
+            ftp.abort();
+            next = nullptr;
+            QMetaObject::invokeMethod(
+                this, [this] { finish(false); }, Qt::QueuedConnection);
+        }
+    }
+
+    void finish(bool ok)
+    {
+        if (!done)
+            return;
+        const std::function<void(bool)> end = std::exchange(done, nullptr);
+        next = nullptr;
+        disconnect(&ftp, nullptr, this, nullptr);
+        disconnect(&form, nullptr, this, nullptr);
+        deleteLater();
+        end(ok); // may free the form, and this with it
+    }
+};
+
+void FtpUpload::UploadToSite(FtpAttempt &form, std::function<void(bool ok)> done, SubmissionLog *log)
+{
+    auto *steps = new Steps(*this, form, log ? *log : m_log, std::move(done));
+    // Everything the attempt needs of the engine is taken now.
+    steps->engine = m_engines.engine();
+    steps->site = steps->engine.Name;
+    steps->target = target();
+    steps->hasText = expandTextFile();
+    steps->textName = m_textName;
+    steps->textContent = m_textContent;
+    steps->begin();
 }
 
-void FtpUpload::WriteDryRun()
+void FtpUpload::WriteDryRun(SubmissionLog *to)
 {
+    SubmissionLog &log = to ? *to : m_log;
     const SiteEngine &engine = m_engines.engine();
     const Target target = this->target();
     const bool text = expandTextFile();
@@ -167,13 +391,13 @@ void FtpUpload::WriteDryRun()
     // archive it is sent on its own.
     const bool textInZip = text && target.zip && engine.addedText() == SiteEngine::AddedText::IncludeInZip;
 
-    m_log.AddLogLine(QStringLiteral("[Dry run: no connection was made and no file was written]"));
-    m_log.AddLogLine(QStringLiteral("FTP Server: ") + engine.FTP_SERVER);
-    m_log.AddLogLine(QStringLiteral("User: ") + target.user);
-    m_log.AddLogLine(remoteNameLine(target));
+    log.AddLogLine(QStringLiteral("[Dry run: no connection was made and no file was written]"));
+    log.AddLogLine(QStringLiteral("FTP Server: ") + engine.FTP_SERVER);
+    log.AddLogLine(QStringLiteral("User: ") + target.user);
+    log.AddLogLine(remoteNameLine(target));
     const QString remote = target.remotePath + target.archiveName;
     if (!target.zip) {
-        m_log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +
+        log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +
                          remote);
     } else {
         // The zip is not made: it would be written into the work directory.
@@ -183,21 +407,21 @@ void FtpUpload::WriteDryRun()
                            : QStringLiteral("a zip holding ") + archive;
         if (textInZip)
             what += QStringLiteral(" with ") + m_textName;
-        m_log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName +
+        log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName +
                          QStringLiteral(" -> ") + remote + QStringLiteral(" (") + what + QLatin1Char(')'));
     }
     if (!text) {
-        m_log.AddLogLine(QStringLiteral("No text file"));
+        log.AddLogLine(QStringLiteral("No text file"));
         return;
     }
     if (textInZip)
-        m_log.AddLogLine(QStringLiteral("Text file in the zip: ") + m_textName);
+        log.AddLogLine(QStringLiteral("Text file in the zip: ") + m_textName);
     else
-        m_log.AddLogLine(QStringLiteral("Would send ") + m_files + m_textName + QStringLiteral(" -> ") +
+        log.AddLogLine(QStringLiteral("Would send ") + m_files + m_textName + QStringLiteral(" -> ") +
                          target.remotePath + m_textName + QStringLiteral(" (text)"));
-    m_log.AddLogLine(QStringLiteral("Text file content:"));
+    log.AddLogLine(QStringLiteral("Text file content:"));
     for (const QString &line : AnsiText::splitLines(m_textContent))
-        m_log.AddLogLine(line);
+        log.AddLogLine(line);
 }
 
 bool FtpUpload::expandTextFile()
@@ -220,79 +444,58 @@ bool FtpUpload::expandTextFile()
     return true;
 }
 
-bool FtpUpload::PrepareTextFile()
+bool FtpUpload::PrepareTextFile(const QString &name, const QString &content)
 {
     DataFiles::remove(m_files + parseTempName());
-    if (!expandTextFile())
+    if (name.isEmpty())
         return false;
-
-    DataFiles::remove(m_files + m_textName);
-    QByteArray bytes;
-    for (const QString &line : AnsiText::splitLines(m_textContent)) {
-        AnsiText::appendEncoded(bytes, line);
-        bytes += "\r\n";
-    }
+    DataFiles::remove(m_files + name);
     const QString temporary = m_files + parseTempName();
-    DataFiles::write(temporary, bytes);
+    DataFiles::write(temporary, textBytes(content));
     return std::rename(QFile::encodeName(temporary).constData(),
-                       QFile::encodeName(m_files + m_textName).constData()) == 0;
+                       QFile::encodeName(m_files + name).constData()) == 0;
 }
 
-bool FtpUpload::makeZip(FtpAttempt &form, const QString &zipName)
+QByteArray FtpUpload::fileStamp(const QString &path)
 {
-    const SiteEngine &engine = m_engines.engine();
-    const QString archive = m_application.PATH;
-    const QString text = m_files + m_textName;
-    const bool addText = engine.addedText() == SiteEngine::AddedText::IncludeInZip && m_textWritten;
-
-    ZipWriter writer;
-    // Skip and Cancel abort the client, which ends its session.
-    writer.setCancelCheck([&form] { return !form.client().loggedOn(); });
-    bool made = false;
-    if (extensionOf(archive).toUpper() != QStringLiteral(".ZIP")) {
-        form.AddFtpTraceLine(QStringLiteral("Zipping File: ") + m_files + zipName);
-        made = writer.create(m_files + zipName, addText ? QStringList{archive, text} : QStringList{archive});
-    } else {
-        form.AddFtpTraceLine(QStringLiteral("Preparing Zip File: ") + m_files + zipName);
-        made = writer.copy(archive, m_files + zipName, addText ? QStringList{text} : QStringList{});
-    }
-    // The zip writer changed the files folder, and only that one.
-    DataFiles::forgetListing(QFileInfo(m_files + zipName).absolutePath());
-    if (!made)
-        return false;
-    if (addText)
-        form.AddFtpTraceLine(QStringLiteral("Adding To Zip File: ") + text);
-    return true;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) +
+           ':' + QByteArray::number(qlonglong(info.st_size)) + ':' +
+           QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
 }
 
-bool FtpUpload::sendFile(FtpAttempt &form, const QString &site, const QString &local, const QString &remote,
-                         FtpClient::TransferMode mode)
+QByteArray FtpUpload::zipRecipe(const QString &target, const QString &source, bool copied,
+                                const QString &textName, const QByteArray &text)
 {
-    FtpClient &ftp = form.client();
-    ftp.setLocalFile(local);
-    ftp.setRemoteFile(remote);
-    ftp.setTransferMode(mode);
-    form.AddFtpTraceLine(QStringLiteral("Sending File -> ") + remote);
-    if (UploadFile(form, site))
-        return true;
-    form.AddFtpTraceLine(QStringLiteral("ERROR SENDING FILE -> ") + remote);
-    ftp.logoff();
-    return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray &part : {target.toUtf8(), source.toUtf8(), fileStamp(source),
+                                   QByteArray(copied ? "copy" : "zip"), textName.toUtf8(), text}) {
+        hash.addData(QByteArray::number(part.size()) + ':');
+        hash.addData(part);
+    }
+    return hash.result();
 }
 
-bool FtpUpload::UploadFile(FtpAttempt &form, const QString &site)
+void FtpUpload::whenZipFree(std::function<void()> start)
 {
-    FtpClient &ftp = form.client();
-    m_ftpFailed = false;
-    if (!ftp.upload()) {
-        ftp.abort();
-        m_lastFtpError = ftp.errorMessage();
-        m_ftpFailed = true;
-        form.AddFtpTraceLine(QStringLiteral("EXCEPTION: ") + m_lastFtpError);
+    if (m_zipping) {
+        m_zipQueue.push_back(std::move(start));
+        return;
     }
-    if (m_ftpFailed) {
-        m_log.AddRunLogLine(site + QStringLiteral(" -> FTP error: ") + m_lastFtpError);
-        return false;
-    }
-    return true;
+    m_zipping = true;
+    start();
+}
+
+void FtpUpload::zipDone()
+{
+    m_zipping = false;
+    if (m_zipQueue.empty())
+        return;
+    std::function<void()> start = std::move(m_zipQueue.front());
+    m_zipQueue.erase(m_zipQueue.begin());
+    m_zipping = true;
+    start();
 }

@@ -5,43 +5,59 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
 struct ApplicationProfile;
 struct ProgramSettings;
 class RunMonitor;
 class SubmissionLog;
 class EngineLibrary;
 
-/// One FTP upload attempt for the current engine and application: log on,
-/// write the added text file, make the archive to send (plain, zipped by the
-/// program, or a copy of an archive that is a zip already), upload it and,
-/// when it goes separately, the text file. Every step writes to the FTP
+/// The FTP upload attempts of a run for its application: log on, write the
+/// added text file, make the archive to send (plain, zipped by the program,
+/// or a copy of an archive that is a zip already), upload it and, when it goes
+/// separately, the text file, and log off. Every step writes to the FTP
 /// transcript, the outcomes to the run log. The working files are kept in the
 /// work directory after the attempt.
 ///
-/// A zip is built afresh for every attempt, beside its final name, and
-/// renamed over it: it holds exactly this attempt's archive and text file,
-/// never members left from an earlier run. The text file's name is a plain
-/// file name; one that would lead out of the work directory writes no file.
+/// An attempt moves by events: each step starts the next when its operation
+/// ends, and the attempt ends by its callback. It takes the site's engine and
+/// every expanded text when it starts, so several attempts (of different
+/// sites) may run at once and none reads the run's current site later.
 ///
-/// A text file that cannot be written in the work directory is an error of the
-/// file layer (FileError "Cannot create file"), which stops the action; a zip
-/// that cannot be made fails the attempt without a line.
+/// A zip is built beside its final name and renamed over it: it holds exactly
+/// this attempt's archive and text file, never members left from an earlier
+/// run. The run makes one zip at a time and keeps what it made: an attempt
+/// whose zip would be the same (the same files, of the same sizes and times,
+/// and the same text) sends the one made before when it is still there
+/// unchanged. The text file's name is a plain file name; one that would lead
+/// out of the work directory writes no file.
 ///
-/// Lives as long as the run: ftpFailed() and lastFtpError() go from attempt to
-/// attempt (the latter is never cleared).
+/// A text file that cannot be written in the work directory fails the attempt
+/// with the file layer's message ("Cannot create file") in the transcript; a
+/// zip that cannot be made fails the attempt without a line.
+///
+/// Lives as long as the run, and longer than its attempts: ftpFailed() and
+/// lastFtpError() go from attempt to attempt (the latter is never cleared).
 class FtpUpload
 {
 public:
     FtpUpload(EngineLibrary &engines, const ApplicationProfile &application, const QString &filesDirectory,
               SubmissionLog &log);
 
-    /// One attempt with the given (fresh) client; true when every file arrived.
-    bool UploadToSite(FtpAttempt &form);
+    /// Starts one attempt with the given (fresh) client for the current
+    /// engine, writing its outcomes to `log` (the run's log when none is
+    /// given); `done` is called once at its end, never from inside this call.
+    /// The form must stay until then; its abort() ends the attempt (failing).
+    void UploadToSite(FtpAttempt &form, std::function<void(bool ok)> done, SubmissionLog *log = nullptr);
     /// A dry run's attempt: writes to the site's page what UploadToSite would
     /// send (the server, the user name, the remote names, the text file and
     /// its content) without connecting and without writing a file; the
-    /// password is never written.
-    void WriteDryRun();
+    /// password is never written. To `log`, the run's log when none is given.
+    void WriteDryRun(SubmissionLog *log = nullptr);
 
     /// An operation of the client failed.
     bool ftpFailed() const { return m_ftpFailed; }
@@ -57,6 +73,7 @@ public:
     static QString parseTempName() { return QStringLiteral("FTP_Parse_Temp.tmp"); }
 
 private:
+    class Steps;
     bool m_ftpFailed = false;
     QString m_lastFtpError;
     /// Where and what an attempt sends, as the engine and the application say.
@@ -80,11 +97,24 @@ private:
     /// Expands the text file's content and name; true when a file would be
     /// written (content not empty, a plain file name).
     bool expandTextFile();
-    bool PrepareTextFile();
-    bool UploadFile(FtpAttempt &form, const QString &site);
-    bool sendFile(FtpAttempt &form, const QString &site, const QString &local, const QString &remote,
-                  FtpClient::TransferMode mode);
-    bool makeZip(FtpAttempt &form, const QString &zipName);
+    /// Writes the expanded text file into the work directory; false when
+    /// there is none to write.
+    bool PrepareTextFile(const QString &name, const QString &content);
+
+    /// A zip made in this run: what it was made of, and the file as it was then.
+    struct MadeZip
+    {
+        QByteArray made;
+        QByteArray file;
+    };
+    /// What a zip would be made of: the files with their sizes and times,
+    /// and the added text.
+    static QByteArray zipRecipe(const QString &target, const QString &source, bool copied,
+                                const QString &textName, const QByteArray &text);
+    static QByteArray fileStamp(const QString &path);
+    /// Runs `start` when no other attempt makes a zip; zipDone() lets the next one go.
+    void whenZipFree(std::function<void()> start);
+    void zipDone();
 
     EngineLibrary &m_engines;
     const ApplicationProfile &m_application;
@@ -94,4 +124,8 @@ private:
     QString m_textName;
     QString m_textContent;
     bool m_textWritten = false;
+
+    std::map<QString, MadeZip> m_zips; // by the zip's path
+    bool m_zipping = false;
+    std::vector<std::function<void()>> m_zipQueue;
 };

@@ -2,6 +2,7 @@
 
 #include "FormPoster.h"
 #include "FtpUpload.h"
+#include "RunMonitor.h"
 #include "RunQuestions.h"
 #include "SubmissionLog.h"
 #include "SubmissionMailer.h"
@@ -33,26 +34,41 @@ void LiveTransports::prepareRun(const ProgramSettings &)
     m_ftp = std::make_unique<FtpUpload>(m_engines, m_workspace.application, m_tree.filesDirectory(), m_log);
 }
 
-void LiveTransports::uploadAttempt(const SiteTransfer &, bool, Done done)
+void LiveTransports::uploadAttempt(const SiteTransfer &site, bool passive, Done done)
 {
     if (!m_ftp)
         prepareRun(m_workspace.settings);
+    SubmissionLog &log = site.log ? *site.log : m_log;
+    RunMonitor &monitor = site.monitor ? *site.monitor : m_session.runMonitor;
     if (m_dryRun) {
-        m_ftp->WriteDryRun();
+        m_ftp->WriteDryRun(&log);
         const QString line = QStringLiteral("Dry run: no FTP upload made to: ") + m_engines.engine().Name;
-        m_log.AddLogLine(line);
-        m_log.AddRunLogLine(line);
+        log.AddLogLine(line);
+        log.AddRunLogLine(line);
         done(true);
         return;
     }
-    // A fresh client for every attempt; Skip and Cancel abort it meanwhile.
-    FtpAttempt form(m_session.runMonitor);
-    m_session.runMonitor.follow(form);
-    form.ApplySettings(m_workspace.settings);
-    m_ftpForm = &form;
-    const bool uploaded = m_ftp->UploadToSite(form);
-    m_ftpForm = nullptr;
-    done(uploaded);
+    // A fresh client for every attempt, one attempt per site; Skip and Cancel
+    // abort it meanwhile. The attempt takes the site's engine and texts now.
+    auto form = std::make_unique<FtpAttempt>(monitor);
+    monitor.follow(*form);
+    form->ApplySettings(m_workspace.settings);
+    form->client().setPassive(passive);
+    FtpAttempt &attempt = *form;
+    const int row = site.row;
+    m_uploads[row] = std::move(form);
+    m_ftp->UploadToSite(
+        attempt,
+        [this, row, &attempt, done = std::move(done)](bool ok) {
+            // The form goes once its attempt has returned from this call.
+            const auto found = m_uploads.find(row);
+            if (found != m_uploads.end() && found->second.get() == &attempt) {
+                found->second.release()->deleteLater();
+                m_uploads.erase(found);
+            }
+            done(ok);
+        },
+        &log);
 }
 
 void LiveTransports::postForm(const SiteTransfer &site, Done done)
@@ -119,8 +135,10 @@ void LiveTransports::sendMail(const SiteTransfer &site, bool copy, Done done)
 
 void LiveTransports::stop(int row, Stop how)
 {
-    if (m_ftpForm)
-        m_ftpForm->client().abort();
+    // Skip and Cancel alike end the site's upload and post at once; a mail
+    // going out is ended by Skip only.
+    if (const auto upload = m_uploads.find(row); upload != m_uploads.end())
+        upload->second->abort();
     if (const auto it = m_posts.find(row); it != m_posts.end())
         it->second->client().cancel();
     if (const auto it = m_mails.find(row); how == Stop::Skip && it != m_mails.end())

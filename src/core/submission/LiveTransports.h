@@ -20,9 +20,11 @@ class SubmissionMailer;
 /// The transports of a real run. Every FTP attempt gets a window with a
 /// fresh client, every HTTP post a window with a fresh client configured from
 /// the settings (one per site in flight); each is freed after its transfer,
-/// and the Submit page follows it through the site's monitor. Every submission e-mail gets a mail
-/// form of its own, sent with the workspace's mail setup as the settings held
-/// it when the run started. The FTP upload state lives as long as the run.
+/// and the Submit page follows it through the site's monitor. Every
+/// submission e-mail gets a mail form of its own, sent with the workspace's mail setup as the settings held
+/// it when the run started. The FTP upload state lives as long as the run;
+/// each site has an upload attempt of its own, so several sites may upload
+/// at once, and each writes to its site's monitor and log.
 class LiveTransports : public SubmissionTransports
 {
 public:
@@ -50,7 +52,8 @@ private:
     SettingsStore &m_settingsStore;
     RunQuestions &m_questions;
     std::unique_ptr<FtpUpload> m_ftp;
-    FtpAttempt *m_ftpForm = nullptr;
+    /// The FTP attempts in flight by site list row; they go before m_ftp.
+    std::map<int, std::unique_ptr<FtpAttempt>> m_uploads;
     /// The form posts and mails in flight, by site list row.
     std::map<int, std::unique_ptr<FormPoster>> m_posts;
     std::map<int, std::unique_ptr<SubmissionMailer>> m_mails;

@@ -1,0 +1,236 @@
+#include "CoreApplication.h"
+#include "LoopbackServers.h"
+#include "SignalWait.h"
+
+#include "platform/FtpClient.h"
+#include "platform/WorkerThread.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+/// The FTP client alone against pyftpdlib on loopback, with a small file to
+/// upload and a timer that records the longest stretch in which the
+/// program's thread did not get to its events.
+class FtpClientTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { SuiteApplication::create(); }
+    static void TearDownTestSuite() { SuiteApplication::destroy(); }
+
+    explicit FtpClientTest(const FtpTestServer::Options &options = {}) : m_server(options)
+    {
+        m_file = m_dir.filePath(QStringLiteral("tool.exe"));
+        QFile file(m_file);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(200000, 'x'));
+        m_client = std::make_unique<FtpClient>();
+        m_client->setHost(m_server.address());
+        m_client->setUser(QStringLiteral("ann"));
+        m_client->setPassword(QStringLiteral("s3cret-word"));
+        m_client->setPassive(true);
+        m_client->setLocalFile(m_file);
+        m_client->setRemoteFile(QStringLiteral("incoming/tool.exe"));
+        QObject::connect(m_client.get(), &FtpClient::trail,
+                         [this](FtpClient::Direction, const QString &line) { m_trail << line; });
+    }
+
+    void SetUp() override { ASSERT_TRUE(m_server.started()) << m_server.problem().toStdString(); }
+
+    /// Runs `start` on the client and waits for its finished(); nothing when it did not come.
+    std::optional<bool> run(void (FtpClient::*start)())
+    {
+        return waitForSignal(*m_client, &FtpClient::finished, [this, start] { (m_client.get()->*start)(); });
+    }
+
+    /// Starts measuring the longest gap between the ticks of a 5 ms timer.
+    void watchGaps()
+    {
+        m_ticks.setInterval(5);
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
+            if (m_sinceTick.isValid())
+                m_longestGap = std::max(m_longestGap, m_sinceTick.elapsed());
+            m_sinceTick.start();
+        });
+        m_ticks.start();
+    }
+
+    FtpTestServer m_server;
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::unique_ptr<FtpClient> m_client;
+    QStringList m_trail;
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestGap = 0;
+};
+
+/// A server that sends the reply confirming an upload five seconds late:
+/// the client waits for it with the data all sent.
+class LateReplyTest : public FtpClientTest
+{
+protected:
+    LateReplyTest() : FtpClientTest(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.finalReplyDelayMs = 5000;
+        return o;
+    }
+};
+
+} // namespace
+
+// curl waits for the final reply blocking, looking up once a second: the
+// abort must not wait for it, nor must the program's thread meanwhile.
+TEST_F(LateReplyTest, AbortDuringTheWaitForTheFinalReplyEndsTheUploadAtOnce)
+{
+    ASSERT_EQ(run(&FtpClient::logon), std::optional<bool>(true)) << m_client->errorMessage().toStdString();
+    watchGaps();
+    bool ended = false;
+    QObject::connect(m_client.get(), &FtpClient::transferEnded, [&] { ended = true; });
+    QElapsedTimer sinceAbort;
+    QStringList errors;
+    QObject::connect(m_client.get(), &FtpClient::errorOccurred, [&](int number, const QString &text) {
+        errors << QString::number(number) + QLatin1Char(' ') + text;
+    });
+    const std::optional<bool> ok = waitForSignal(*m_client, &FtpClient::finished, [&] {
+        m_client->upload();
+        EXPECT_TRUE(m_client->busy());
+        // Well into the wait: the data went out a moment ago.
+        QObject::connect(m_client.get(), &FtpClient::transferEnded, [&] {
+            QTimer::singleShot(300, [&] {
+                sinceAbort.start();
+                m_client->abort();
+                EXPECT_FALSE(m_client->busy());
+            });
+        });
+    });
+    const qint64 abortToEnd = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
+    m_ticks.stop();
+    ASSERT_EQ(ok, std::optional<bool>(false));
+    ASSERT_TRUE(ended);
+    ASSERT_GE(abortToEnd, 0);
+    // curl looks up once a second, and the server answers after five.
+    EXPECT_LT(abortToEnd, 500);
+    EXPECT_LT(m_longestGap, 500);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("301 ") + FtpClient::abortedText()});
+    EXPECT_EQ(m_client->errorMessage(), FtpClient::abortedText());
+    EXPECT_EQ(m_trail.last(), FtpClient::disconnectedText());
+    EXPECT_FALSE(m_client->loggedOn());
+    // The late reply of the aborted upload never reaches the trail.
+    EXPECT_TRUE(m_trail.filter(QStringLiteral("226")).isEmpty())
+        << m_trail.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LateReplyTest, TheClientMayGoRightAfterAnAbortAndItsWorkerEndsOnItsOwn)
+{
+    ASSERT_EQ(run(&FtpClient::logon), std::optional<bool>(true)) << m_client->errorMessage().toStdString();
+    FtpClient *client = m_client.get();
+    bool destroyed = false;
+    QObject::connect(client, &FtpClient::transferEnded, [&] {
+        QTimer::singleShot(300, [&] {
+            client->abort();
+            m_client.reset();
+            destroyed = true;
+        });
+    });
+    client->upload();
+    ASSERT_TRUE(waitUntil([&] { return destroyed; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(waitUntil([] { return WorkerThread::running() == 0; }, std::chrono::seconds(10)))
+        << WorkerThread::running() << " workers still running";
+}
+
+// The settings' proxy is an HTTP one; curl must not take an FTP proxy from
+// the environment either (these lead nowhere: the upload would fail).
+TEST_F(FtpClientTest, TheEnvironmentsProxiesAreNotUsed)
+{
+    const QByteArray names[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"};
+    const QByteArray exempt[] = {"no_proxy", "NO_PROXY"};
+    std::map<QByteArray, std::optional<QByteArray>> kept;
+    for (const QByteArray &name : names) {
+        kept[name] = qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                 : std::nullopt;
+        qputenv(name.constData(), "http://127.0.0.1:9");
+    }
+    for (const QByteArray &name : exempt) {
+        kept[name] = qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                 : std::nullopt;
+        qunsetenv(name.constData());
+    }
+    const std::optional<bool> loggedOn = run(&FtpClient::logon);
+    const std::optional<bool> uploaded = loggedOn == true ? run(&FtpClient::upload) : std::nullopt;
+    for (const auto &[name, value] : kept) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+    EXPECT_EQ(loggedOn, std::optional<bool>(true)) << m_client->errorMessage().toStdString();
+    EXPECT_EQ(uploaded, std::optional<bool>(true)) << m_client->errorMessage().toStdString();
+    EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool.exe")), QByteArray(200000, 'x'));
+    EXPECT_TRUE(m_trail.filter(QStringLiteral(":9")).isEmpty())
+        << m_trail.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run(&FtpClient::logoff), std::optional<bool>(true));
+    EXPECT_EQ(m_trail.last(), FtpClient::disconnectedText());
+}
+
+// Every operation ends by finished(), never from inside the call that
+// started it, also when it fails before anything goes out.
+TEST_F(FtpClientTest, EveryOperationEndsOnceAndLaterThanItsStart)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FtpClient &)> prepare;
+        void (FtpClient::*start)();
+        bool ok;
+        QString error;
+    };
+    const Case cases[] = {
+        {"upload without a session", [](FtpClient &) {}, &FtpClient::upload, false,
+         FtpClient::notLoggedOnText()},
+        {"logoff without a session", [](FtpClient &) {}, &FtpClient::logoff, true, QString()},
+        {"a server name that is none", [](FtpClient &c) { c.setHost(QStringLiteral("a b")); },
+         &FtpClient::logon, false, QStringLiteral("Invalid server name: a b")},
+        {"a refused password", [](FtpClient &c) { c.setPassword(QStringLiteral("wrong")); },
+         &FtpClient::logon, false, QStringLiteral("530 Authentication failed.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpClient client;
+        client.setHost(m_server.address());
+        client.setUser(QStringLiteral("ann"));
+        client.setPassword(QStringLiteral("s3cret-word"));
+        c.prepare(client);
+        int ends = 0;
+        bool inStart = false;
+        bool endedInStart = false;
+        QObject::connect(&client, &FtpClient::finished, [&] {
+            ++ends;
+            endedInStart = endedInStart || inStart;
+        });
+        const std::optional<bool> ok = waitForSignal(client, &FtpClient::finished, [&] {
+            inStart = true;
+            (client.*c.start)();
+            inStart = false;
+        });
+        EXPECT_EQ(ok, std::optional<bool>(c.ok));
+        EXPECT_EQ(client.errorMessage(), c.error);
+        EXPECT_FALSE(endedInStart);
+        // A second end would come with the next events.
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(ends, 1);
+    }
+}

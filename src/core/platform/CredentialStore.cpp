@@ -3,11 +3,9 @@
 #include "SessionBus.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
@@ -55,47 +53,30 @@ CredentialStore::Result resultOf(const JobOutcome &outcome)
     return result;
 }
 
-// The key ring's jobs run on one thread of the program's, which turns its own
-// event loop: the key ring's connection is made there once and keeps
-// answering there. The thread lives as long as the program.
-QObject *keyRingWorker()
-{
-    static QObject *const worker = [] {
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("key ring"));
-        auto *object = new QObject;
-        object->moveToThread(thread);
-        thread->start();
-        return object;
-    }();
-    return worker;
-}
-
-// Asks the bus; the question ends by its own time-out.
+// Asks the bus on a thread of its own while this one goes on painting; the
+// question ends by its own time-out, so the thread always ends too.
 SessionBus::Answer askBus(const QByteArray &address, int timeoutMs)
 {
     if (address.isEmpty())
         return {};
-    return SessionBus::ask(address, KeychainCredentialStore::serviceNames(), timeoutMs);
+    SessionBus::Answer answer;
+    std::unique_ptr<QThread> thread(QThread::create([&answer, &address, timeoutMs] {
+        answer = SessionBus::ask(address, KeychainCredentialStore::serviceNames(), timeoutMs);
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return answer;
 }
 
 } // namespace
 
-/// What a job's thread hands back: its outcome once it has finished.
-struct KeychainCredentialStore::Call
+KeychainCredentialStore::KeychainCredentialStore(const QString &service)
+    : m_service(service)
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    JobOutcome outcome;
-
-    bool done()
-    {
-        std::lock_guard lock(mutex);
-        return outcome.finished;
-    }
-};
-
-KeychainCredentialStore::KeychainCredentialStore(const QString &service) : m_service(service) {}
+}
 
 const QStringList &KeychainCredentialStore::serviceNames()
 {
@@ -111,7 +92,7 @@ bool KeychainCredentialStore::reachable(Result &result)
         result = failure(QStringLiteral("The key ring can only be used from the program's main thread."));
         return false;
     }
-    if (m_late && !m_late->done()) {
+    if (m_late) {
         result = failure(QStringLiteral("The desktop key ring has not answered an earlier request yet."));
         return false;
     }
@@ -142,37 +123,37 @@ bool KeychainCredentialStore::reachable(Result &result)
     return false;
 }
 
-CredentialStore::Result KeychainCredentialStore::run(std::function<QKeychain::Job *()> make)
+CredentialStore::Result KeychainCredentialStore::run(QKeychain::Job *job)
 {
-    auto call = std::make_shared<Call>();
-    QMetaObject::invokeMethod(
-        keyRingWorker(),
-        [call, make = std::move(make)] {
-            QKeychain::Job *job = make();
-            // A secret must never fall back to a plain file beside the program's settings.
-            job->setInsecureFallback(false);
-            job->setAutoDelete(true);
-            QObject::connect(job, &QKeychain::Job::finished, job, [call](QKeychain::Job *finished) {
-                {
-                    std::lock_guard lock(call->mutex);
-                    call->outcome.finished = true;
-                    call->outcome.error = finished->error();
-                    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
-                        call->outcome.text = read->textData();
-                }
-                call->ended.notify_all();
-            });
-            job->start();
-        },
-        Qt::QueuedConnection);
+    // A secret must never fall back to a plain file beside the program's settings.
+    job->setInsecureFallback(false);
+    // QtKeychain deletes the job once it has finished, also one that finishes
+    // after the wait below has given up on it.
+    job->setAutoDelete(true);
+    auto outcome = std::make_shared<JobOutcome>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job *finished) {
+        outcome->finished = true;
+        outcome->error = finished->error();
+        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
+            outcome->text = read->textData();
+    });
 
-    std::unique_lock lock(call->mutex);
-    if (!call->ended.wait_for(lock, std::chrono::milliseconds(m_timeoutMs),
-                              [&call] { return call->outcome.finished; })) {
-        m_late = call;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job->start();
+    if (!outcome->finished) {
+        timeout.start(m_timeoutMs);
+        // Paint events and timers go on; the user's input waits.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!outcome->finished) {
+        m_late = job;
         return failure(QStringLiteral("The desktop key ring did not answer in time."));
     }
-    return resultOf(call->outcome);
+    return resultOf(*outcome);
 }
 
 CredentialStore::Result KeychainCredentialStore::read(const QString &key)
@@ -180,11 +161,9 @@ CredentialStore::Result KeychainCredentialStore::read(const QString &key)
     Result result;
     if (!reachable(result))
         return result;
-    return run([service = m_service, key] {
-        auto *job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(key);
-        return job;
-    });
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    return run(job);
 }
 
 CredentialStore::Result KeychainCredentialStore::write(const QString &key, const QString &secret)
@@ -192,12 +171,10 @@ CredentialStore::Result KeychainCredentialStore::write(const QString &key, const
     Result result;
     if (!reachable(result))
         return result;
-    result = run([service = m_service, key, secret] {
-        auto *job = new QKeychain::WritePasswordJob(service);
-        job->setKey(key);
-        job->setTextData(secret);
-        return job;
-    });
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(secret);
+    result = run(job);
     if (result.status == Status::NotFound)
         return failure(QStringLiteral("The desktop key ring could not be used."));
     return result;
@@ -208,11 +185,9 @@ CredentialStore::Result KeychainCredentialStore::remove(const QString &key)
     Result result;
     if (!reachable(result))
         return result;
-    result = run([service = m_service, key] {
-        auto *job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(key);
-        return job;
-    });
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    result = run(job);
     if (result.status == Status::NotFound)
         result.status = Status::Ok;
     return result;

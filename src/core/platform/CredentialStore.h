@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -18,12 +15,7 @@ class Job;
 class CredentialStore
 {
 public:
-    enum class Status
-    {
-        Ok,
-        NotFound,
-        Failed
-    };
+    enum class Status { Ok, NotFound, Failed };
 
     struct Result
     {
@@ -81,10 +73,7 @@ public:
     static const QStringList &serviceNames();
 
 private:
-    struct Call;
-    /// Runs the job `make` creates on the key ring's thread, which turns its
-    /// own event loop for QtKeychain, and waits for its end at most timeout().
-    Result run(std::function<QKeychain::Job *()> make);
+    Result run(QKeychain::Job *job);
     bool reachable(Result &failure);
 
     QString m_service;
@@ -92,7 +81,7 @@ private:
     /// A bus that did not answer once is not asked again in this run.
     bool m_busSilent = false;
     /// A job that outlived its wait and is still running.
-    std::shared_ptr<Call> m_late;
+    QPointer<QKeychain::Job> m_late;
 };
 
 /// Secrets held in memory, for tests and throw-away data roots. Made

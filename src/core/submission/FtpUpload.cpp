@@ -241,9 +241,14 @@ public:
             Steps &s = *self;
             s.zipWaiting = false;
             const auto made = u.m_zips.find(s.zipPath);
-            if (made != u.m_zips.end() && made->second.made == s.zipRecipe &&
-                made->second.file == fileStamp(s.zipPath)) {
-                // The same zip, made earlier in this run and unchanged since.
+            // An archive that is already the file to upload, with nothing to
+            // add, is uploaded as it is; so is the same zip made earlier in
+            // this run and unchanged since.
+            const QString source = QFileInfo(archive).canonicalFilePath();
+            const bool inPlace = copied && !s.addText && !source.isEmpty() &&
+                                 source == QFileInfo(s.zipPath).canonicalFilePath();
+            if (inPlace || (made != u.m_zips.end() && made->second.made == s.zipRecipe &&
+                            made->second.file == fileStamp(s.zipPath))) {
                 QMetaObject::invokeMethod(
                     &s, [&s] { s.zipped(true); }, Qt::QueuedConnection);
                 return;
@@ -397,8 +402,7 @@ void FtpUpload::WriteDryRun(SubmissionLog *to)
     log.AddLogLine(remoteNameLine(target));
     const QString remote = target.remotePath + target.archiveName;
     if (!target.zip) {
-        log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") +
-                         remote);
+        log.AddLogLine(QStringLiteral("Would send ") + m_application.PATH + QStringLiteral(" -> ") + remote);
     } else {
         // The zip is not made: it would be written into the work directory.
         const QString archive = fileNameOf(m_application.PATH);
@@ -407,8 +411,8 @@ void FtpUpload::WriteDryRun(SubmissionLog *to)
                            : QStringLiteral("a zip holding ") + archive;
         if (textInZip)
             what += QStringLiteral(" with ") + m_textName;
-        log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName +
-                         QStringLiteral(" -> ") + remote + QStringLiteral(" (") + what + QLatin1Char(')'));
+        log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName + QStringLiteral(" -> ") +
+                       remote + QStringLiteral(" (") + what + QLatin1Char(')'));
     }
     if (!text) {
         log.AddLogLine(QStringLiteral("No text file"));
@@ -418,7 +422,7 @@ void FtpUpload::WriteDryRun(SubmissionLog *to)
         log.AddLogLine(QStringLiteral("Text file in the zip: ") + m_textName);
     else
         log.AddLogLine(QStringLiteral("Would send ") + m_files + m_textName + QStringLiteral(" -> ") +
-                         target.remotePath + m_textName + QStringLiteral(" (text)"));
+                       target.remotePath + m_textName + QStringLiteral(" (text)"));
     log.AddLogLine(QStringLiteral("Text file content:"));
     for (const QString &line : AnsiText::splitLines(m_textContent))
         log.AddLogLine(line);

@@ -60,8 +60,9 @@ struct Tree
     {
         tree.writeBytes(QStringLiteral("files/tool.zip"), QByteArray(ArchiveBytes, 'z'));
         tree.writeApplication({QStringLiteral("FILENAME=tool.zip")});
-        tree.writeSettings(
-            {QStringLiteral("SMTPPORT=") + QString::number(mail.port()), QStringLiteral("SMTPSECURITY=0")});
+        // Passive FTP, as curl uploads by default: both sides make the same transfers.
+        tree.writeSettings({QStringLiteral("SMTPPORT=") + QString::number(mail.port()),
+                            QStringLiteral("SMTPSECURITY=0"), QStringLiteral("FTPPassiveMode=1")});
         for (int i = 0; i < sites; ++i) {
             const QString name = siteName(i);
             const QString on = all ? QStringLiteral("1") : QStringLiteral("0");

@@ -22,9 +22,9 @@ does, so a test sees exactly the lines that went over the wire.
   --final-delay MS              send the reply that confirms an upload
                                 ("226") MS milliseconds late
 
-With SENDORA_TEST_REPLY_DELAY set (seconds) in its environment, the server
-takes every command, and sends its greeting, only that long after it came:
-a server far away. Other connections are served meanwhile.
+With SENDORA_TEST_REPLY_DELAY set (seconds) in its environment, every reply
+(the greeting too) leaves only that long after the server gave it: a server
+far away. Other connections are served meanwhile.
 
 Usage: ftp_test_server.py FOLDER [options]
 Prints "PORT n" once it listens.
@@ -123,40 +123,34 @@ def main():
             return super().pre_process_command(line, cmd, arg)
 
         def respond(self, resp, *rest, **named):
+            wait = delay
             if args.final_delay and resp.startswith("226"):
-                self.ioloop.call_later(args.final_delay / 1000.0, super().respond, resp, *rest, **named)
+                wait += args.final_delay / 1000.0
+            if not wait:
+                return super().respond(resp, *rest, **named)
+            # Every reply leaves `wait` after it was given, in order; the
+            # connection closes only after the last one.
+            self.replies_due = getattr(self, "replies_due", 0) + 1
+
+            def send():
+                self.replies_due -= 1
+                if not self._closed:
+                    base_handler.respond(self, resp, *rest, **named)
+
+            self.ioloop.call_later(wait, send)
+
+        def close_when_done(self):
+            if getattr(self, "replies_due", 0):
+                self.ioloop.call_later(0.01, self.close_when_done)
                 return
-            super().respond(resp, *rest, **named)
+            super().close_when_done()
 
         def handle(self):
             # The greeting goes out here; a silent server keeps it back.
             if not args.silent:
-                later(self, super().handle)
-
-        def found_terminator(self):
-            if not delay:
-                return super().found_terminator()
-            # The command is taken out of the buffer now and handled later.
-            line, self._in_buffer, self._in_buffer_len = self._in_buffer, [], 0
-
-            def handle_line():
-                self._in_buffer, self._in_buffer_len = line, sum(len(part) for part in line)
-                FTPHandler.found_terminator(self)
-
-            later(self, handle_line)
+                super().handle()
 
     delay = float(os.environ.get("SENDORA_TEST_REPLY_DELAY") or 0)
-
-    def later(handler, step):
-        if not delay:
-            step()
-            return
-
-        def run():
-            if handler.connected:
-                step()
-
-        handler.ioloop.call_later(delay, run)
 
     if args.active_from:
         class ForeignActiveDtp(Handler.active_dtp):

@@ -323,13 +323,7 @@ void SmtpClient::cancel()
         m_link->detach();
         m_link.reset();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, ending, sending = m_sending] {
-            if (m_busy && sending == m_sending)
-                end(ending);
-        },
-        Qt::QueuedConnection);
+    endLater(ending);
 }
 
 void SmtpClient::failLater(const QString &message)
@@ -337,6 +331,11 @@ void SmtpClient::failLater(const QString &message)
     m_endQueued = true;
     Ending ending;
     ending.reason = message;
+    endLater(ending);
+}
+
+void SmtpClient::endLater(const Ending &ending)
+{
     QMetaObject::invokeMethod(
         this,
         [this, ending, sending = m_sending] {

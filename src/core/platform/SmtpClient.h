@@ -121,6 +121,8 @@ private:
     struct Transfer;
     /// A sending that could not start: its end from the event loop.
     void failLater(const QString &message);
+    /// Ends the sending going on from the event loop, unless another has begun by then.
+    void endLater(const Ending &ending);
     void end(const Ending &ending);
 
     QString m_host;

@@ -276,14 +276,7 @@ SubmissionRun::Outcome SubmissionRun::start()
     m_error = nullptr;
     m_outcome = Outcome::Started;
     // The window paints and answers clicks before the first site starts.
-    const quint64 run = m_runNumber;
-    QMetaObject::invokeMethod(
-        this,
-        [this, run] {
-            if (run == m_runNumber && !m_ending)
-                guarded([this] { startSites(); });
-        },
-        Qt::QueuedConnection);
+    startSitesLater();
     return Outcome::Started;
 }
 
@@ -724,6 +717,11 @@ void SubmissionRun::removeSite(RunSite &site)
     emit inFlightChanged();
     // The next site starts from the event loop: a Cancel given as this one
     // ended is taken in first.
+    startSitesLater();
+}
+
+void SubmissionRun::startSitesLater()
+{
     const quint64 run = m_runNumber;
     QMetaObject::invokeMethod(
         this,

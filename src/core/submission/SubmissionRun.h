@@ -251,6 +251,8 @@ private:
     /// Starts the sites whose turn it is, as many as may run at once; ends
     /// the run when none is left. Called again whenever a site ends.
     void startSites();
+    /// startSites() from the event loop, unless the run has ended by then.
+    void startSitesLater();
     /// Looks at the entry of `row` for a start: whether the run posts it
     /// (its engine is selected then).
     bool posts(int row);

@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <mutex>
+
+#include <sys/select.h>
 
 namespace {
 
@@ -62,6 +65,60 @@ CurlRequest::CurlRequest()
 }
 
 CurlRequest::~CurlRequest() = default;
+
+CURLcode CurlRequest::performHere(curl_socket_t *connection)
+{
+    // How long to wait when curl names nothing to wait on: its own advice is
+    // a short wait and a new call, not the second curl_easy_perform sits out.
+    constexpr long NothingToWaitOnMs = 2;
+    constexpr long LongestWaitMs = 1000;
+    if (!m_multi)
+        m_multi.reset(curl_multi_init());
+    CURLM *multi = m_multi.get();
+    CURL *easy = m_easy.get();
+    if (!multi || !easy || curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            break;
+        long wait = LongestWaitMs;
+        curl_multi_timeout(multi, &wait);
+        if (wait < 0 || wait > LongestWaitMs)
+            wait = LongestWaitMs;
+        fd_set reading;
+        fd_set writing;
+        fd_set failing;
+        FD_ZERO(&reading);
+        FD_ZERO(&writing);
+        FD_ZERO(&failing);
+        int highest = -1;
+        curl_multi_fdset(multi, &reading, &writing, &failing, &highest);
+        if (highest < 0)
+            wait = std::min(wait, NothingToWaitOnMs);
+        if (wait > 0 && curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    // The connection is found through the multi handle only while the easy one is in it.
+    if (connection && curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, connection) != CURLE_OK)
+        *connection = CURL_SOCKET_BAD;
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
 
 void CurlRequest::setUp(const char *protocols)
 {
@@ -133,6 +190,10 @@ void CurlRequest::followProgress()
 
 int CurlRequest::onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
 {
+    // The conversation is the lines and curl's notes; the data itself (a whole
+    // upload) is not copied for nobody.
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
+        return 0;
     static_cast<CurlRequest *>(self)->conversation(type, QByteArray(data, qsizetype(size)));
     return 0;
 }

@@ -42,6 +42,16 @@ public:
     CurlRequest(const CurlRequest &) = delete;
     CurlRequest &operator=(const CurlRequest &) = delete;
 
+    /// Runs the transfer to its end on the calling thread, a worker's, and
+    /// returns curl's code. The connection stays in this request's cache for
+    /// the next call, as curl_easy_perform keeps it. Unlike curl_easy_perform
+    /// it never sits out a whole second while curl has a step to take but no
+    /// socket to wait on (curl 7.88 does so, now and then, between an FTP
+    /// server's EPSV answer and the data connection). `connection`, when
+    /// given, receives the connection's socket at the end (CURL_SOCKET_BAD
+    /// when curl closed it).
+    CURLcode performHere(curl_socket_t *connection = nullptr);
+
     /// The easy handle was made: false when out of memory.
     bool valid() const { return bool(m_easy); }
     CURL *easy() const { return m_easy.get(); }
@@ -69,7 +79,8 @@ public:
     /// progressed() hears curl's progress, which also lets the transfer be
     /// ended from there.
     void followProgress();
-    /// conversation() hears what goes out and comes in, and curl's notes.
+    /// conversation() hears the lines that go out and come in (commands,
+    /// replies, headers) and curl's notes; never the data itself.
     void followConversation();
 
     /// The message of a transfer ended by its time-out: no answer at all when
@@ -97,4 +108,7 @@ private:
     EasyPtr m_easy;
     ListPtr m_connectTo;
     qint64 m_limitMs = 0;
+    /// performHere()'s multi handle and connection cache; it goes first, so
+    /// its connections are closed while the easy handle still stands.
+    MultiPtr m_multi;
 };

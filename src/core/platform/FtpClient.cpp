@@ -342,13 +342,14 @@ struct FtpClient::Session : CurlRequest
     }
 
     /// A logon or an upload, on its worker.
-    static void perform(std::shared_ptr<Session> session, std::shared_ptr<Operation> op)
+    static void perform(std::shared_ptr<Session> session)
     {
         Session &s = *session;
         s.sinceActivity.start();
         s.sinceProgress.start();
         Result r;
-        r.code = curl_easy_perform(s.easy());
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        r.code = s.performHere(&socket);
         if (s.started && s.bytesSent != s.bytesPosted)
             s.postProgress();
         s.file.close();
@@ -357,9 +358,7 @@ struct FtpClient::Session : CurlRequest
         r.lastReply = s.lastReply;
         if (r.code == CURLE_OPERATION_TIMEDOUT || r.code == CURLE_FTP_ACCEPT_TIMEOUT)
             r.timeOut = s.timeOutMessage();
-        curl_socket_t socket = CURL_SOCKET_BAD;
-        r.broken = curl_easy_getinfo(s.easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-                   socket == CURL_SOCKET_BAD;
+        r.broken = socket == CURL_SOCKET_BAD;
         r.foreignPeer = s.foreignPeer;
         r.serverPeer = s.serverPeer;
         s.post([r](FtpClient &c) { c.ended(r); });
@@ -596,8 +595,7 @@ void FtpClient::start(Kind kind)
     m_kind = kind;
     m_busy = true;
     armWatchdog();
-    WorkerThread::run(
-        [session = m_session, op]() mutable { Session::perform(std::move(session), std::move(op)); });
+    WorkerThread::run([session = m_session]() mutable { Session::perform(std::move(session)); });
 }
 
 void FtpClient::armWatchdog()

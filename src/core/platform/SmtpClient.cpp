@@ -283,7 +283,7 @@ struct SmtpClient::Transfer : CurlRequest
 
     static void run(std::unique_ptr<Transfer> t)
     {
-        const Ending ending = t->conclude(curl_easy_perform(t->easy()));
+        const Ending ending = t->conclude(t->performHere());
         t->link->post([ending](SmtpClient &c) { c.end(ending); }, true);
     }
 };

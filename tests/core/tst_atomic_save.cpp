@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <random>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -32,17 +33,24 @@ unsigned modeOf(const QString &path)
 // A save killed at any moment leaves the old file or the new one, never a torn
 // one, and at most the one temporary file of that target, which the next save
 // takes over: killed saves do not pile up files beside the list. Report pages,
-// which are not forced to the disk, are replaced as safely.
-class KilledSave : public ::testing::TestWithParam<bool>
+// which are not forced to the disk, are replaced as safely, and so is the site
+// list saved after each site of a run, whose temporary stays between saves.
+class KilledSave : public ::testing::TestWithParam<const char *>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(DataFiles, KilledSave, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "ReportPage" : "DataFile"; });
+INSTANTIATE_TEST_SUITE_P(DataFiles, KilledSave, ::testing::Values("", "--report", "--frequent"),
+                         [](const auto &info) {
+                             const QByteArray mode(info.param);
+                             return mode == "--report"     ? "ReportPage"
+                                    : mode == "--frequent" ? "SavedAfterEachSite"
+                                                           : "DataFile";
+                         });
 
 TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
 {
-    const bool report = GetParam();
+    const QString mode = QString::fromLatin1(GetParam());
+    const bool frequent = mode == QStringLiteral("--frequent");
     const ScopedUmask mask(022);
     TempDataRoot root;
     const QString target = root.file(QStringLiteral("Tool_SITES.dat"));
@@ -51,11 +59,14 @@ TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
     std::mt19937 random(20261215);
     std::uniform_int_distribution<unsigned long> pause(0, 15000);
     int killedMidSave = 0;
+    int killedAfterFirst = 0;
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
         QProcess saver;
-        saver.start(QStringLiteral(SENDORA_SAVE_LOOP_PATH),
-                    report ? QStringList{target, QStringLiteral("--report")} : QStringList{target});
+        QStringList arguments{target};
+        if (!mode.isEmpty())
+            arguments << mode;
+        saver.start(QStringLiteral(SENDORA_SAVE_LOOP_PATH), arguments);
         ASSERT_TRUE(saver.waitForReadyRead(10000)) << "the saver did not start";
         QThread::usleep(pause(random));
         saver.kill();
@@ -65,6 +76,7 @@ TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         ASSERT_TRUE(bytes == first || bytes == second) << "torn file of " << bytes.size() << " bytes";
+        killedAfterFirst += bytes == first ? 1 : 0;
         const QStringList entries = entriesOf(root.path());
         // With the usual umask, the file and a temporary caught at any point
         // of its save are private.
@@ -78,8 +90,14 @@ TEST_P(KilledSave, LeavesAWholeFileAndNoGrowingLeftovers)
             ASSERT_EQ(entries, QStringList{QStringLiteral("Tool_SITES.dat")});
         }
     }
-    // The kills did land inside saves, or the loop proved nothing.
-    EXPECT_GT(killedMidSave, 0);
+    // The kills did land inside saves (or, for the saves that keep their
+    // temporary, after either content), or the loop proved nothing.
+    if (frequent) {
+        EXPECT_GT(killedAfterFirst, 0);
+        EXPECT_LT(killedAfterFirst, 150);
+    } else {
+        EXPECT_GT(killedMidSave, 0);
+    }
 
     // The next save of the target leaves nothing beside it.
     DataFiles::write(target, "done\r\n");
@@ -157,4 +175,32 @@ TEST(DataFiles, ANameAtTheFileSystemsLimitSavesToo)
     DataFiles::write(root.file(name), "b");
     EXPECT_EQ(root.readBytes(name), QByteArray("b"));
     EXPECT_EQ(entriesOf(root.path()), QStringList{name});
+}
+
+// The site list saved after each site trades places with its temporary: the
+// saves of a run make and delete no file (making one is the dearest step on a
+// busy disk), and the closing save takes the temporary back.
+TEST(DataFiles, SavesAfterEachSiteMakeNoFile)
+{
+    TempDataRoot root;
+    const QString target = root.file(QStringLiteral("Tool_SITES.dat"));
+    const QString temporary = root.file(QStringLiteral(".Tool_SITES.dat.saving"));
+    const auto inode = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    DataFiles::writeFrequent(target, "first\r\n");
+    DataFiles::writeFrequent(target, "second\r\n");
+    const ino_t listFile = inode(target);
+    const ino_t spare = inode(temporary);
+    ASSERT_NE(spare, ino_t(0));
+    for (const QByteArray bytes : {QByteArray("third\r\n"), QByteArray("fourth\r\n")}) {
+        DataFiles::writeFrequent(target, bytes);
+        EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), bytes);
+        EXPECT_EQ((std::set<ino_t>{inode(target), inode(temporary)}), (std::set<ino_t>{listFile, spare}));
+        EXPECT_EQ(modeOf(temporary), 0600u);
+    }
+    DataFiles::write(target, "last\r\n");
+    EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("Tool_SITES.dat")});
+    EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("last\r\n"));
 }

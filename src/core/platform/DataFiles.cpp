@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -200,8 +201,19 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
     (void)::fchmod(fd, DataFiles::PrivateFileMode);
     const bool written = writeAll(fd, bytes) && (flush == Flush::Later || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed ||
-        ::rename(temporaryName.constData(), QFile::encodeName(destination).constData()) != 0) {
+    const QByteArray destinationName = QFile::encodeName(destination);
+    // A file saved again and again trades places with its temporary: the
+    // previous bytes stay behind under the temporary's name, to be written
+    // over by the next save, so the go creates and deletes no file (making a
+    // file is the dearest step on a busy file system). Where the exchange
+    // cannot be made (no file yet, a file system without it) the rename does.
+    if (written && closed && flush == Flush::FileOnly &&
+        ::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, destinationName.constData(),
+                    RENAME_EXCHANGE) == 0) {
+        forgetDirectory(destination);
+        return;
+    }
+    if (!written || !closed || ::rename(temporaryName.constData(), destinationName.constData()) != 0) {
         ::unlink(temporaryName.constData());
         throw error(target);
     }

@@ -45,7 +45,9 @@ void write(const QString &path, const QByteArray &bytes);
 /// The same with the file's bytes forced to the disk before the rename but
 /// the directory not waited for: a file saved again and again in one go (the
 /// site list after each site of a run) saves each time whole, and the last
-/// save of the go is a write() that makes the rename durable too.
+/// save of the go is a write() that makes the rename durable too. The file's
+/// previous bytes are kept under the hidden temporary's name until that
+/// write(), which takes the temporary back: the go creates no file.
 void writeFrequent(const QString &path, const QByteArray &bytes);
 
 /// The same for a page that only records what happened (a report page): it

@@ -3,13 +3,13 @@
 #include "CurlRequest_p.h"
 #include "MailMessage.h"
 #include "VisibleText.h"
+#include "WorkerThread.h"
 
 #include <QPointer>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <cstring>
 
@@ -281,10 +281,10 @@ struct SmtpClient::Transfer : CurlRequest
         return e;
     }
 
-    static void run(std::unique_ptr<Transfer> t)
+    static void run(Transfer &t)
     {
-        const Ending ending = t->conclude(t->performHere());
-        t->link->post([ending](SmtpClient &c) { c.end(ending); }, true);
+        const Ending ending = t.conclude(t.performHere());
+        t.link->post([ending](SmtpClient &c) { c.end(ending); }, true);
     }
 };
 
@@ -432,7 +432,9 @@ bool SmtpClient::startSend(const MailMessage &message)
 
     t.sinceActivity.start();
     try {
-        std::thread(&Transfer::run, std::move(transfer)).detach();
+        // The transfer goes with its work, on the worker.
+        WorkerThread::run(
+            [shared = std::shared_ptr<Transfer>(std::move(transfer))] { Transfer::run(*shared); });
     } catch (const std::system_error &) {
         failLater(QStringLiteral("Out of memory"));
         return true;

@@ -1,47 +1,85 @@
 #include "WorkerThread.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
-#include <set>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 /// Work that notices its cancel flag ends within about a second; this is how
 /// long the end of the application waits for it before it lets the rest go.
-constexpr int ExitWaitMs = 3000;
+constexpr auto ExitWait = std::chrono::milliseconds(3000);
+/// A thread with no work for this long ends; a run hands its threads work
+/// every few milliseconds, so they are made once, not once per transfer.
+constexpr auto IdleEnd = std::chrono::seconds(10);
 
-struct Registry
+/// The threads and the work waiting for them. Made once and never freed: a
+/// thread left running at the end of the program may still reach it.
+struct Pool
 {
     std::mutex mutex;
-    std::set<QThread *> threads;
+    std::condition_variable workArrived;
+    std::condition_variable workEnded;
+    std::deque<std::function<void()>> queue;
+    /// Threads waiting for work.
+    int idle = 0;
+    /// Threads alive.
+    int threads = 0;
+    /// Work handed over and not yet returned.
+    int unfinished = 0;
+    /// The application is going: idle threads end.
+    bool closing = false;
     bool routineAdded = false;
 };
 
-Registry &registry()
+Pool &pool()
 {
-    static Registry made;
-    return made;
+    static Pool *made = new Pool;
+    return *made;
 }
 
-/// Called as the application object goes: its event loop frees no thread any
-/// more, so the finished ones are freed here; a thread still running after the
-/// wait is left alone (never destroyed while it runs).
+void serve()
+{
+    Pool &p = pool();
+    std::unique_lock lock(p.mutex);
+    for (;;) {
+        ++p.idle;
+        const bool hasWork =
+            p.workArrived.wait_for(lock, IdleEnd, [&p] { return !p.queue.empty() || p.closing; });
+        --p.idle;
+        if (!hasWork || p.queue.empty()) {
+            --p.threads;
+            p.workEnded.notify_all();
+            return;
+        }
+        std::function<void()> work = std::move(p.queue.front());
+        p.queue.pop_front();
+        lock.unlock();
+        work();
+        // What the work holds goes before the next work comes.
+        work = nullptr;
+        lock.lock();
+        --p.unfinished;
+        p.workEnded.notify_all();
+    }
+}
+
+/// Called as the application object goes: the idle threads end, and the
+/// busy ones are waited for a little; one still running after the wait is
+/// left alone.
 void waitForWorkers()
 {
-    Registry &r = registry();
-    std::set<QThread *> threads;
-    {
-        std::lock_guard lock(r.mutex);
-        threads.swap(r.threads);
-        r.routineAdded = false;
-    }
-    const QDeadlineTimer deadline(ExitWaitMs);
-    for (QThread *thread : threads) {
-        if (thread->wait(deadline))
-            delete thread;
-    }
+    Pool &p = pool();
+    std::unique_lock lock(p.mutex);
+    p.routineAdded = false;
+    p.closing = true;
+    p.workArrived.notify_all();
+    p.workEnded.wait_for(lock, ExitWait, [&p] { return p.unfinished == 0 && p.threads == p.idle; });
+    p.closing = false;
 }
 
 } // namespace
@@ -50,36 +88,34 @@ namespace WorkerThread {
 
 void run(std::function<void()> work)
 {
-    Registry &r = registry();
-    QThread *thread = QThread::create(std::move(work));
-    {
-        std::lock_guard lock(r.mutex);
-        r.threads.insert(thread);
-        if (!r.routineAdded && QCoreApplication::instance()) {
-            r.routineAdded = true;
-            qAddPostRoutine(waitForWorkers);
-        }
+    Pool &p = pool();
+    std::lock_guard lock(p.mutex);
+    if (!p.routineAdded && QCoreApplication::instance()) {
+        p.routineAdded = true;
+        qAddPostRoutine(waitForWorkers);
     }
-    QObject::connect(thread, &QThread::finished, thread, [thread] {
-        Registry &r = registry();
-        {
-            std::lock_guard lock(r.mutex);
-            if (r.threads.erase(thread) == 0)
-                return; // freed by waitForWorkers
+    p.queue.push_back(std::move(work));
+    ++p.unfinished;
+    // Work never waits for a busy thread: what blocks may block for minutes.
+    if (p.idle < int(p.queue.size())) {
+        try {
+            std::thread(serve).detach();
+        } catch (const std::system_error &) {
+            // No thread to be had: the work is given back to the caller.
+            p.queue.pop_back();
+            --p.unfinished;
+            throw;
         }
-        thread->deleteLater();
-    });
-    thread->start();
+        ++p.threads;
+    }
+    p.workArrived.notify_one();
 }
 
 int running()
 {
-    Registry &r = registry();
-    std::lock_guard lock(r.mutex);
-    int count = 0;
-    for (QThread *thread : r.threads)
-        count += thread->isRunning() ? 1 : 0;
-    return count;
+    Pool &p = pool();
+    std::lock_guard lock(p.mutex);
+    return p.unfinished;
 }
 
 } // namespace WorkerThread

@@ -7,19 +7,20 @@
 #include <mutex>
 
 /// Work that blocks its thread (a library call that compresses or waits on
-/// the network) runs on a thread of its own, so the program's thread stays
-/// free for the window and the run's decisions.
+/// the network) runs on a worker thread, so the program's thread stays free
+/// for the window and the run's decisions.
 ///
-/// A started thread is freed by the program's event loop once its work has
-/// returned; the threads still running when the application object goes are
-/// waited for a little (their work is expected to notice its cancel flag),
-/// and never destroyed while they run.
+/// Work never waits for a busy worker: a thread is made when none is idle,
+/// and a thread idle for a while ends. As the application object goes, the
+/// work still running is waited for a little (it is expected to notice its
+/// cancel flag); what runs on after that is left alone.
 namespace WorkerThread {
 
-/// Runs `work` on a new thread and returns at once.
+/// Runs `work` on a worker thread and returns at once. Throws
+/// std::system_error when no thread can be made (the work is not run).
 void run(std::function<void()> work);
 
-/// The threads started by run() that have not finished yet.
+/// The pieces of work handed to run() that have not returned yet.
 int running();
 
 } // namespace WorkerThread

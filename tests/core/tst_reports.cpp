@@ -354,6 +354,29 @@ TEST_F(ReportsTest, TheApplicationFolderIsFoundWithoutRegardToLetterCase)
               QStringList{q("a&b <TOOLS>")});
 }
 
+// Names in the data tree match without regard to letter case: the pages of
+// two sites whose names differ only so are one page, under the first name,
+// holding the later site's lines, and both results link to it.
+TEST_F(ReportsTest, SitePagesWhoseNamesDifferOnlyInCaseAreOnePage)
+{
+    m_writer.BeginReport();
+    for (const QString &site : {q("Tucows"), q("TUCOWS")}) {
+        m_writer.setCurrentSite(site);
+        m_writer.BeginSitePage(q("FTP"));
+        m_writer.AddLogLine(q("line of ") + site);
+        m_writer.EndSitePage(q("FTP"), site);
+    }
+    const QStringList pages = QDir(m_writer.runFolder()).entryList({q("*.htm")}, QDir::Files);
+    EXPECT_EQ(pages, QStringList{q("Tucows _FTP.htm")});
+    QFile page(m_writer.runFolder() + q("/Tucows _FTP.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray bytes = page.readAll();
+    EXPECT_TRUE(bytes.contains("line of TUCOWS"));
+    EXPECT_FALSE(bytes.contains("line of Tucows"));
+    ASSERT_EQ(m_writer.FinalSubsList().size(), 2);
+    EXPECT_EQ(m_writer.FinalSubsList().at(0).link, m_writer.FinalSubsList().at(1).link);
+}
+
 TEST_F(ReportsTest, APageThatCannotBeSavedRaisesTheFileError)
 {
     // The reports directory is a file: no folder can be made in it.

@@ -68,10 +68,13 @@ CurlRequest::~CurlRequest() = default;
 
 CURLcode CurlRequest::performHere(curl_socket_t *connection)
 {
-    // How long to wait when curl names nothing to wait on: its own advice is
-    // a short wait and a new call, not the second curl_easy_perform sits out.
-    constexpr long NothingToWaitOnMs = 2;
+    // When curl names nothing to wait on, it has a step to take at once (the
+    // data connection after an FTP server's EPSV answer): it is called again
+    // without a wait, and after that with short ones, never the second
+    // curl_easy_perform sits out.
     constexpr long LongestWaitMs = 1000;
+    constexpr long IdleWaitMs = 1;
+    int idleRounds = 0;
     if (!m_multi)
         m_multi.reset(curl_multi_init());
     CURLM *multi = m_multi.get();
@@ -106,8 +109,10 @@ CURLcode CurlRequest::performHere(curl_socket_t *connection)
         FD_ZERO(&failing);
         int highest = -1;
         curl_multi_fdset(multi, &reading, &writing, &failing, &highest);
-        if (highest < 0)
-            wait = std::min(wait, NothingToWaitOnMs);
+        if (highest >= 0)
+            idleRounds = 0;
+        else
+            wait = std::min(wait, idleRounds++ == 0 ? 0 : IdleWaitMs);
         if (wait > 0 && curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
             break;

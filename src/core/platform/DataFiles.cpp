@@ -181,10 +181,17 @@ enum class Flush
 // it over the target: a crash, a kill or a power cut leaves either the old
 // file or the new one, never half of one. Without the flush the rename still
 // keeps readers and a killed program from seeing half a file.
-void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &),
-                    Flush flush = Flush::ToDisk)
+enum class Name
 {
-    const QString target = DataFiles::resolve(path);
+    /// An existing file whose name differs only in letter case is replaced.
+    Matched,
+    AsWritten
+};
+
+void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &),
+                    Flush flush = Flush::ToDisk, Name name = Name::Matched)
+{
+    const QString target = name == Name::Matched ? DataFiles::resolve(path) : path;
     // A data file that is a symbolic link is replaced where the link points.
     const QFileInfo targetInfo(target);
     const QString destination = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : target;
@@ -311,6 +318,11 @@ void writeFrequent(const QString &path, const QByteArray &bytes)
 void writeReport(const QString &path, const QByteArray &bytes)
 {
     saveAtomically(path, bytes, &FileError::cannotCreate, Flush::Later);
+}
+
+void writeReportAs(const QString &path, const QByteArray &bytes)
+{
+    saveAtomically(path, bytes, &FileError::cannotCreate, Flush::Later, Name::AsWritten);
 }
 
 void writeProfile(const QString &path, const QByteArray &bytes)

@@ -55,6 +55,9 @@ void writeFrequent(const QString &path, const QByteArray &bytes);
 /// does not wait on the disk for every page it writes; a power cut may lose
 /// the latest pages, never the data files.
 void writeReport(const QString &path, const QByteArray &bytes);
+/// The same under the name exactly as written, for a page of a folder its
+/// writer made and alone writes into: no other file's name is looked for.
+void writeReportAs(const QString &path, const QByteArray &bytes);
 
 /// The same, raising "Unable to write to" as profile (INI) writes do.
 void writeProfile(const QString &path, const QByteArray &bytes);

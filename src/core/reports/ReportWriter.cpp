@@ -75,12 +75,17 @@ QString quoted(const QString &text)
 }
 
 // Every line ends in CR LF, the last one too.
-void savePage(const QString &path, const QStringList &lines)
+QByteArray pageBytes(const QStringList &lines)
 {
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    DataFiles::writeReport(path, AnsiText::encode(text));
+    return AnsiText::encode(text);
+}
+
+void savePage(const QString &path, const QStringList &lines)
+{
+    DataFiles::writeReport(path, pageBytes(lines));
 }
 
 // The folder of `name` inside `parent`: an existing one whose name differs
@@ -174,7 +179,8 @@ void ReportWriter::BeginReport()
     m_runFolder = m_applicationFolder + QLatin1Char('/') + stamp;
     for (int n = 2; QFileInfo::exists(m_runFolder); ++n)
         m_runFolder = m_applicationFolder + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n);
-    DataFiles::makeFolder(m_runFolder);
+    m_folderIsOurs = DataFiles::makeFolder(m_runFolder) == 0;
+    m_pageNames.clear();
 
     m_mainPagePath = m_runFolder + QStringLiteral("/MainReport.htm");
     m_mainPageLink = FileLink(m_mainPagePath);
@@ -285,11 +291,22 @@ void ReportWriter::EndSitePage(const QString &kind, const QString &site)
         m_xferMemo += responseFrame(m_monitor.xfer.lines());
     m_xferMemo << QStringLiteral(" ") << footerParagraph() << QStringLiteral("</body>")
                << QStringLiteral("</html>");
-    const QString path = sitePagePath(site, kind);
-    savePage(path, m_xferMemo);
+    QString path = sitePagePath(site, kind);
+    if (m_folderIsOurs) {
+        // The pages of the run's own folder are those written here: no look
+        // at the disk for a name that differs in letter case.
+        const QString name = QFileInfo(path).fileName();
+        QString &written = m_pageNames[name.toCaseFolded()];
+        if (written.isEmpty())
+            written = name;
+        path = m_runFolder + QLatin1Char('/') + written;
+        DataFiles::writeReportAs(path, pageBytes(m_xferMemo));
+    } else {
+        savePage(path, m_xferMemo);
+        path = DataFiles::resolve(path);
+    }
     // A page saved over one whose name differs in letter case keeps that name.
-    m_finalSubsList.append(
-        {site + QLatin1Char(' ') + kind.toUpper(), FileLink(DataFiles::resolve(path)), site, kind.toUpper()});
+    m_finalSubsList.append({site + QLatin1Char(' ') + kind.toUpper(), FileLink(path), site, kind.toUpper()});
 }
 
 void ReportWriter::WriteLogReport()

@@ -4,10 +4,10 @@
 #include "submission/SiteResults.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 
 class DataTree;
 class RunMonitor;
@@ -40,7 +40,6 @@ public:
     /// Writes into the data tree's reports folder; reads the application from
     /// the workspace and the run log and last answer from the monitor.
     ReportWriter(const DataTree &tree, const Workspace &workspace, const RunMonitor &monitor);
-
 
     /// Starts the report of a run: times, counters, picture references, the
     /// application and run folders (created here), page paths and links.
@@ -154,6 +153,11 @@ private:
     QString m_timeCompleted;
     QStringList m_xferMemo;
     QList<SiteResponse> m_finalSubsList;
+    /// The run folder was made by BeginReport and only this writer writes
+    /// into it: its pages are known without looking at the disk.
+    bool m_folderIsOurs = false;
+    /// The site pages written into it: case-folded name -> name.
+    QHash<QString, QString> m_pageNames;
     QList<SiteRecord> m_siteResults;
     QString m_runApplication;
     QString m_runVersion;

@@ -638,6 +638,35 @@ TEST_F(SubmissionRunTest, ACancelThatCameWhileASitesPageWasWrittenEndsTheRunAfte
     EXPECT_EQ(tree().savedSiteList().value(0).value(1), q("New"));
 }
 
+// Site pages are saved behind the run: one that cannot be saved still ends the
+// run as failed, with its file named, and the site list keeps the sites done.
+TEST_F(SubmissionRunTest, ASitePageThatCannotBeSavedEndsTheRunAsFailed)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    tree().addFormSite(q("Beta"), url("/beta"));
+    tree().addFormSite(q("Gamma"), url("/gamma"));
+    start();
+    // Once Alpha is done, its run folder is moved away and a file takes its
+    // place: no later page can be saved there.
+    QString folder;
+    QObject::connect(&run(), &SubmissionRun::siteFinished, &run(), [&](const SiteOutcome &outcome) {
+        if (outcome.site != q("Alpha"))
+            return;
+        folder = reports().runFolder();
+        QDir().rename(folder, folder + q(".moved"));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    });
+
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Failed);
+    ASSERT_FALSE(folder.isEmpty());
+    // Alpha's page may still have been on its way: the first page lost is named.
+    EXPECT_TRUE(run().errorText().startsWith(q("Cannot create file ") + folder + q("/")))
+        << run().errorText().toStdString();
+    EXPECT_FALSE(run().posting());
+    EXPECT_EQ(tree().savedSiteList().value(0).value(1), q("Update"));
+}
+
 TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefusesArePassedOver)
 {
     tree().addSite({q("Aquiet"), {q("USE_HTTP_POST=0")}});

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,13 @@ struct DirectoryIndex
 };
 
 constexpr qint64 ClockTickNs = 100'000'000;
+
+/// Guards the listings: report pages are saved from a worker thread.
+std::mutex &indexMutex()
+{
+    static std::mutex made;
+    return made;
+}
 
 QHash<QString, DirectoryIndex> &indexCache()
 {
@@ -97,6 +105,7 @@ QString findOtherCase(const QString &path)
 {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
+    const std::lock_guard lock(indexMutex());
     const DirectoryIndex *index = directoryIndex(dir);
     if (!index)
         return {};
@@ -120,6 +129,7 @@ bool missing(int error)
 
 void forgetDirectory(const QString &path)
 {
+    const std::lock_guard lock(indexMutex());
     indexCache().remove(QFileInfo(path).absolutePath());
 }
 
@@ -375,11 +385,13 @@ bool makePrivate(const QString &path)
 
 void invalidateCache()
 {
+    const std::lock_guard lock(indexMutex());
     indexCache().clear();
 }
 
 void forgetListing(const QString &dir)
 {
+    const std::lock_guard lock(indexMutex());
     indexCache().remove(QDir::cleanPath(dir));
 }
 

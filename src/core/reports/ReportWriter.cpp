@@ -159,6 +159,9 @@ QString ReportWriter::sitePagePath(const QString &site, const QString &kind) con
 
 void ReportWriter::BeginReport()
 {
+    // Pages of a run that ended on another error are done with.
+    m_pages.settle();
+    m_pagesBehind = false;
     const QDateTime started = Clock::now();
     m_runDate = RegionalFormats::shortDate(started.date());
     m_timeStarted = RegionalFormats::longTime(started.time());
@@ -300,7 +303,13 @@ void ReportWriter::EndSitePage(const QString &kind, const QString &site)
         if (written.isEmpty())
             written = name;
         path = m_runFolder + QLatin1Char('/') + written;
-        DataFiles::writeReportAs(path, pageBytes(m_xferMemo));
+        if (m_pagesBehind) {
+            // An earlier page that could not be saved ends the run here.
+            m_pages.check();
+            m_pages.add([path, bytes = pageBytes(m_xferMemo)] { DataFiles::writeReportAs(path, bytes); });
+        } else {
+            DataFiles::writeReportAs(path, pageBytes(m_xferMemo));
+        }
     } else {
         savePage(path, m_xferMemo);
         path = DataFiles::resolve(path);
@@ -311,6 +320,8 @@ void ReportWriter::EndSitePage(const QString &kind, const QString &site)
 
 void ReportWriter::WriteLogReport()
 {
+    // The site pages are on the disk before the pages that link to them.
+    m_pages.finish();
     const QString application = applicationName();
     QStringList page = pageHeader(application + QStringLiteral(" Log File"), application);
     // Every line carries the time at which it was added to the run log.

@@ -3,6 +3,8 @@
 #include "submission/RunReport.h"
 #include "submission/SiteResults.h"
 
+#include "platform/BackgroundWrites.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -58,6 +60,7 @@ public:
     /// Closes the open page and saves it as the page of `site` and `kind`;
     /// an "HTTP" page ends with the response document of the post.
     void EndSitePage(const QString &kind, const QString &site) override;
+    void savePagesBehind() override { m_pagesBehind = true; }
 
     /// A dry run of the command line: the main page says that nothing was sent.
     void setDryRun(bool on) { m_dryRun = on; }
@@ -158,6 +161,10 @@ private:
     bool m_folderIsOurs = false;
     /// The site pages written into it: case-folded name -> name.
     QHash<QString, QString> m_pageNames;
+    /// Site pages saved behind the caller (savePagesBehind(), for this report);
+    /// the log page waits for them.
+    bool m_pagesBehind = false;
+    BackgroundWrites m_pages;
     QList<SiteRecord> m_siteResults;
     QString m_runApplication;
     QString m_runVersion;

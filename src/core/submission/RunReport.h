@@ -24,6 +24,10 @@ public:
     virtual void AddLogLine(const QString &text, const QDateTime &written) = 0;
     /// Closes the open page and saves it as the page of `site` and `kind`.
     virtual void EndSitePage(const QString &kind, const QString &site) = 0;
+    /// Lets EndSitePage save the pages of this report behind the caller, on a
+    /// worker; WriteMainReport waits for them and raises a failure among them.
+    /// A run asks for it: its next site need not wait for the disk.
+    virtual void savePagesBehind() {}
     /// Counts one site of the run as succeeded or failed.
     virtual void countSite(bool succeeded) = 0;
     /// The result of one site; the main page lists them in this order.

@@ -253,6 +253,7 @@ SubmissionRun::Outcome SubmissionRun::start()
     // A file error ends the start where it happened; the window is not left locked.
     try {
         m_services.reports->BeginReport();
+        m_services.reports->savePagesBehind();
 
         // What is submitted is the wrapped text, and the editor shows it.
         ApplicationProfile &application = workspace.application;

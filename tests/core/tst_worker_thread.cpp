@@ -1,12 +1,16 @@
 #include "platform/WorkerThread.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -65,4 +69,58 @@ TEST(WorkerThread, WorkNeverWaitsForABusyThreadAndThreadsAreKept)
         ASSERT_TRUE(eventually([&done] { return done.load(); }));
         EXPECT_LE(threadCount(), before) << "a thread was made again";
     }
+}
+
+namespace {
+
+/// Counts the queued calls that reach an object.
+class CallCounter : public QObject
+{
+public:
+    int calls = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+// News handed over while earlier news still waits goes with it, in order: the
+// receiver's thread is woken once for a burst. A call that cuts the link drops
+// the ones after it.
+TEST(WorkerLink, ABurstArrivesInOrderInOneDeliveryAndACutDropsTheRest)
+{
+    static int argc = 1;
+    static char name[] = "worker_link_test";
+    static char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    CallCounter receiver;
+    WorkerLink link(&receiver);
+    QStringList heard;
+    std::thread worker([&] {
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(link.post([&heard, i] { heard << QString::number(i); }));
+    });
+    worker.join();
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(receiver.calls, 1);
+
+    heard.clear();
+    link.post([&] {
+        heard << QStringLiteral("cut");
+        link.cut();
+    });
+    link.post([&heard] { heard << QStringLiteral("after"); });
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("cut")});
+    EXPECT_FALSE(link.post([&heard] { heard << QStringLiteral("late"); }));
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -120,19 +121,62 @@ int running()
 
 } // namespace WorkerThread
 
+struct WorkerLink::Queue
+{
+    std::mutex mutex;
+    QObject *receiver = nullptr;
+    std::vector<std::function<void()>> calls;
+    /// A delivery is queued to the receiver's thread and has not run yet.
+    bool scheduled = false;
+};
+
+WorkerLink::WorkerLink(QObject *receiver) : m_queue(std::make_shared<Queue>())
+{
+    m_queue->receiver = receiver;
+}
+
 bool WorkerLink::post(std::function<void()> call)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_receiver)
+    Queue &q = *m_queue;
+    std::lock_guard lock(q.mutex);
+    if (!q.receiver)
         return false;
+    q.calls.push_back(std::move(call));
+    if (q.scheduled)
+        return true;
+    q.scheduled = true;
     // The receiver cannot go while the lock is held: its owner cuts the link
-    // before destroying it. A call still queued when it goes is dropped by Qt.
-    QMetaObject::invokeMethod(m_receiver, std::move(call), Qt::QueuedConnection);
+    // before destroying it. A delivery still queued when it goes is dropped by Qt.
+    QMetaObject::invokeMethod(
+        q.receiver, [queue = m_queue] { deliver(queue); }, Qt::QueuedConnection);
     return true;
+}
+
+void WorkerLink::deliver(const std::shared_ptr<Queue> &queue)
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(queue->mutex);
+        calls.swap(queue->calls);
+        queue->scheduled = false;
+    }
+    for (std::function<void()> &call : calls) {
+        // A call may cut the link: the ones after it are dropped.
+        {
+            std::lock_guard lock(queue->mutex);
+            if (!queue->receiver)
+                return;
+        }
+        call();
+    }
 }
 
 void WorkerLink::cut()
 {
-    std::lock_guard lock(m_mutex);
-    m_receiver = nullptr;
+    // The calls dropped go after the lock: what they hold may own this link.
+    const std::shared_ptr<Queue> queue = m_queue;
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard lock(queue->mutex);
+    queue->receiver = nullptr;
+    dropped.swap(queue->calls);
 }

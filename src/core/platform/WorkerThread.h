@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 /// Work that blocks its thread (a library call that compresses or waits on
@@ -30,19 +30,24 @@ int running();
 /// there in the order given, unless the link was cut meanwhile. The object
 /// cuts the link when it no longer wants the worker's news (it aborted the
 /// work) and before it is destroyed; the worker may outlive it.
+///
+/// Calls handed over while earlier ones still wait go with them: a burst of
+/// news (the lines of a server's answer) wakes the object's thread once.
 class WorkerLink
 {
 public:
-    explicit WorkerLink(QObject *receiver) : m_receiver(receiver) {}
+    explicit WorkerLink(QObject *receiver);
     WorkerLink(const WorkerLink &) = delete;
     WorkerLink &operator=(const WorkerLink &) = delete;
 
     /// Queues `call` to the receiver's thread; false when the link is cut.
     bool post(std::function<void()> call);
-    /// No call goes over the link any more.
+    /// No call goes over the link any more, queued ones neither.
     void cut();
 
 private:
-    std::mutex m_mutex;
-    QObject *m_receiver = nullptr;
+    struct Queue;
+    static void deliver(const std::shared_ptr<Queue> &queue);
+
+    std::shared_ptr<Queue> m_queue;
 };

@@ -12,7 +12,7 @@ namespace Clock {
 
 using Source = std::function<QDateTime()>;
 
-/// The current local date and time.
+/// The current local date and time (as an offset from UTC, the local one).
 QDateTime now();
 /// The current local date.
 QDate today();

@@ -189,7 +189,9 @@ TEST(DataFiles, SavesAfterEachSiteMakeNoFile)
         struct stat info;
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
     };
-    DataFiles::writeFrequent(target, "first\r\n");
+    // The next saves write over these bytes where they lie: a shorter list
+    // leaves no tail of a longer one.
+    DataFiles::writeFrequent(target, "a much longer first list\r\n");
     DataFiles::writeFrequent(target, "second\r\n");
     const ino_t listFile = inode(target);
     const ino_t spare = inode(temporary);

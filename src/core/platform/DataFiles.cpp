@@ -208,7 +208,11 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
     const QString temporary = temporaryFor(destination);
     const QByteArray temporaryName = QFile::encodeName(temporary);
 
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+    // A save of the go writes over the bytes of the save before last where
+    // they lie and cuts what is left, so the file keeps its blocks and the
+    // flush moves the data alone.
+    const int truncate = flush == Flush::FileOnly ? 0 : O_TRUNC;
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | truncate | O_CLOEXEC,
                           DataFiles::PrivateFileMode);
     if (fd < 0)
         throw error(target);
@@ -216,7 +220,9 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
     // a temporary left by a killed save or the file it replaces allowed. (A
     // file system without permissions refuses this; the save goes on there.)
     (void)::fchmod(fd, DataFiles::PrivateFileMode);
-    const bool written = writeAll(fd, bytes) && (flush == Flush::Later || ::fsync(fd) == 0);
+    const bool written =
+        writeAll(fd, bytes) && (truncate != 0 || ::ftruncate(fd, off_t(bytes.size())) == 0) &&
+        (flush == Flush::Later || (flush == Flush::FileOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0);
     const bool closed = ::close(fd) == 0;
     const QByteArray destinationName = QFile::encodeName(destination);
     // A file saved again and again trades places with its temporary: the

@@ -90,7 +90,33 @@ protected:
     }
 };
 
+/// A server that notes the commands it receives.
+class CommandsTest : public FtpClientTest
+{
+protected:
+    CommandsTest() : FtpClientTest(options()) {}
+    static FtpTestServer::Options options()
+    {
+        FtpTestServer::Options o;
+        o.logCommands = true;
+        return o;
+    }
+};
+
 } // namespace
+
+// The logoff ends for the caller at once; the QUIT and the server's answer
+// follow on a worker, and the server does get its QUIT.
+TEST_F(CommandsTest, TheLogoffEndsAtOnceAndTheServerStillGetsItsQuit)
+{
+    ASSERT_EQ(run(&FtpClient::logon), std::optional<bool>(true)) << m_client->errorMessage().toStdString();
+    EXPECT_EQ(run(&FtpClient::logoff), std::optional<bool>(true));
+    EXPECT_EQ(m_trail.last(), FtpClient::disconnectedText());
+    EXPECT_TRUE(waitUntil([this] { return m_server.commands().contains(QStringLiteral("QUIT")); },
+                          std::chrono::seconds(10)))
+        << m_server.commands().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(waitUntil([] { return WorkerThread::running() == 0; }, std::chrono::seconds(10)));
+}
 
 // curl waits for the final reply blocking, looking up once a second: the
 // abort must not wait for it, nor must the program's thread meanwhile.

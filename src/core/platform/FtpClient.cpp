@@ -545,28 +545,18 @@ void FtpClient::logoff()
         abort();
         return;
     }
-    if (!m_session) {
-        QMetaObject::invokeMethod(
-            this, [this] { emit finished(true); }, Qt::QueuedConnection);
-        return;
-    }
-    // Freeing the handle sends QUIT and waits for the server's word, on a
-    // worker; the watchdog bounds the wait.
-    auto op = std::make_shared<Operation>(this);
-    m_op = op;
-    m_kind = Kind::Logoff;
-    m_busy = true;
-    armWatchdog();
-    WorkerThread::run([session = std::move(m_session), op]() mutable {
-        auto operation = std::move(op);
-        Session::release(std::move(session));
-        Operation::deliver(operation, [](FtpClient &c) {
-            c.settle();
-            emit c.trail(Direction::Info, disconnectedText());
-            emit c.finished(true);
-        });
-    });
-    m_session.reset();
+    // QUIT and the server's word go on a worker behind the caller: the session
+    // is over for it at once, and nothing the server says then changes that.
+    // A server that never answers holds the worker up to the time-out only.
+    const bool hadSession = releaseSession();
+    QMetaObject::invokeMethod(
+        this,
+        [this, hadSession] {
+            if (hadSession)
+                emit trail(Direction::Info, disconnectedText());
+            emit finished(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpClient::abort()
@@ -613,15 +603,6 @@ void FtpClient::watch()
     const qint64 idle = steadyMs() - m_op->lastActivity;
     if (idle < limit) {
         m_watchdog.start(int(limit - idle));
-        return;
-    }
-    if (m_kind == Kind::Logoff) {
-        // The server does not answer QUIT: the session is gone all the same,
-        // and the worker ends on its own.
-        m_op->link.cut();
-        settle();
-        emit trail(Direction::Info, disconnectedText());
-        emit finished(true);
         return;
     }
     endNow(CURLE_OPERATION_TIMEDOUT, TransferLimits::noAnswerText(m_timeOut));

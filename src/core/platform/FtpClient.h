@@ -102,8 +102,8 @@ public:
     /// Uploads the local file to the remote name in the current transfer mode;
     /// succeeds when the server confirmed the whole file. Needs a session.
     void upload();
-    /// Ends the session (QUIT) and closes the connection; succeeds at once
-    /// without one. While an operation runs, it aborts it.
+    /// Ends the session (QUIT) and closes the connection, which finish on a
+    /// worker; succeeds at once. While an operation runs, it aborts it.
     void logoff();
     /// Ends the operation in progress at once (it fails, and its connection is
     /// dropped without a word to the server) and closes the session; the
@@ -151,8 +151,7 @@ private:
     enum class Kind
     {
         Logon,
-        Upload,
-        Logoff
+        Upload
     };
     void start(Kind kind);
     void armWatchdog();

@@ -6,15 +6,16 @@
 #include "submission/LedLight.h"
 #include "submission/SubmitPage.h"
 
+#include "platform/VisibleText.h"
 #include "reports/ReportWriter.h"
-#include "submission/RunMonitor.h"
 #include "store/Workspace.h"
+#include "submission/RunMonitor.h"
 
 #include <QFile>
 #include <QLCDNumber>
 #include <QLabel>
-#include <QProgressBar>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,6 +41,8 @@ private slots:
     void countersShowTheRunsFigures();
     void mailProgressShowsOnlyWhileAMessageGoesOut();
     void theWindowsReportWriterWritesTheRunLogShown();
+    void inFlightRowsSayStepAndSiteOnce_data();
+    void inFlightRowsSayStepAndSiteOnce();
 
 private:
     RunMonitor &monitor() const { return m_global->session().runMonitor; }
@@ -220,6 +223,37 @@ void TestSubmitPage::theWindowsReportWriterWritesTheRunLogShown()
     QVERIFY(page.contains("<title>Tool Log File </title>"));
 }
 
+void TestSubmitPage::inFlightRowsSayStepAndSiteOnce_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("row");
+    const QString tucows = QStringLiteral("Tucows");
+    QTest::newRow("status naming step and site")
+        << tucows << QStringLiteral("HTTP") << QStringLiteral("HTTP Posting: Tucows")
+        << QStringLiteral("Tucows — HTTP Posting");
+    QTest::newRow("status of its own")
+        << tucows << QStringLiteral("FTP") << QStringLiteral("Bytes Transferred: 4096")
+        << QStringLiteral("Tucows — FTP: Bytes Transferred: 4096");
+    QTest::newRow("idle") << tucows << QStringLiteral("EMAIL") << QStringLiteral("Idle")
+                          << QStringLiteral("Tucows — EMAIL");
+    QTest::newRow("between steps") << tucows << QString() << QString() << tucows;
+    QTest::newRow("control characters") << QStringLiteral("Bad\x1b[2J") << QStringLiteral("HTTP")
+                                        << QStringLiteral("HTTP Posting: Bad\x1b[2J")
+                                        << VisibleText::of(QStringLiteral("Bad\x1b[2J — HTTP Posting"));
+}
+
+void TestSubmitPage::inFlightRowsSayStepAndSiteOnce()
+{
+    QFETCH(QString, site);
+    QFETCH(QString, step);
+    QFETCH(QString, status);
+    QFETCH(QString, row);
+    QCOMPARE(SubmitPage::inFlightText(InFlightSite{7, site, step, status}), row);
+    QVERIFY(!row.contains(QChar(0x1b)));
+}
+
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
@@ -228,5 +262,5 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_submitpage.moc"
 #include "store/DataTree.h"
+#include "tst_submitpage.moc"

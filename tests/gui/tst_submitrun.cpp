@@ -293,8 +293,8 @@ void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
                  });
     clickSubmit();
 
-    QCOMPARE(rows, (QStringList{QStringLiteral("Alpha — HTTP: HTTP Posting: Alpha"),
-                                QStringLiteral("Beta — HTTP: HTTP Posting: Beta")}));
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("Alpha — HTTP Posting"), QStringLiteral("Beta — HTTP Posting")}));
     QVERIFY(listShown);
     QVERIFY(!currentShown);
     QCOMPARE(askedTexts().last(),

@@ -121,8 +121,8 @@ SubmitPage::SubmitPage(RunMonitor &monitor, SubmissionRun &run, QWidget *parent)
     connect(&monitor, &RunMonitor::lightChanged, this,
             [this](RunMonitor::Transport which, RunMonitor::Light state) {
                 LedLight *light = which == RunMonitor::Transport::Http  ? m_httpled
-                                   : which == RunMonitor::Transport::Ftp ? m_ftpled
-                                                                         : m_mailled;
+                                  : which == RunMonitor::Transport::Ftp ? m_ftpled
+                                                                        : m_mailled;
                 light->setState(state);
             });
     connect(&run, &SubmissionRun::countersChanged, this, &SubmitPage::showCounters);
@@ -231,9 +231,21 @@ void SubmitPage::showCounters()
 
 QString SubmitPage::inFlightText(const InFlightSite &site)
 {
+    // A status often names its step and the site already ("HTTP Posting:
+    // Alpha"): the row says each once ("Alpha — HTTP Posting").
+    QString status = site.status;
+    const QString ownName = QStringLiteral(": ") + site.site;
+    if (status.endsWith(ownName))
+        status.chop(ownName.size());
+    if (status == QStringLiteral("Idle"))
+        status.clear();
     QString text = site.site;
-    if (!site.step.isEmpty())
-        text += QStringLiteral(" — ") + site.step + QStringLiteral(": ") + site.status;
+    if (status.isEmpty())
+        text += site.step.isEmpty() ? QString() : QStringLiteral(" — ") + site.step;
+    else if (site.step.isEmpty() || status.startsWith(site.step))
+        text += QStringLiteral(" — ") + status;
+    else
+        text += QStringLiteral(" — ") + site.step + QStringLiteral(": ") + status;
     return VisibleText::of(text);
 }
 

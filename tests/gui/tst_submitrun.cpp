@@ -281,12 +281,15 @@ void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
     QVERIFY(page()->skip()->toolTip().contains(QStringLiteral("every site in flight")));
 
     QStringList rows;
+    QStringList statuses;
     bool listShown = false;
     bool currentShown = true;
     duringTheRun([this] { return m_http->requestCount() == 2 && page()->inflight()->count() == 2; },
                  [&] {
                      for (int i = 0; i < page()->inflight()->count(); ++i)
                          rows.append(page()->inflight()->item(i)->text());
+                     statuses = QStringList{page()->ftpstatus()->text(), page()->httpstatus()->text(),
+                                            page()->mailstatus()->text()};
                      listShown = page()->inflight()->isVisible();
                      currentShown = page()->currentsite()->isVisible();
                      QTest::mouseClick(page()->skip(), Qt::LeftButton);
@@ -295,6 +298,9 @@ void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
 
     QCOMPARE(rows,
              (QStringList{QStringLiteral("Alpha — HTTP Posting"), QStringLiteral("Beta — HTTP Posting")}));
+    // The status lines tell how many sites are in each step.
+    QCOMPARE(statuses, (QStringList{QStringLiteral("Idle"), SubmissionRun::severalSitesText(2),
+                                    QStringLiteral("Idle")}));
     QVERIFY(listShown);
     QVERIFY(!currentShown);
     QCOMPARE(askedTexts().last(),

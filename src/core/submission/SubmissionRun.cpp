@@ -116,6 +116,34 @@ SiteResult SiteOutcome::result() const
 SubmissionRun::SubmissionRun(SiteList &siteList, QObject *parent) : QObject(parent), m_siteList(siteList)
 {
     connect(&m_siteList, &SiteList::postFlagsChanged, this, [this] { VerifyRun(); });
+    connect(this, &SubmissionRun::inFlightChanged, this, &SubmissionRun::showStepsInFlight);
+}
+
+void SubmissionRun::showStepsInFlight()
+{
+    // One site at a time writes its statuses into the window's monitor itself.
+    if (!m_posting || m_runSitesAtOnce <= 1 || m_ending)
+        return;
+    const QList<InFlightSite> sites = inFlight();
+    const auto summary = [&sites](const QString &step) {
+        QStringList statuses;
+        for (const InFlightSite &site : sites) {
+            if (site.step == step)
+                statuses.append(site.status);
+        }
+        if (statuses.isEmpty())
+            return QStringLiteral("Idle");
+        return statuses.size() == 1 ? statuses.first() : severalSitesText(int(statuses.size()));
+    };
+    RunMonitor &monitor = *m_services.monitor;
+    monitor.setFtpStatus(summary(FtpPage));
+    monitor.setHttpStatus(summary(HttpPage));
+    monitor.setMailStatus(summary(MailPage));
+}
+
+QString SubmissionRun::severalSitesText(int count)
+{
+    return QStringLiteral("%1 sites at once").arg(count);
 }
 
 SubmissionRun::~SubmissionRun() = default;

@@ -219,6 +219,8 @@ public:
     /// "Submission Process Done. View Report?\n\n3 succeeded, 1 failed, 1 skipped".
     static QString reportQuestion(const RunFigures &figures);
     static QString skippedPrefix() { return QStringLiteral("SKIPPED -> "); }
+    /// A status line of the window while several sites are in that step.
+    static QString severalSitesText(int count);
     /// The description and the notes are wrapped to this width before a run.
     static constexpr int WrapWidth = 72;
 
@@ -245,6 +247,9 @@ private:
 
     bool mailSettingsFilled() const;
     bool offerSaves();
+    /// With several sites at once, the window's status lines tell what the
+    /// sites in each step do: the one site's status, or how many are in it.
+    void showStepsInFlight();
     bool selected(const SiteListEntry &entry) const;
     bool counted(int row) const;
 

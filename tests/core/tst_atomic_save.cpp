@@ -206,3 +206,34 @@ TEST(DataFiles, SavesAfterEachSiteMakeNoFile)
     EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("Tool_SITES.dat")});
     EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("last\r\n"));
 }
+
+// A save prepared ahead goes to the disk beside the file and is put in place
+// only when committed; an ordinary save meanwhile meets none of it, and
+// dropping the preparation leaves the file alone.
+TEST(DataFiles, APreparedSaveIsPutInPlaceOnlyWhenCommitted)
+{
+    TempDataRoot root;
+    const QString target = root.file(QStringLiteral("Tool_SITES.dat"));
+    const QString prepared = root.file(QStringLiteral(".Tool_SITES.dat.prepared"));
+    DataFiles::write(target, "saved\r\n");
+
+    DataFiles::prepareFrequent(target, "a much longer prepared list\r\n");
+    EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("saved\r\n"));
+    EXPECT_EQ(modeOf(prepared), 0600u);
+    // A save of the list in between: the prepared bytes stay as they were.
+    DataFiles::write(target, "written between\r\n");
+    EXPECT_EQ(DataFiles::read(prepared).value_or(QByteArray()),
+              QByteArray("a much longer prepared list\r\n"));
+
+    DataFiles::commitFrequent(target);
+    EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("a much longer prepared list\r\n"));
+    // The next preparation writes over the bytes left beside and cuts their tail.
+    DataFiles::prepareFrequent(target, "short\r\n");
+    DataFiles::commitFrequent(target);
+    EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("short\r\n"));
+
+    DataFiles::prepareFrequent(target, "never committed\r\n");
+    DataFiles::dropPrepared(target);
+    EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("short\r\n"));
+    EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("Tool_SITES.dat")});
+}

@@ -667,6 +667,28 @@ TEST_F(SubmissionRunTest, ASitePageThatCannotBeSavedEndsTheRunAsFailed)
     EXPECT_EQ(tree().savedSiteList().value(0).value(1), q("Update"));
 }
 
+// The site list is written beside its file while each site is served and put
+// in place as the site ends; after the run the folder holds the list alone.
+TEST_F(SubmissionRunTest, TheSiteListSavedAfterEachSiteLeavesNothingBesideIt)
+{
+    tree().addFormSite(q("Alpha"), url("/alpha"));
+    tree().addFormSite(q("Beta"), url("/beta"));
+    start();
+    QList<QList<QStringList>> savedAtEachEnd;
+    QObject::connect(&run(), &SubmissionRun::siteFinished, &run(),
+                     [&] { savedAtEachEnd.append(tree().savedSiteList()); });
+
+    EXPECT_EQ(runToEnd(run()), SubmissionRun::Outcome::Completed);
+    ASSERT_EQ(savedAtEachEnd.size(), 2);
+    // Each site's result is on the disk when it is told finished, the later one's not yet.
+    EXPECT_EQ(savedAtEachEnd[0].value(0).value(1), q("Update"));
+    EXPECT_EQ(savedAtEachEnd[0].value(1).value(1), q("New"));
+    EXPECT_EQ(savedAtEachEnd[1].value(1).value(1), q("Update"));
+    const QStringList beside = QDir(QFileInfo(tree().file(q("data/Tool_SITES.dat"))).absolutePath())
+                                   .entryList({q(".Tool_SITES*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(beside.isEmpty()) << beside.join(q(" ")).toStdString();
+}
+
 TEST_F(SubmissionRunTest, EntriesWithoutTransportsSucceedAndThoseTheEngineRefusesArePassedOver)
 {
     tree().addSite({q("Aquiet"), {q("USE_HTTP_POST=0")}});

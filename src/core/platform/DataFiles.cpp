@@ -137,17 +137,16 @@ void forgetDirectory(const QString &path)
 // target. Its name is fixed per target, so a save killed half-way leaves at
 // most one stray file, which the next save of that target reuses; it is hidden
 // so that it stays out of the way of someone looking into the data tree.
-QString temporaryFor(const QString &target)
+QString temporaryFor(const QString &target, const QString &suffix = QStringLiteral(".saving"))
 {
     const QFileInfo info(target);
-    QString name = QLatin1Char('.') + info.fileName() + QStringLiteral(".saving");
+    QString name = QLatin1Char('.') + info.fileName() + suffix;
     // A name near the file system's limit gets a short name of its own that
     // is just as fixed.
     if (QFile::encodeName(name).size() > 255) {
         const QByteArray digest =
             QCryptographicHash::hash(QFile::encodeName(info.fileName()), QCryptographicHash::Sha1);
-        name = QStringLiteral(".sendora-") + QString::fromLatin1(digest.toHex().left(16)) +
-               QStringLiteral(".saving");
+        name = QStringLiteral(".sendora-") + QString::fromLatin1(digest.toHex().left(16)) + suffix;
     }
     return info.absolutePath() + QLatin1Char('/') + name;
 }
@@ -198,24 +197,42 @@ enum class Name
     AsWritten
 };
 
-void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &),
-                    Flush flush = Flush::ToDisk, Name name = Name::Matched)
+/// Where a save of a path goes: the file it replaces (a symbolic link's
+/// target) and the temporary beside it.
+struct Placement
 {
-    const QString target = name == Name::Matched ? DataFiles::resolve(path) : path;
-    // A data file that is a symbolic link is replaced where the link points.
-    const QFileInfo targetInfo(target);
-    const QString destination = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : target;
-    const QString temporary = temporaryFor(destination);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
+    QString target;
+    QString destination;
+    QByteArray temporaryName;
+};
 
+/// The temporary of a save prepared ahead (prepareFrequent): a name of its
+/// own, so that an ordinary save of the file meanwhile cannot meet it.
+const QString PreparedSuffix = QStringLiteral(".prepared");
+
+Placement placementOf(const QString &path, Name name, const QString &suffix = QStringLiteral(".saving"))
+{
+    Placement p;
+    p.target = name == Name::Matched ? DataFiles::resolve(path) : path;
+    // A data file that is a symbolic link is replaced where the link points.
+    const QFileInfo targetInfo(p.target);
+    p.destination = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : p.target;
+    p.temporaryName = QFile::encodeName(temporaryFor(p.destination, suffix));
+    return p;
+}
+
+/// Writes `bytes` into the temporary and flushes them as `flush` says; false
+/// when that failed.
+bool writeTemporary(const Placement &p, const QByteArray &bytes, Flush flush)
+{
     // A save of the go writes over the bytes of the save before last where
     // they lie and cuts what is left, so the file keeps its blocks and the
     // flush moves the data alone.
     const int truncate = flush == Flush::FileOnly ? 0 : O_TRUNC;
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | truncate | O_CLOEXEC,
+    const int fd = ::open(p.temporaryName.constData(), O_WRONLY | O_CREAT | truncate | O_CLOEXEC,
                           DataFiles::PrivateFileMode);
     if (fd < 0)
-        throw error(target);
+        return false;
     // Private before the first byte goes in, whatever the umask, and whatever
     // a temporary left by a killed save or the file it replaces allowed. (A
     // file system without permissions refuses this; the save goes on there.)
@@ -224,25 +241,39 @@ void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*er
         writeAll(fd, bytes) && (truncate != 0 || ::ftruncate(fd, off_t(bytes.size())) == 0) &&
         (flush == Flush::Later || (flush == Flush::FileOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0);
     const bool closed = ::close(fd) == 0;
-    const QByteArray destinationName = QFile::encodeName(destination);
+    return written && closed;
+}
+
+/// Puts the temporary written in place of the target; throws `error` when
+/// it was not written whole or cannot be put there.
+void putInPlace(const Placement &p, bool written, Flush flush, FileError (*error)(const QString &))
+{
+    const QByteArray destinationName = QFile::encodeName(p.destination);
     // A file saved again and again trades places with its temporary: the
     // previous bytes stay behind under the temporary's name, to be written
     // over by the next save, so the go creates and deletes no file (making a
     // file is the dearest step on a busy file system). Where the exchange
     // cannot be made (no file yet, a file system without it) the rename does.
-    if (written && closed && flush == Flush::FileOnly &&
-        ::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, destinationName.constData(),
+    if (written && flush == Flush::FileOnly &&
+        ::renameat2(AT_FDCWD, p.temporaryName.constData(), AT_FDCWD, destinationName.constData(),
                     RENAME_EXCHANGE) == 0) {
-        forgetDirectory(destination);
+        forgetDirectory(p.destination);
         return;
     }
-    if (!written || !closed || ::rename(temporaryName.constData(), destinationName.constData()) != 0) {
-        ::unlink(temporaryName.constData());
-        throw error(target);
+    if (!written || ::rename(p.temporaryName.constData(), destinationName.constData()) != 0) {
+        ::unlink(p.temporaryName.constData());
+        throw error(p.target);
     }
     if (flush == Flush::ToDisk)
-        syncDirectory(QFileInfo(destination).absolutePath());
-    forgetDirectory(destination);
+        syncDirectory(QFileInfo(p.destination).absolutePath());
+    forgetDirectory(p.destination);
+}
+
+void saveAtomically(const QString &path, const QByteArray &bytes, FileError (*error)(const QString &),
+                    Flush flush = Flush::ToDisk, Name name = Name::Matched)
+{
+    const Placement p = placementOf(path, name);
+    putInPlace(p, writeTemporary(p, bytes, flush), flush, error);
 }
 
 } // namespace
@@ -329,6 +360,26 @@ void write(const QString &path, const QByteArray &bytes)
 void writeFrequent(const QString &path, const QByteArray &bytes)
 {
     saveAtomically(path, bytes, &FileError::cannotCreate, Flush::FileOnly);
+}
+
+void prepareFrequent(const QString &path, const QByteArray &bytes)
+{
+    const Placement p = placementOf(path, Name::Matched, PreparedSuffix);
+    if (!writeTemporary(p, bytes, Flush::FileOnly))
+        throw FileError::cannotCreate(p.target);
+}
+
+void commitFrequent(const QString &path)
+{
+    putInPlace(placementOf(path, Name::Matched, PreparedSuffix), true, Flush::FileOnly,
+               &FileError::cannotCreate);
+}
+
+void dropPrepared(const QString &path)
+{
+    const Placement p = placementOf(path, Name::Matched, PreparedSuffix);
+    if (::unlink(p.temporaryName.constData()) == 0)
+        forgetDirectory(p.destination);
 }
 
 void writeReport(const QString &path, const QByteArray &bytes)

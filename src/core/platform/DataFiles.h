@@ -50,6 +50,16 @@ void write(const QString &path, const QByteArray &bytes);
 /// write(), which takes the temporary back: the go creates no file.
 void writeFrequent(const QString &path, const QByteArray &bytes);
 
+/// writeFrequent in two halves, for bytes known before they are due (a
+/// worker can write them meanwhile): prepareFrequent() writes them beside the
+/// file and forces them to the disk, commitFrequent() then trades places as
+/// writeFrequent does, with a hidden temporary of their own (`.NAME.prepared`),
+/// which keeps the previous bytes until dropPrepared() removes it. An ordinary
+/// save meanwhile meets none of it. Both throw FileError "Cannot create file".
+void prepareFrequent(const QString &path, const QByteArray &bytes);
+void commitFrequent(const QString &path);
+void dropPrepared(const QString &path);
+
 /// The same for a page that only records what happened (a report page): it
 /// replaces its file atomically but is left to the system to flush, so a run
 /// does not wait on the disk for every page it writes; a power cut may lose

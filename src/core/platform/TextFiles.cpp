@@ -37,6 +37,11 @@ void writeListFrequent(const QString &path, const QStringList &entries)
     DataFiles::writeFrequent(path, listBytes(entries));
 }
 
+void prepareListFrequent(const QString &path, const QStringList &entries)
+{
+    DataFiles::prepareFrequent(path, listBytes(entries));
+}
+
 QString readText(const QString &path)
 {
     const auto bytes = DataFiles::read(path);

@@ -15,6 +15,8 @@ QStringList readList(const QString &path);
 void writeList(const QString &path, const QStringList &entries);
 /// The same saved with DataFiles::writeFrequent.
 void writeListFrequent(const QString &path, const QStringList &entries);
+/// Its first half (DataFiles::prepareFrequent); DataFiles::commitFrequent ends it.
+void prepareListFrequent(const QString &path, const QStringList &entries);
 
 /// A long text exactly as typed, with CR LF between lines. A missing file is
 /// the empty text.

@@ -184,16 +184,21 @@ void SiteList::SaveSiteListInRun(const DataTree &tree, const QString &applicatio
     save(tree, applicationName, &TextFiles::writeListFrequent);
 }
 
+QStringList SiteList::savedLines(int row, const SiteListEntry &entry) const
+{
+    QStringList lines;
+    lines.reserve(m_entries.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        lines.append(TextFiles::joinFields((i == row ? entry : m_entries.at(i)).savedFields()));
+    return lines;
+}
+
 void SiteList::save(const DataTree &tree, const QString &applicationName,
                     void (*write)(const QString &, const QStringList &))
 {
     if (m_entries.isEmpty() || applicationName.isEmpty())
         return;
-    QStringList lines;
-    lines.reserve(m_entries.size());
-    for (const SiteListEntry &entry : std::as_const(m_entries))
-        lines.append(TextFiles::joinFields(entry.savedFields()));
-    write(tree.siteListFile(applicationName), lines);
+    write(tree.siteListFile(applicationName), savedLines());
     m_changed = false;
 }
 

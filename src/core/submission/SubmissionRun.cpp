@@ -11,8 +11,10 @@
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
 #include "platform/FileError.h"
+#include "platform/TextFiles.h"
 #include "store/ApplicationStore.h"
 #include "store/CompanyStore.h"
+#include "store/DataTree.h"
 #include "store/SaveOffer.h"
 #include "store/Workspace.h"
 
@@ -543,6 +545,7 @@ void SubmissionRun::beginSite(std::unique_ptr<RunSite> owned)
     m_sites.push_back(std::move(owned));
     emit siteStarted(site.row, site.site);
     emit inFlightChanged();
+    prepareListSave(site.row);
     advance(site);
 }
 
@@ -693,12 +696,7 @@ void SubmissionRun::finishSite(RunSite &site)
     if (site.ok) {
         m_services.reports->countSite(true);
         if (!m_dryRun) {
-            SiteListEntry result = m_siteList.at(site.row);
-            result.Submit = SiteListEntry::updateText();
-            result.LastPost = SiteList::shortDateText(Clock::today());
-            if (settings.ResetToNoPost)
-                result.P = SiteListEntry::no();
-            m_siteList.setEntry(site.row, result);
+            m_siteList.setEntry(site.row, succeededEntry(site.row));
             m_siteList.setChanged(true);
         }
     } else {
@@ -719,9 +717,61 @@ void SubmissionRun::finishSite(RunSite &site)
     // The site list is saved as each site ends, so a crash keeps every site
     // done; the run's last save makes the renames durable.
     if (!m_dryRun)
-        m_siteList.SaveSiteListInRun(*m_services.tree, m_services.workspace->application.name);
+        saveListAfterSite();
     recordOutcome(site);
     removeSite(site);
+}
+
+SiteListEntry SubmissionRun::succeededEntry(int row) const
+{
+    SiteListEntry result = m_siteList.at(row);
+    result.Submit = SiteListEntry::updateText();
+    result.LastPost = SiteList::shortDateText(Clock::today());
+    if (m_services.workspace->settings.ResetToNoPost)
+        result.P = SiteListEntry::no();
+    return result;
+}
+
+void SubmissionRun::prepareListSave(int row)
+{
+    const QString application = m_services.workspace->application.name;
+    if (m_dryRun || m_runSitesAtOnce != 1 || application.isEmpty())
+        return;
+    // Forcing the list to the disk takes as long as a server's answer or
+    // two: it is done while the site's transfers go on.
+    m_listPreparation.settle();
+    m_preparedLines = m_siteList.savedLines(row, succeededEntry(row));
+    m_listPrepared = true;
+    m_listPreparation.add([path = m_services.tree->siteListFile(application), lines = m_preparedLines] {
+        TextFiles::prepareListFrequent(path, lines);
+    });
+}
+
+void SubmissionRun::dropListPreparation()
+{
+    m_listPrepared = false;
+    m_listPreparation.settle();
+    const QString application = m_services.workspace ? m_services.workspace->application.name : QString();
+    if (!m_dryRun && m_services.tree && !application.isEmpty())
+        DataFiles::dropPrepared(m_services.tree->siteListFile(application));
+}
+
+void SubmissionRun::saveListAfterSite()
+{
+    const DataTree &tree = *m_services.tree;
+    const QString application = m_services.workspace->application.name;
+    if (std::exchange(m_listPrepared, false) && m_siteList.savedLines() == m_preparedLines) {
+        try {
+            m_listPreparation.finish();
+            DataFiles::commitFrequent(tree.siteListFile(application));
+            m_siteList.setChanged(false);
+            return;
+        } catch (const FileError &) {
+            // The prepared list did not reach the disk: it is written anew.
+        }
+    }
+    m_listPreparation.settle();
+    m_siteList.SaveSiteListInRun(tree, application);
 }
 
 void SubmissionRun::recordOutcome(RunSite &site)
@@ -783,6 +833,8 @@ void SubmissionRun::fail(std::exception_ptr error)
     m_ending = true;
     // The transfers still going on end with the run; their ends are not taken in.
     ++m_runNumber;
+    // A list prepared for the site list's next save is not put in place.
+    dropListPreparation();
     // Their transports may still write a last line: the sites stay until the next run.
     for (std::unique_ptr<RunSite> &site : m_sites)
         m_retired.push_back(std::move(site));
@@ -806,6 +858,7 @@ void SubmissionRun::EndRun(Outcome outcome)
         monitor.setCurrentSite(QString());
         monitor.setStatusesIdle();
         monitor.lightsOff();
+        dropListPreparation();
         saveSiteList();
         reportSiteResults();
         m_services.reports->WriteMainReport();

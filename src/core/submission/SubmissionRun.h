@@ -4,6 +4,7 @@
 #include "SiteList.h"
 #include "SiteResults.h"
 #include "SubmissionTransports.h"
+#include "platform/BackgroundWrites.h"
 
 #include <QDate>
 #include <QList>
@@ -287,6 +288,16 @@ private:
     bool cancelCheck(RunSite &site);
     /// The site's result into its entry and the counters; the site ends.
     void finishSite(RunSite &site);
+    /// The entry of `row` as a site that succeeded leaves it.
+    SiteListEntry succeededEntry(int row) const;
+    /// One site at a time: the site list as the site will leave it when it
+    /// succeeds is written beside the file while the site is served.
+    void prepareListSave(int row);
+    /// The site list saved after a site: the prepared one put in place when
+    /// it is what the list is now, else written anew.
+    void saveListAfterSite();
+    /// The run is over: no prepared list is put in place, and its file goes.
+    void dropListPreparation();
     void recordOutcome(RunSite &site);
     void removeSite(RunSite &site);
     void EndRun(Outcome outcome);
@@ -337,4 +348,8 @@ private:
     quint64 m_nextSiteId = 0;
     Outcome m_outcome = Outcome::Refused;
     std::exception_ptr m_error;
+    /// The site list prepared by prepareListSave(), written by a worker.
+    BackgroundWrites m_listPreparation;
+    QStringList m_preparedLines;
+    bool m_listPrepared = false;
 };

@@ -282,6 +282,8 @@ void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
 
     QStringList rows;
     QStringList statuses;
+    bool httpBlinking = false;
+    bool ftpOff = false;
     bool listShown = false;
     bool currentShown = true;
     duringTheRun([this] { return m_http->requestCount() == 2 && page()->inflight()->count() == 2; },
@@ -290,6 +292,8 @@ void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
                          rows.append(page()->inflight()->item(i)->text());
                      statuses = QStringList{page()->ftpstatus()->text(), page()->httpstatus()->text(),
                                             page()->mailstatus()->text()};
+                     httpBlinking = page()->httpled()->state() == LedLight::State::Blinking;
+                     ftpOff = page()->ftpled()->state() == LedLight::State::Off;
                      listShown = page()->inflight()->isVisible();
                      currentShown = page()->currentsite()->isVisible();
                      QTest::mouseClick(page()->skip(), Qt::LeftButton);
@@ -298,7 +302,9 @@ void TestSubmitRun::severalSitesAtOnceAreListedInFlightAndSkipEndsThemAll()
 
     QCOMPARE(rows,
              (QStringList{QStringLiteral("Alpha — HTTP Posting"), QStringLiteral("Beta — HTTP Posting")}));
-    // The status lines tell how many sites are in each step.
+    // The status lines tell how many sites are in each step, the lights which steps are busy.
+    QVERIFY(httpBlinking);
+    QVERIFY(ftpOff);
     QCOMPARE(statuses, (QStringList{QStringLiteral("Idle"), SubmissionRun::severalSitesText(2),
                                     QStringLiteral("Idle")}));
     QVERIFY(listShown);

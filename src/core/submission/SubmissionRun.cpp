@@ -127,20 +127,22 @@ void SubmissionRun::showStepsInFlight()
     if (!m_posting || m_runSitesAtOnce <= 1 || m_ending)
         return;
     const QList<InFlightSite> sites = inFlight();
-    const auto summary = [&sites](const QString &step) {
+    RunMonitor &monitor = *m_services.monitor;
+    // A step's light blinks while a site is in it.
+    const auto summary = [&sites, &monitor](const QString &step, Transport light) {
         QStringList statuses;
         for (const InFlightSite &site : sites) {
             if (site.step == step)
                 statuses.append(site.status);
         }
+        monitor.setLight(light, statuses.isEmpty() ? RunMonitor::Light::Off : RunMonitor::Light::Blinking);
         if (statuses.isEmpty())
             return QStringLiteral("Idle");
         return statuses.size() == 1 ? statuses.first() : severalSitesText(int(statuses.size()));
     };
-    RunMonitor &monitor = *m_services.monitor;
-    monitor.setFtpStatus(summary(FtpPage));
-    monitor.setHttpStatus(summary(HttpPage));
-    monitor.setMailStatus(summary(MailPage));
+    monitor.setFtpStatus(summary(FtpPage, Transport::Ftp));
+    monitor.setHttpStatus(summary(HttpPage, Transport::Http));
+    monitor.setMailStatus(summary(MailPage, Transport::Mail));
 }
 
 QString SubmissionRun::severalSitesText(int count)

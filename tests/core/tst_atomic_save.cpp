@@ -196,7 +196,7 @@ TEST(DataFiles, SavesAfterEachSiteMakeNoFile)
     const ino_t listFile = inode(target);
     const ino_t spare = inode(temporary);
     ASSERT_NE(spare, ino_t(0));
-    for (const QByteArray bytes : {QByteArray("third\r\n"), QByteArray("fourth\r\n")}) {
+    for (const QByteArray &bytes : {QByteArray("third\r\n"), QByteArray("fourth\r\n")}) {
         DataFiles::writeFrequent(target, bytes);
         EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), bytes);
         EXPECT_EQ((std::set<ino_t>{inode(target), inode(temporary)}), (std::set<ino_t>{listFile, spare}));

@@ -692,7 +692,6 @@ bool SubmissionRun::cancelCheck(RunSite &site)
 
 void SubmissionRun::finishSite(RunSite &site)
 {
-    const ProgramSettings &settings = m_services.workspace->settings;
     site.outcome.ok = site.ok;
     site.outcome.skipped = site.skip;
     if (site.ok) {

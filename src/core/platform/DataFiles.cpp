@@ -133,11 +133,11 @@ void forgetDirectory(const QString &path)
     indexCache().remove(QFileInfo(path).absolutePath());
 }
 
-// The temporary file a save of `target` writes before it is renamed over the
+// The temporary file (name ending in `suffix`) a save of `target` writes before it is renamed over the
 // target. Its name is fixed per target, so a save killed half-way leaves at
 // most one stray file, which the next save of that target reuses; it is hidden
 // so that it stays out of the way of someone looking into the data tree.
-QString temporaryFor(const QString &target, const QString &suffix = QStringLiteral(".saving"))
+QString temporaryFor(const QString &target, const QString &suffix)
 {
     const QFileInfo info(target);
     QString name = QLatin1Char('.') + info.fileName() + suffix;
@@ -206,11 +206,13 @@ struct Placement
     QByteArray temporaryName;
 };
 
-/// The temporary of a save prepared ahead (prepareFrequent): a name of its
-/// own, so that an ordinary save of the file meanwhile cannot meet it.
+/// The temporary of an ordinary save, and that of a save prepared ahead
+/// (prepareFrequent): a name of its own, so that an ordinary save of the file
+/// meanwhile cannot meet it.
+const QString SavingSuffix = QStringLiteral(".saving");
 const QString PreparedSuffix = QStringLiteral(".prepared");
 
-Placement placementOf(const QString &path, Name name, const QString &suffix = QStringLiteral(".saving"))
+Placement placementOf(const QString &path, Name name, const QString &suffix = SavingSuffix)
 {
     Placement p;
     p.target = name == Name::Matched ? DataFiles::resolve(path) : path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunMonitor.h"
 #include "platform/HttpClient.h"
 #include "store/SettingsStore.h"
 
@@ -60,7 +61,7 @@ public:
     const QStringList &xfer() const { return m_xfer; }
 
     // Texts of the posting.
-    static QString statusIdleText() { return QStringLiteral("Idle"); }
+    static QString statusIdleText() { return RunMonitor::idleText(); }
 
 signals:
     /// The Submit page's HTTP status line ("HTTP Posting: Tucows").

@@ -61,7 +61,7 @@ void RunMonitor::setMailProgress(int percent)
 
 void RunMonitor::setStatusesIdle()
 {
-    const QString idle = QStringLiteral("Idle");
+    const QString idle = idleText();
     setHttpStatus(idle);
     setFtpStatus(idle);
     setMailStatus(idle);

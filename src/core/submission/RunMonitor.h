@@ -29,7 +29,6 @@ public:
     /// The response document of the current HTTP post, one entry per line (`xfer`).
     LineList xfer{LineList::Content::Document};
 
-
     /// Lets the monitor follow a form post: its status line, its byte count
     /// and the answer's document that the site's report page shows.
     void follow(FormPoster &form);
@@ -63,6 +62,8 @@ public:
     void setMailProgress(int percent);
     /// The three status lines back to "Idle".
     void setStatusesIdle();
+    /// A status line while its transport waits: "Idle".
+    static QString idleText() { return QStringLiteral("Idle"); }
 
     /// `currentsite`: the site being processed, empty when idle.
     const QString &currentSite() const { return m_currentSite; }
@@ -100,10 +101,10 @@ signals:
     void lightChanged(RunMonitor::Transport which, RunMonitor::Light state);
 
 private:
-    QString m_httpStatus = QStringLiteral("Idle");
+    QString m_httpStatus = idleText();
     qint64 m_httpBytes = 0;
-    QString m_ftpStatus = QStringLiteral("Idle");
-    QString m_mailStatus = QStringLiteral("Idle");
+    QString m_ftpStatus = idleText();
+    QString m_mailStatus = idleText();
     bool m_mailSending = false;
     int m_mailProgress = 0;
     QString m_currentSite;

@@ -137,7 +137,7 @@ void SubmissionRun::showStepsInFlight()
         }
         monitor.setLight(light, statuses.isEmpty() ? RunMonitor::Light::Off : RunMonitor::Light::Blinking);
         if (statuses.isEmpty())
-            return QStringLiteral("Idle");
+            return RunMonitor::idleText();
         return statuses.size() == 1 ? statuses.first() : severalSitesText(int(statuses.size()));
     };
     monitor.setFtpStatus(summary(FtpPage, Transport::Ftp));

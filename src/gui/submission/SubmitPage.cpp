@@ -237,7 +237,7 @@ QString SubmitPage::inFlightText(const InFlightSite &site)
     const QString ownName = QStringLiteral(": ") + site.site;
     if (status.endsWith(ownName))
         status.chop(ownName.size());
-    if (status == QStringLiteral("Idle"))
+    if (status == RunMonitor::idleText())
         status.clear();
     QString text = site.site;
     if (status.isEmpty())

@@ -124,3 +124,51 @@ TEST(WorkerLink, ABurstArrivesInOrderInOneDeliveryAndACutDropsTheRest)
     EXPECT_EQ(heard, QStringList{QStringLiteral("cut")});
     EXPECT_FALSE(link.post([&heard] { heard << QStringLiteral("late"); }));
 }
+
+// Held news wakes nobody: it goes with the next call posted, in order, or,
+// when none comes, once it has waited as long as the worker allows.
+TEST(WorkerLink, HeldNewsGoesWithTheNextPostOrOnceItHasWaited)
+{
+    static int argc = 1;
+    static char name[] = "worker_link_test";
+    static char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    CallCounter receiver;
+    WorkerLink link(&receiver);
+    QStringList heard;
+    EXPECT_TRUE(link.hold([&heard] { heard << QStringLiteral("line 1"); }));
+    EXPECT_TRUE(link.hold([&heard] { heard << QStringLiteral("line 2"); }));
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_EQ(receiver.calls, 0);
+    EXPECT_TRUE(link.post([&heard] { heard << QStringLiteral("end"); }));
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("line 1"), QStringLiteral("line 2"), QStringLiteral("end")}));
+    EXPECT_EQ(receiver.calls, 1);
+
+    // Nothing held: the worker waits as long as it wanted.
+    EXPECT_EQ(link.flushHeld(50, 1000), 1000);
+    heard.clear();
+    link.hold([&heard] { heard << QStringLiteral("late line"); });
+    const long left = link.flushHeld(50, 1000);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 50);
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_TRUE(heard.isEmpty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(link.flushHeld(50, 1000), 1000);
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("late line")});
+    EXPECT_EQ(receiver.calls, 2);
+
+    link.hold([&heard] { heard << QStringLiteral("dropped"); });
+    link.cut();
+    EXPECT_EQ(link.flushHeld(0, 1000), 1000);
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("late line")});
+    EXPECT_FALSE(link.hold([] {}));
+}

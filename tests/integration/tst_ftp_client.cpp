@@ -260,3 +260,32 @@ TEST_F(FtpClientTest, EveryOperationEndsOnceAndLaterThanItsStart)
         EXPECT_EQ(ends, 1);
     }
 }
+
+// The trail goes out as the conversation goes, also where lines wait a
+// little on the worker to go out together: against a server that waits
+// before every reply, the first lines are heard long before the logon ends.
+TEST_F(FtpClientTest, TheTrailComesAsTheConversationGoesNotOnlyAtItsEnd)
+{
+    qputenv("SENDORA_TEST_REPLY_DELAY", "0.2");
+    FtpTestServer far;
+    qunsetenv("SENDORA_TEST_REPLY_DELAY");
+    ASSERT_TRUE(far.started()) << far.problem().toStdString();
+    FtpClient client;
+    client.setHost(far.address());
+    client.setUser(QStringLiteral("ann"));
+    client.setPassword(QStringLiteral("s3cret-word"));
+    client.setPassive(true);
+    QElapsedTimer clock;
+    std::optional<qint64> userHeard;
+    QObject::connect(&client, &FtpClient::trail, [&](FtpClient::Direction, const QString &line) {
+        if (!userHeard && line.startsWith(QStringLiteral("USER ")))
+            userHeard = clock.elapsed();
+    });
+    clock.start();
+    const std::optional<bool> ok = waitForSignal(client, &FtpClient::finished, [&] { client.logon(); });
+    const qint64 ended = clock.elapsed();
+    ASSERT_EQ(ok, std::optional<bool>(true)) << client.errorMessage().toStdString();
+    ASSERT_TRUE(userHeard.has_value());
+    // USER goes out after the greeting; three replies of 200 ms each follow before the end.
+    EXPECT_LE(*userHeard, ended - 400) << "USER heard at " << *userHeard << " ms, logon ended at " << ended;
+}

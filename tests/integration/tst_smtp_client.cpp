@@ -130,7 +130,10 @@ TEST_F(SmtpClientTest, DeliversOverEverySecurityWithTheEventsInOrder)
         EXPECT_EQ(envelope.value(q("login")).toString(), c.login ? q("jo") : QString());
         EXPECT_EQ(envelope.value(q("tls")).toBool(), c.tls);
         EXPECT_TRUE(server.message().contains("\r\nSubject: Tool 1.0\r\n"));
-        EXPECT_TRUE(server.commands().contains(q("QUIT")));
+        // The QUIT follows the end, on the sending's thread.
+        EXPECT_TRUE(
+            waitUntil([&server] { return server.commands().contains(q("QUIT")); }, std::chrono::seconds(10)))
+            << server.commands().toStdString();
     }
 }
 

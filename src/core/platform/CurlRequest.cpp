@@ -113,6 +113,8 @@ CURLcode CurlRequest::performHere(curl_socket_t *connection)
             idleRounds = 0;
         else
             wait = std::min(wait, idleRounds++ == 0 ? 0 : IdleWaitMs);
+        if (wait > 0)
+            wait = std::max(1L, mayWait(wait));
         if (wait > 0 && curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
             break;

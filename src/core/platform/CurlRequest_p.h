@@ -99,6 +99,10 @@ public:
 protected:
     virtual int progressed(curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
     virtual void conversation(curl_infotype type, const QByteArray &data);
+    /// performHere() is about to wait up to `wantedMs` for the network (-1:
+    /// until curl's own limit); returns how long it may (news held for the
+    /// program's thread goes out in time).
+    virtual long mayWait(long wantedMs) { return wantedMs; }
 
 private:
     static int onProgress(void *self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,

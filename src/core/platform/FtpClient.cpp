@@ -133,6 +133,8 @@ namespace {
 /// Progress goes to the program's thread at most this often; the last count
 /// of an upload always does.
 constexpr qint64 ProgressEveryMs = 50;
+/// The longest a trail line waits on the worker for news to go with.
+constexpr long TrailHoldMs = 20;
 
 qint64 steadyMs()
 {
@@ -171,6 +173,15 @@ struct FtpClient::Operation
     static void deliver(const std::shared_ptr<Operation> &op, std::function<void(FtpClient &)> call)
     {
         op->link.post([op, call = std::move(call)] {
+            FtpClient &c = *op->client;
+            if (c.m_op == op)
+                call(c);
+        });
+    }
+    /// The same for news that may wait a little (held by the link).
+    static void hold(const std::shared_ptr<Operation> &op, std::function<void(FtpClient &)> call)
+    {
+        op->link.hold([op, call = std::move(call)] {
             FtpClient &c = *op->client;
             if (c.m_op == op)
                 call(c);
@@ -232,7 +243,8 @@ struct FtpClient::Session : CurlRequest
     void trail(Direction direction, const QByteArray &text)
     {
         const QString line = VisibleText::of(maskedText(password, QString::fromUtf8(text)));
-        post([direction, line](FtpClient &c) { emit c.trail(direction, line); });
+        // The lines go with the operation's next news, or once they have waited TrailHoldMs.
+        Operation::hold(op, [direction, line](FtpClient &c) { emit c.trail(direction, line); });
     }
 
     void postProgress()
@@ -329,8 +341,11 @@ struct FtpClient::Session : CurlRequest
         return size_t(n);
     }
 
+    long mayWait(long wantedMs) override { return op->link.flushHeld(TrailHoldMs, wantedMs); }
+
     int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
+        op->link.flushHeld(TrailHoldMs, 0);
         if (started && qint64(upNow) != bytesSent) {
             bytesSent = qint64(upNow);
             sinceActivity.restart();

@@ -8,8 +8,10 @@
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include <cstring>
 
@@ -82,19 +84,82 @@ bool usableHost(const QString &host)
 /// for this sending, the cancel, and whether the server greeted.
 struct SmtpClient::Link
 {
+    using Event = std::function<void(SmtpClient &)>;
+
     std::mutex mutex;
     SmtpClient *client = nullptr;
     quint64 sending = 0;
     std::atomic<bool> cancel{false};
     std::atomic<bool> greeted{false};
+    /// News that waits for the next event posted (or for EventHoldMs).
+    std::vector<Event> held;
+    std::chrono::steady_clock::time_point heldSince;
 
     /// Runs `event` on the client's thread, in the order posted, while the
     /// client still waits for this sending (the end only while not canceled).
-    void post(std::function<void(SmtpClient &)> event, bool isEnd = false)
+    void post(Event event, bool isEnd = false)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!client)
             return;
+        sendHeld();
+        queue([event = std::move(event)](SmtpClient &c) { event(c); }, isEnd);
+    }
+    /// The same for news that may wait a little: it goes with the next
+    /// event posted, or once it has waited EventHoldMs.
+    void hold(Event event)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!client)
+            return;
+        if (held.empty())
+            heldSince = std::chrono::steady_clock::now();
+        held.push_back(std::move(event));
+    }
+    /// Sends the news held long enough; returns how long the sending's thread
+    /// may wait before it has to call again (at most `wantedMs`).
+    long flushHeld(long wantedMs)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!client || held.empty())
+            return wantedMs;
+        const long waited = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - heldSince)
+                                     .count());
+        if (waited >= EventHoldMs) {
+            sendHeld();
+            return wantedMs;
+        }
+        return std::min(wantedMs, EventHoldMs - waited);
+    }
+    /// The client no longer waits for this sending; what the sending told
+    /// before still reaches it when `tellHeld` (a cancel, not the client's end).
+    void detach(bool tellHeld)
+    {
+        cancel = true;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (client && tellHeld)
+            sendHeld();
+        client = nullptr;
+    }
+
+private:
+    static constexpr long EventHoldMs = 20;
+
+    // Both with the lock held.
+    void sendHeld()
+    {
+        if (held.empty())
+            return;
+        queue(
+            [events = std::exchange(held, {})](SmtpClient &c) {
+                for (const Event &event : events)
+                    event(c);
+            },
+            false);
+    }
+    void queue(Event event, bool isEnd)
+    {
         QMetaObject::invokeMethod(
             client,
             [c = client, s = sending, event = std::move(event), isEnd] {
@@ -102,12 +167,6 @@ struct SmtpClient::Link
                     event(*c);
             },
             Qt::QueuedConnection);
-    }
-    void detach()
-    {
-        cancel = true;
-        const std::lock_guard<std::mutex> lock(mutex);
-        client = nullptr;
     }
 };
 
@@ -165,7 +224,7 @@ struct SmtpClient::Transfer : CurlRequest
                 dataStarted = true;
             } else if (lastCommand == Command::Data && dataStarted && !sentTold) {
                 sentTold = true;
-                link->post([](SmtpClient &c) { emit c.sent(); });
+                link->hold([](SmtpClient &c) { emit c.sent(); });
             }
             return;
         }
@@ -174,10 +233,10 @@ struct SmtpClient::Transfer : CurlRequest
             loginRefusal = text;
             break;
         case Command::Rcpt:
-            // Told at once: curl says QUIT before the sending ends.
+            // Told before the end, as it is heard: curl says QUIT before the sending ends.
             rejected = true;
             refusal = text;
-            link->post([address = recipient](SmtpClient &c) { emit c.addressRejected(address); });
+            link->hold([address = recipient](SmtpClient &c) { emit c.addressRejected(address); });
             break;
         case Command::Hello:
         case Command::Mail:
@@ -200,9 +259,9 @@ struct SmtpClient::Transfer : CurlRequest
                 return;
             lastCommand = command;
             if (command == Command::Mail)
-                link->post([](SmtpClient &c) { emit c.preparing(); });
+                link->hold([](SmtpClient &c) { emit c.preparing(); });
             else if (command == Command::Quit && !link->cancel && !timedOut)
-                link->post([](SmtpClient &c) { emit c.closing(); });
+                link->hold([](SmtpClient &c) { emit c.closing(); });
         } else if (type == CURLINFO_HEADER_IN) {
             sinceActivity.restart();
             // A reply of several lines ends with the one that has a blank after its code.
@@ -225,7 +284,7 @@ struct SmtpClient::Transfer : CurlRequest
             return CURL_READFUNC_ABORT;
         if (!t->sendingTold) {
             t->sendingTold = true;
-            t->link->post([](SmtpClient &c) { emit c.sending(); });
+            t->link->hold([](SmtpClient &c) { emit c.sending(); });
         }
         const qsizetype n = qMin(qsizetype(size * count), t->data.size() - t->offset);
         std::memcpy(buffer, t->data.constData() + t->offset, size_t(n));
@@ -234,7 +293,7 @@ struct SmtpClient::Transfer : CurlRequest
         const int percent = t->data.isEmpty() ? 100 : int(t->offset * 100 / t->data.size());
         if (percent != t->percent) {
             t->percent = percent;
-            t->link->post([percent](SmtpClient &c) { emit c.progress(percent); });
+            t->link->hold([percent](SmtpClient &c) { emit c.progress(percent); });
         }
         return size_t(n);
     }
@@ -242,8 +301,11 @@ struct SmtpClient::Transfer : CurlRequest
     /// curl calls this at least once a second, also while it waits for the
     /// reply to the end of the message, which it waits for blocking: the
     /// time-out is kept there too.
+    long mayWait(long wantedMs) override { return link->flushHeld(wantedMs); }
+
     int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
+        link->flushHeld(0);
         if (upNow != uploaded) {
             uploaded = upNow;
             sinceActivity.restart();
@@ -283,7 +345,12 @@ struct SmtpClient::Transfer : CurlRequest
 
     static void run(Transfer &t)
     {
-        const Ending ending = t.conclude(t.performHere());
+        curl_socket_t connection = CURL_SOCKET_BAD;
+        const Ending ending = t.conclude(t.performHere(&connection));
+        // A connection curl keeps open is closed with QUIT as the transfer
+        // goes, on this thread, after the client has heard the end.
+        if (connection != CURL_SOCKET_BAD && ending.greeted && !t.link->cancel && !t.timedOut)
+            t.link->hold([](SmtpClient &c) { emit c.closing(); });
         t.link->post([ending](SmtpClient &c) { c.end(ending); }, true);
     }
 };
@@ -299,7 +366,7 @@ SmtpClient::~SmtpClient()
 {
     // A sending still going ends on its thread, unheard.
     if (m_link)
-        m_link->detach();
+        m_link->detach(false);
 }
 
 void SmtpClient::setCredentials(const QString &userName, const QString &password)
@@ -320,7 +387,7 @@ void SmtpClient::cancel()
     ending.reason = canceledText();
     if (m_link) {
         ending.greeted = m_link->greeted;
-        m_link->detach();
+        m_link->detach(true);
         m_link.reset();
     }
     endLater(ending);
@@ -399,8 +466,6 @@ bool SmtpClient::startSend(const MailMessage &message)
     curl_easy_setopt(e, CURLOPT_URL, (scheme + "://" + host + ':' + QByteArray::number(m_port)).constData());
     // Mail goes straight to the server (setUp takes no proxy).
     t.setUp("smtp,smtps");
-    // The connection ends with the message, QUIT included.
-    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
 
     const bool login = !m_userName.isEmpty();
     long useSsl = CURLUSESSL_NONE;

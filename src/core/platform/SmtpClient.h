@@ -17,7 +17,9 @@ class MailMessage;
 /// A sending runs on a thread of its own (curl waits for the server's reply
 /// to the end of the message blocking): startSend() returns at once, the
 /// events come in order through the event loop, and finished() tells the end,
-/// once per started sending. cancel() ends it at once. The time-out limits every wait: a
+/// once per started sending; the QUIT that closes the connection after a
+/// message goes out as the client hears the end, without waiting for the
+/// answer. cancel() ends it at once. The time-out limits every wait: a
 /// server that stops answering fails after it, and so does one that takes the
 /// message at less than the minimal rate.
 ///

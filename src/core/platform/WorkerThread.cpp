@@ -128,6 +128,20 @@ struct WorkerLink::Queue
     std::vector<std::function<void()>> calls;
     /// A delivery is queued to the receiver's thread and has not run yet.
     bool scheduled = false;
+    /// When the oldest call that waits for no delivery was held.
+    std::chrono::steady_clock::time_point heldSince;
+
+    /// Queues a delivery of every call waiting; called with the lock held.
+    void schedule(const std::shared_ptr<Queue> &self)
+    {
+        if (scheduled || calls.empty())
+            return;
+        scheduled = true;
+        // The receiver cannot go while the lock is held: its owner cuts the link
+        // before destroying it. A delivery still queued when it goes is dropped by Qt.
+        QMetaObject::invokeMethod(
+            receiver, [self] { deliver(self); }, Qt::QueuedConnection);
+    }
 };
 
 WorkerLink::WorkerLink(QObject *receiver) : m_queue(std::make_shared<Queue>())
@@ -142,14 +156,37 @@ bool WorkerLink::post(std::function<void()> call)
     if (!q.receiver)
         return false;
     q.calls.push_back(std::move(call));
-    if (q.scheduled)
-        return true;
-    q.scheduled = true;
-    // The receiver cannot go while the lock is held: its owner cuts the link
-    // before destroying it. A delivery still queued when it goes is dropped by Qt.
-    QMetaObject::invokeMethod(
-        q.receiver, [queue = m_queue] { deliver(queue); }, Qt::QueuedConnection);
+    q.schedule(m_queue);
     return true;
+}
+
+bool WorkerLink::hold(std::function<void()> call)
+{
+    Queue &q = *m_queue;
+    std::lock_guard lock(q.mutex);
+    if (!q.receiver)
+        return false;
+    if (q.calls.empty() || q.scheduled)
+        q.heldSince = std::chrono::steady_clock::now();
+    q.calls.push_back(std::move(call));
+    return true;
+}
+
+long WorkerLink::flushHeld(long holdMs, long wantedMs)
+{
+    Queue &q = *m_queue;
+    std::lock_guard lock(q.mutex);
+    if (!q.receiver || q.scheduled || q.calls.empty())
+        return wantedMs;
+    const auto held =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - q.heldSince)
+            .count();
+    if (held >= holdMs) {
+        q.schedule(m_queue);
+        return wantedMs;
+    }
+    const long left = long(holdMs - held);
+    return wantedMs < 0 ? left : std::min(wantedMs, left);
 }
 
 void WorkerLink::deliver(const std::shared_ptr<Queue> &queue)

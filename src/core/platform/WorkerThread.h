@@ -33,6 +33,9 @@ int running();
 ///
 /// Calls handed over while earlier ones still wait go with them: a burst of
 /// news (the lines of a server's answer) wakes the object's thread once.
+/// News that may wait a little (protocol lines for a log) can be held: it
+/// goes with the next call posted, or once it has waited long enough, so a
+/// quick conversation wakes the object's thread once, at its end.
 class WorkerLink
 {
 public:
@@ -42,6 +45,13 @@ public:
 
     /// Queues `call` to the receiver's thread; false when the link is cut.
     bool post(std::function<void()> call);
+    /// Queues `call` after the calls before it without waking the
+    /// receiver's thread: it goes with the next post() or flush().
+    bool hold(std::function<void()> call);
+    /// Sends the calls held for `holdMs` or longer. Returns how long the
+    /// worker may wait before it has to call again: `wantedMs`, or less
+    /// while calls are held (-1 for `wantedMs` means no limit).
+    long flushHeld(long holdMs, long wantedMs);
     /// No call goes over the link any more, queued ones neither.
     void cut();
 

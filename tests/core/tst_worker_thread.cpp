@@ -88,22 +88,32 @@ protected:
     }
 };
 
+/// A link to a receiver on the test's thread, with an application for the
+/// queued calls.
+class WorkerLinkTest : public ::testing::Test
+{
+protected:
+    WorkerLinkTest()
+    {
+        static int argc = 1;
+        static char name[] = "worker_link_test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    CallCounter receiver;
+    WorkerLink link{&receiver};
+};
+
 } // namespace
 
 // News handed over while earlier news still waits goes with it, in order: the
 // receiver's thread is woken once for a burst. A call that cuts the link drops
 // the ones after it.
-TEST(WorkerLink, ABurstArrivesInOrderInOneDeliveryAndACutDropsTheRest)
+TEST_F(WorkerLinkTest, ABurstArrivesInOrderInOneDeliveryAndACutDropsTheRest)
 {
-    static int argc = 1;
-    static char name[] = "worker_link_test";
-    static char *argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
-
-    CallCounter receiver;
-    WorkerLink link(&receiver);
     QStringList heard;
     std::thread worker([&] {
         for (int i = 1; i <= 3; ++i)
@@ -127,17 +137,8 @@ TEST(WorkerLink, ABurstArrivesInOrderInOneDeliveryAndACutDropsTheRest)
 
 // Held news wakes nobody: it goes with the next call posted, in order, or,
 // when none comes, once it has waited as long as the worker allows.
-TEST(WorkerLink, HeldNewsGoesWithTheNextPostOrOnceItHasWaited)
+TEST_F(WorkerLinkTest, HeldNewsGoesWithTheNextPostOrOnceItHasWaited)
 {
-    static int argc = 1;
-    static char name[] = "worker_link_test";
-    static char *argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
-
-    CallCounter receiver;
-    WorkerLink link(&receiver);
     QStringList heard;
     EXPECT_TRUE(link.hold([&heard] { heard << QStringLiteral("line 1"); }));
     EXPECT_TRUE(link.hold([&heard] { heard << QStringLiteral("line 2"); }));

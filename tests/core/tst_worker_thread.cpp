@@ -173,3 +173,17 @@ TEST_F(WorkerLinkTest, HeldNewsGoesWithTheNextPostOrOnceItHasWaited)
     EXPECT_EQ(heard, QStringList{QStringLiteral("late line")});
     EXPECT_FALSE(link.hold([] {}));
 }
+
+// A closed link takes no more calls, but those handed over, held ones too,
+// still arrive in order.
+TEST_F(WorkerLinkTest, AClosedLinkDeliversWhatItHadAndTakesNothingMore)
+{
+    QStringList heard;
+    link.post([&heard] { heard << QStringLiteral("posted"); });
+    link.hold([&heard] { heard << QStringLiteral("held"); });
+    link.close();
+    EXPECT_FALSE(link.post([&heard] { heard << QStringLiteral("late"); }));
+    EXPECT_FALSE(link.hold([&heard] { heard << QStringLiteral("late held"); }));
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("posted"), QStringLiteral("held")}));
+}

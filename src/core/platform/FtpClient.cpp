@@ -172,20 +172,23 @@ struct FtpClient::Operation
     /// Runs `call` on the client's thread while the client waits for this operation.
     static void deliver(const std::shared_ptr<Operation> &op, std::function<void(FtpClient &)> call)
     {
-        op->link.post([op, call = std::move(call)] {
-            FtpClient &c = *op->client;
-            if (c.m_op == op)
-                call(c);
-        });
+        op->link.post(forClient(op, std::move(call)));
     }
     /// The same for news that may wait a little (held by the link).
     static void hold(const std::shared_ptr<Operation> &op, std::function<void(FtpClient &)> call)
     {
-        op->link.hold([op, call = std::move(call)] {
+        op->link.hold(forClient(op, std::move(call)));
+    }
+
+private:
+    static std::function<void()> forClient(const std::shared_ptr<Operation> &op,
+                                           std::function<void(FtpClient &)> call)
+    {
+        return [op, call = std::move(call)] {
             FtpClient &c = *op->client;
             if (c.m_op == op)
                 call(c);
-        });
+        };
     }
 };
 

@@ -8,10 +8,7 @@
 #include <QPointer>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <mutex>
-#include <vector>
 
 #include <cstring>
 
@@ -80,93 +77,49 @@ bool usableHost(const QString &host)
 
 } // namespace
 
-/// What a sending's thread and its client share: the client while it waits
-/// for this sending, the cancel, and whether the server greeted.
+/// What a sending's thread and its client share: the way back to the client
+/// while it waits for this sending, the cancel, and whether the server greeted.
 struct SmtpClient::Link
 {
     using Event = std::function<void(SmtpClient &)>;
 
-    std::mutex mutex;
-    SmtpClient *client = nullptr;
-    quint64 sending = 0;
+    Link(SmtpClient *client, quint64 sending) : client(client), sending(sending), news(client) {}
+
+    SmtpClient *const client;
+    const quint64 sending;
+    WorkerLink news;
     std::atomic<bool> cancel{false};
     std::atomic<bool> greeted{false};
-    /// News that waits for the next event posted (or for EventHoldMs).
-    std::vector<Event> held;
-    std::chrono::steady_clock::time_point heldSince;
 
     /// Runs `event` on the client's thread, in the order posted, while the
     /// client still waits for this sending (the end only while not canceled).
-    void post(Event event, bool isEnd = false)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!client)
-            return;
-        sendHeld();
-        queue([event = std::move(event)](SmtpClient &c) { event(c); }, isEnd);
-    }
+    void post(Event event, bool isEnd = false) { news.post(forClient(std::move(event), isEnd)); }
     /// The same for news that may wait a little: it goes with the next
     /// event posted, or once it has waited EventHoldMs.
-    void hold(Event event)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!client)
-            return;
-        if (held.empty())
-            heldSince = std::chrono::steady_clock::now();
-        held.push_back(std::move(event));
-    }
+    void hold(Event event) { news.hold(forClient(std::move(event), false)); }
     /// Sends the news held long enough; returns how long the sending's thread
     /// may wait before it has to call again (at most `wantedMs`).
-    long flushHeld(long wantedMs)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!client || held.empty())
-            return wantedMs;
-        const long waited = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - heldSince)
-                                     .count());
-        if (waited >= EventHoldMs) {
-            sendHeld();
-            return wantedMs;
-        }
-        return std::min(wantedMs, EventHoldMs - waited);
-    }
+    long flushHeld(long wantedMs) { return news.flushHeld(EventHoldMs, wantedMs); }
     /// The client no longer waits for this sending; what the sending told
     /// before still reaches it when `tellHeld` (a cancel, not the client's end).
     void detach(bool tellHeld)
     {
         cancel = true;
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (client && tellHeld)
-            sendHeld();
-        client = nullptr;
+        if (tellHeld)
+            news.close();
+        else
+            news.cut();
     }
 
 private:
     static constexpr long EventHoldMs = 20;
 
-    // Both with the lock held.
-    void sendHeld()
+    std::function<void()> forClient(Event event, bool isEnd) const
     {
-        if (held.empty())
-            return;
-        queue(
-            [events = std::exchange(held, {})](SmtpClient &c) {
-                for (const Event &event : events)
-                    event(c);
-            },
-            false);
-    }
-    void queue(Event event, bool isEnd)
-    {
-        QMetaObject::invokeMethod(
-            client,
-            [c = client, s = sending, event = std::move(event), isEnd] {
-                if (c->m_busy && c->m_sending == s && !(isEnd && c->m_cancelRequested))
-                    event(*c);
-            },
-            Qt::QueuedConnection);
+        return [c = client, s = sending, event = std::move(event), isEnd] {
+            if (c->m_busy && c->m_sending == s && !(isEnd && c->m_cancelRequested))
+                event(*c);
+        };
     }
 };
 
@@ -445,9 +398,7 @@ bool SmtpClient::startSend(const MailMessage &message)
 
     auto transfer = std::make_unique<Transfer>();
     Transfer &t = *transfer;
-    m_link = std::make_shared<Link>();
-    m_link->client = this;
-    m_link->sending = m_sending;
+    m_link = std::make_shared<Link>(this, m_sending);
     t.link = m_link;
     if (!t.valid()) {
         failLater(QStringLiteral("Out of memory"));
@@ -511,6 +462,9 @@ bool SmtpClient::startSend(const MailMessage &message)
 void SmtpClient::end(const Ending &ending)
 {
     using End = Ending::End;
+    // Nothing of this sending comes after its end (a slot of finished() may delete the client).
+    if (m_link)
+        m_link->news.cut();
     m_link.reset();
     m_busy = false;
     m_endQueued = false;

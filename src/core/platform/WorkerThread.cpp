@@ -128,6 +128,8 @@ struct WorkerLink::Queue
     std::vector<std::function<void()>> calls;
     /// A delivery is queued to the receiver's thread and has not run yet.
     bool scheduled = false;
+    /// close() was called: no call is taken any more.
+    bool closed = false;
     /// When the oldest call that waits for no delivery was held.
     std::chrono::steady_clock::time_point heldSince;
 
@@ -153,7 +155,7 @@ bool WorkerLink::post(std::function<void()> call)
 {
     Queue &q = *m_queue;
     std::lock_guard lock(q.mutex);
-    if (!q.receiver)
+    if (!q.receiver || q.closed)
         return false;
     q.calls.push_back(std::move(call));
     q.schedule(m_queue);
@@ -164,7 +166,7 @@ bool WorkerLink::hold(std::function<void()> call)
 {
     Queue &q = *m_queue;
     std::lock_guard lock(q.mutex);
-    if (!q.receiver)
+    if (!q.receiver || q.closed)
         return false;
     if (q.calls.empty() || q.scheduled)
         q.heldSince = std::chrono::steady_clock::now();
@@ -206,6 +208,15 @@ void WorkerLink::deliver(const std::shared_ptr<Queue> &queue)
         }
         call();
     }
+}
+
+void WorkerLink::close()
+{
+    Queue &q = *m_queue;
+    std::lock_guard lock(q.mutex);
+    q.closed = true;
+    if (q.receiver)
+        q.schedule(m_queue);
 }
 
 void WorkerLink::cut()

@@ -46,12 +46,14 @@ public:
     /// Queues `call` to the receiver's thread; false when the link is cut.
     bool post(std::function<void()> call);
     /// Queues `call` after the calls before it without waking the
-    /// receiver's thread: it goes with the next post() or flush().
+    /// receiver's thread: it goes with the next post(), or from flushHeld().
     bool hold(std::function<void()> call);
     /// Sends the calls held for `holdMs` or longer. Returns how long the
     /// worker may wait before it has to call again: `wantedMs`, or less
     /// while calls are held (-1 for `wantedMs` means no limit).
     long flushHeld(long holdMs, long wantedMs);
+    /// No call is taken any more; those handed over (held ones too) still go.
+    void close();
     /// No call goes over the link any more, queued ones neither.
     void cut();
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,63 @@ TEST_F(LateReplyTest, TheClientMayGoRightAfterAnAbortAndItsWorkerEndsOnItsOwn)
 
 // The settings' proxy is an HTTP one; curl must not take an FTP proxy from
 // the environment either (these lead nowhere: the upload would fail).
+// An upload set up with the logon follows it on the worker: the server gets
+// its STOR while this thread is still held in the logon's finished(). The
+// trail keeps the conversation's order and the upload ends on its own.
+TEST_F(CommandsTest, AnUploadSetUpWithTheLogonGoesOnWithoutThisThread)
+{
+    int ends = 0;
+    std::optional<bool> logonOk;
+    bool busyAfterLogon = false;
+    bool storedWhileHeld = false;
+    const QMetaObject::Connection holding =
+        QObject::connect(m_client.get(), &FtpClient::finished, [&](bool ok) {
+            if (++ends != 1)
+                return;
+            logonOk = ok;
+            busyAfterLogon = m_client->busy();
+            // No event of this thread is taken while it waits here.
+            QElapsedTimer held;
+            held.start();
+            while (!storedWhileHeld && !held.hasExpired(10000)) {
+                storedWhileHeld = m_server.commands().contains(QStringLiteral("STOR"));
+                QThread::msleep(5);
+            }
+        });
+    const std::optional<bool> uploaded = waitForSignal(
+        *m_client, &FtpClient::finished, [this] { m_client->logonAndUpload(); }, std::chrono::seconds(30));
+    // The first finished() is the logon's; the second, the upload's.
+    const bool uploadEnded = waitUntil([&] { return ends == 2; }, std::chrono::seconds(30));
+    EXPECT_EQ(logonOk, std::optional<bool>(true)) << m_client->errorMessage().toStdString();
+    EXPECT_EQ(uploaded, std::optional<bool>(true));
+    EXPECT_TRUE(busyAfterLogon);
+    EXPECT_TRUE(storedWhileHeld) << m_server.commands().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(uploadEnded);
+    EXPECT_FALSE(m_client->busy());
+    EXPECT_TRUE(m_client->loggedOn());
+    EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/tool.exe")), QByteArray(200000, 'x'));
+    const auto at = [this](const char *start) {
+        for (qsizetype i = 0; i < m_trail.size(); ++i) {
+            if (m_trail.at(i).startsWith(QString::fromUtf8(start)))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    EXPECT_GE(at("230 "), 0) << m_trail.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(at("230 "), at("STOR incoming/tool.exe"));
+    EXPECT_LT(at("STOR incoming/tool.exe"), at("226 "));
+
+    // A local file that cannot be opened leaves the logon alone; the upload
+    // then fails as it says.
+    QObject::disconnect(holding);
+    m_client->setLocalFile(m_dir.filePath(QStringLiteral("missing.exe")));
+    EXPECT_EQ(run(&FtpClient::logonAndUpload), std::optional<bool>(true));
+    EXPECT_FALSE(m_client->busy());
+    EXPECT_EQ(run(&FtpClient::upload), std::optional<bool>(false));
+    EXPECT_EQ(m_client->errorMessage(),
+              QStringLiteral("Cannot open file ") + m_dir.filePath(QStringLiteral("missing.exe")));
+}
+
 TEST_F(FtpClientTest, TheEnvironmentsProxiesAreNotUsed)
 {
     const QByteArray names[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"};

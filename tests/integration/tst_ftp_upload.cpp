@@ -684,6 +684,45 @@ TEST_F(FtpUploadTest, AZipIsMadeOnceInARunUntilWhatGoesIntoItChanges)
     }
 }
 
+// A zip made earlier in the run goes out right after the logon (its upload
+// is set up with it), its steps still told between the logon and the upload;
+// once it changed outside the run it is made again first.
+TEST_F(FtpUploadTest, AZipMadeEarlierGoesOutWithTheLogonUntilItChanges)
+{
+    engine().USE_ZIP_FILE = true;
+    const QString zip = m_root.file(QStringLiteral("files/TOOL.zip"));
+    const QString stored = QStringLiteral("users/ann/incoming/TOOL.zip");
+    const QStringList members{member("TOOL.EXE", archiveBytes(3000))};
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    const QByteArray first = writtenAs(zip);
+    ASSERT_FALSE(first.isEmpty());
+
+    m_global.session().runMonitor.ftplist.clear();
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenAs(zip), first) << "the same zip was made again";
+    EXPECT_EQ(zipMembers(m_server.stored(stored)), members);
+    const QStringList lines = transcript();
+    const auto at = [&lines](const QString &part) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(part))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype loggedOn = at(QStringLiteral("230 "));
+    EXPECT_GE(loggedOn, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(loggedOn, at(QStringLiteral("Zipping File: ") + zip));
+    EXPECT_LT(at(QStringLiteral("Zipping File: ") + zip),
+              at(QStringLiteral("Sending File -> incoming/TOOL.zip")));
+    EXPECT_LT(at(QStringLiteral("Sending File -> incoming/TOOL.zip")),
+              at(QStringLiteral("STOR incoming/TOOL.zip")));
+
+    m_root.writeBytes(QStringLiteral("files/TOOL.zip"), "not a zip");
+    ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(zipMembers(m_server.stored(stored)), members);
+    EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("files/TOOL.zip"))), members);
+}
+
 // Two sites upload at once: each attempt took its engine and its text when
 // it started, although the engine was changed for the second meanwhile, and
 // each zip holds its own site's text although both have one name.

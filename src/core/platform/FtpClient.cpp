@@ -202,6 +202,8 @@ struct FtpClient::Result
     bool broken = false;
     QByteArray foreignPeer;
     QByteArray serverPeer;
+    /// A logon's upload went on at once on its worker.
+    bool uploadFollows = false;
 };
 
 /// The curl handle of one session (from logon to logoff) and the state of the
@@ -219,6 +221,11 @@ struct FtpClient::Session : CurlRequest
     QFile file;
     QByteArray text; // the lines of an ASCII upload
     qsizetype textSent = 0;
+    /// The upload set up by the client's thread: its address, and whether
+    /// it goes right after the logon on the logon's worker.
+    QByteArray uploadUrl;
+    bool ascii = false;
+    bool uploadFollows = false;
     bool started = false;
     bool finished = false;
     qint64 bytesSent = 0;
@@ -359,27 +366,63 @@ struct FtpClient::Session : CurlRequest
         return op->cancelled ? 1 : 0;
     }
 
-    /// A logon or an upload, on its worker.
+    /// The state of a new operation.
+    void reset()
+    {
+        started = false;
+        finished = false;
+        bytesSent = 0;
+        bytesPosted = 0;
+        bytesRead = 0;
+        lastReply.clear();
+        foreignPeer.clear();
+        errorBuffer[0] = 0;
+    }
+
+    /// Points the handle at the upload set up by the client; only while no
+    /// operation runs on it.
+    void aimUpload()
+    {
+        CURL *e = easy();
+        curl_easy_setopt(e, CURLOPT_URL, uploadUrl.constData());
+        curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+        curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    }
+
+    /// A logon or an upload, on its worker; a logon's upload follows at once
+    /// when the client set one up.
     static void perform(std::shared_ptr<Session> session)
     {
         Session &s = *session;
-        s.sinceActivity.start();
-        s.sinceProgress.start();
-        Result r;
-        curl_socket_t socket = CURL_SOCKET_BAD;
-        r.code = s.performHere(&socket);
-        if (s.started && s.bytesSent != s.bytesPosted)
-            s.postProgress();
-        s.file.close();
-        s.text.clear();
-        curl_easy_getinfo(s.easy(), CURLINFO_RESPONSE_CODE, &r.reply);
-        r.lastReply = s.lastReply;
-        if (r.code == CURLE_OPERATION_TIMEDOUT || r.code == CURLE_FTP_ACCEPT_TIMEOUT)
-            r.timeOut = s.timeOutMessage();
-        r.broken = socket == CURL_SOCKET_BAD;
-        r.foreignPeer = s.foreignPeer;
-        r.serverPeer = s.serverPeer;
-        s.post([r](FtpClient &c) { c.ended(r); });
+        for (bool follow = true; follow;) {
+            s.sinceActivity.start();
+            s.sinceProgress.start();
+            Result r;
+            curl_socket_t socket = CURL_SOCKET_BAD;
+            r.code = s.performHere(&socket);
+            if (s.started && s.bytesSent != s.bytesPosted)
+                s.postProgress();
+            follow = std::exchange(s.uploadFollows, false) && r.code == CURLE_OK && !s.op->cancelled;
+            if (!follow) {
+                s.file.close();
+                s.text.clear();
+            }
+            curl_easy_getinfo(s.easy(), CURLINFO_RESPONSE_CODE, &r.reply);
+            r.lastReply = s.lastReply;
+            if (r.code == CURLE_OPERATION_TIMEDOUT || r.code == CURLE_FTP_ACCEPT_TIMEOUT)
+                r.timeOut = s.timeOutMessage();
+            r.broken = socket == CURL_SOCKET_BAD;
+            r.foreignPeer = s.foreignPeer;
+            r.serverPeer = s.serverPeer;
+            r.uploadFollows = follow;
+            s.post([r](FtpClient &c) { c.ended(r); });
+            if (follow) {
+                s.reset();
+                s.aimUpload();
+            }
+        }
         // The client may have let the session go meanwhile: then it ends here.
         release(std::move(session));
     }
@@ -461,25 +504,42 @@ void FtpClient::closeSession()
 
 void FtpClient::logon()
 {
-    if (m_busy)
+    if (!m_busy && prepareLogon())
+        start(Kind::Logon);
+}
+
+void FtpClient::logonAndUpload()
+{
+    if (m_busy || !prepareLogon())
         return;
+    m_session->uploadFollows = !prepareUpload(*m_session);
+    start(Kind::Logon);
+}
+
+bool FtpClient::prepareLogon()
+{
     closeSession();
     m_errorMessage.clear();
 
     const std::optional<QByteArray> server = serverPart(m_host);
-    if (!server)
-        return failSoon(CURLE_URL_MALFORMAT, QStringLiteral("Invalid server name: ") + m_host);
-    if (hasLineBreak(m_user) || hasLineBreak(m_password))
-        return failSoon(CURLE_LOGIN_DENIED,
-                        QStringLiteral("The user name or the password holds a line break."));
+    if (!server) {
+        failSoon(CURLE_URL_MALFORMAT, QStringLiteral("Invalid server name: ") + m_host);
+        return false;
+    }
+    if (hasLineBreak(m_user) || hasLineBreak(m_password)) {
+        failSoon(CURLE_LOGIN_DENIED, QStringLiteral("The user name or the password holds a line break."));
+        return false;
+    }
 
     auto session = std::make_shared<Session>();
     Session &s = *session;
     s.server = *server;
     s.password = m_password;
     s.tls = m_tls;
-    if (!s.easy())
-        return failSoon(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    if (!s.easy()) {
+        failSoon(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+        return false;
+    }
     CURL *e = s.easy();
     s.setUp("ftp");
     curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
@@ -516,7 +576,7 @@ void FtpClient::logon()
     // The logon alone: the server's directory, without a listing.
     curl_easy_setopt(e, CURLOPT_URL, QByteArray("ftp://" + s.server + '/').constData());
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    start(Kind::Logon);
+    return true;
 }
 
 void FtpClient::upload()
@@ -526,14 +586,21 @@ void FtpClient::upload()
     m_errorMessage.clear();
     if (!m_session)
         return failSoon(421, notLoggedOnText());
+    if (const std::optional<Refusal> refusal = prepareUpload(*m_session))
+        return failSoon(refusal->number, refusal->message);
+    m_session->aimUpload();
+    start(Kind::Upload);
+}
+
+std::optional<FtpClient::Refusal> FtpClient::prepareUpload(Session &s) const
+{
     // curl would drop the ".." and store the file elsewhere than named.
     if (hasParentSegment(m_remoteFile))
-        return failSoon(CURLE_URL_MALFORMAT, parentSegmentText(m_remoteFile));
-    Session &s = *m_session;
+        return Refusal{CURLE_URL_MALFORMAT, parentSegmentText(m_remoteFile)};
     s.file.close();
     s.file.setFileName(m_localFile);
     if (!s.file.open(QIODevice::ReadOnly))
-        return failSoon(CURLE_READ_ERROR, QStringLiteral("Cannot open file ") + m_localFile);
+        return Refusal{CURLE_READ_ERROR, QStringLiteral("Cannot open file ") + m_localFile};
     s.text.clear();
     s.textSent = 0;
     qint64 size = s.file.size();
@@ -547,14 +614,9 @@ void FtpClient::upload()
         size = s.text.size();
     }
     s.size = size;
-    CURL *e = s.easy();
-    curl_easy_setopt(e, CURLOPT_URL,
-                     QByteArray("ftp://" + s.server + '/' + urlPath(m_remoteFile)).constData());
-    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
-    curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, m_mode == TransferMode::Ascii ? 1L : 0L);
-    start(Kind::Upload);
+    s.ascii = m_mode == TransferMode::Ascii;
+    s.uploadUrl = "ftp://" + s.server + '/' + urlPath(m_remoteFile);
+    return std::nullopt;
 }
 
 void FtpClient::logoff()
@@ -591,14 +653,7 @@ void FtpClient::start(Kind kind)
     Session &s = *m_session;
     auto op = std::make_shared<Operation>(this);
     s.op = op;
-    s.started = false;
-    s.finished = false;
-    s.bytesSent = 0;
-    s.bytesPosted = 0;
-    s.bytesRead = 0;
-    s.lastReply.clear();
-    s.foreignPeer.clear();
-    s.errorBuffer[0] = 0;
+    s.reset();
     m_op = op;
     m_kind = kind;
     m_busy = true;
@@ -648,6 +703,15 @@ void FtpClient::endNow(int number, const QString &message)
 
 void FtpClient::ended(const Result &r)
 {
+    if (r.uploadFollows) {
+        // The logon succeeded and its worker went on with the upload: the
+        // client waits for that now.
+        m_kind = Kind::Upload;
+        m_errorMessage.clear();
+        armWatchdog();
+        emit finished(true);
+        return;
+    }
     const bool isUpload = m_kind == Kind::Upload;
     settle();
     if (r.code == CURLE_ABORTED_BY_CALLBACK && !r.foreignPeer.isEmpty()) {

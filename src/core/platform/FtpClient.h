@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 /// An FTP client for one session at a time: log on to a server, upload files
 /// in binary (image) or ASCII type over a passive or an active data
@@ -99,6 +100,12 @@ public:
 
     /// Connects and logs on; succeeds when the server accepted the user.
     void logon();
+    /// logon(), and when it succeeds the upload of the local file follows on
+    /// the worker at once, without a word from this thread in between:
+    /// finished() follows for the logon, and again for the upload, which is
+    /// under way (busy()) from the logon's finished() on. A local file that
+    /// cannot be sent leaves the logon alone: upload() then fails as it would.
+    void logonAndUpload();
     /// Uploads the local file to the remote name in the current transfer mode;
     /// succeeds when the server confirmed the whole file. Needs a session.
     void upload();
@@ -153,6 +160,17 @@ private:
         Logon,
         Upload
     };
+    /// Why an upload cannot start, as its failure tells it.
+    struct Refusal
+    {
+        int number = 0;
+        QString message;
+    };
+    /// Sets up the session's connection and handle for a logon; false when
+    /// the logon failed before anything was sent.
+    bool prepareLogon();
+    /// Opens the local file for an upload of the session; its refusal when it cannot start.
+    std::optional<Refusal> prepareUpload(Session &session) const;
     void start(Kind kind);
     void armWatchdog();
     void watch();

@@ -150,6 +150,8 @@ public:
     bool textWritten = false;
     bool failed = false;
     bool aborted = false;
+    /// The archive's upload follows the logon on its worker at once.
+    bool sendsOnLogon = false;
 
     ZipWriter *writer = nullptr;
     bool zipWaiting = false;
@@ -179,7 +181,49 @@ public:
         ftp.setUser(target.user);
         ftp.setPassword(target.password);
         next = [this](bool ok) { loggedOn(ok); };
+        // When the file to send is known now, its upload follows the logon
+        // without a turn through this thread; the steps between still write
+        // their lines before the upload's.
+        if (const std::optional<QString> local = readyArchive()) {
+            sendsOnLogon = true;
+            ftp.setLocalFile(*local);
+            ftp.setRemoteFile(target.remotePath + target.archiveName);
+            ftp.setTransferMode(FtpClient::TransferMode::Binary);
+            ftp.logonAndUpload();
+            return;
+        }
         ftp.logon();
+    }
+
+    /// The file the archive's upload sends when nothing need be made for it
+    /// after the logon: the archive itself, or its zip when that is the
+    /// archive already or was made earlier in this run and is unchanged.
+    /// Nothing when a text file goes with it or another attempt makes a zip.
+    std::optional<QString> readyArchive()
+    {
+        if (hasText)
+            return std::nullopt;
+        if (!target.zip)
+            return u.m_application.PATH;
+        if (u.m_zipping)
+            return std::nullopt;
+        const QString archive = u.m_application.PATH;
+        const bool copied = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
+        const QString path = u.m_files + target.archiveName;
+        if (copied && isArchiveItself(archive, path))
+            return path;
+        const auto made = u.m_zips.find(path);
+        if (made != u.m_zips.end() &&
+            made->second.made == FtpUpload::zipRecipe(path, archive, copied, QString(), {}) &&
+            made->second.file == fileStamp(path))
+            return path;
+        return std::nullopt;
+    }
+
+    static bool isArchiveItself(const QString &archive, const QString &zip)
+    {
+        const QString source = QFileInfo(archive).canonicalFilePath();
+        return !source.isEmpty() && source == QFileInfo(zip).canonicalFilePath();
     }
 
     void loggedOn(bool ok)
@@ -194,6 +238,10 @@ public:
             return finish(false);
         if (!writeText())
             return;
+        if (sendsOnLogon && !ftp.busy()) {
+            // The file could not be opened for the upload: it fails as upload() says.
+            sendsOnLogon = false;
+        }
         if (!target.zip) {
             const QString remote = target.remotePath + target.archiveName;
             return send(u.m_application.PATH, remote, FtpClient::TransferMode::Binary, [this, remote] {
@@ -211,6 +259,9 @@ public:
         try {
             textWritten = u.PrepareTextFile(hasText ? textName : QString(), textContent);
         } catch (const FileError &error) {
+            // An upload already under way goes no further.
+            if (ftp.busy())
+                ftp.abort();
             form.AddFtpTraceLine(error.message());
             u.m_lastFtpError = error.message();
             setFailed();
@@ -229,9 +280,14 @@ public:
         addText = engine.addedText() == SiteEngine::AddedText::IncludeInZip && textWritten;
         zipPath = u.m_files + name;
         const QByteArray text = addText ? textBytes(textContent) : QByteArray();
-        zipRecipe = FtpUpload::zipRecipe(zipPath, archive, copied, addText ? textName : QString(), text);
         form.AddFtpTraceLine(
             (copied ? QStringLiteral("Preparing Zip File: ") : QStringLiteral("Zipping File: ")) + zipPath);
+        if (sendsOnLogon) {
+            // Found ready before the logon, and on its way since.
+            sendZip();
+            return;
+        }
+        zipRecipe = FtpUpload::zipRecipe(zipPath, archive, copied, addText ? textName : QString(), text);
         zipWaiting = true;
         u.whenZipFree([self = QPointer<Steps>(this), archive, copied, text, &u = u] {
             if (!self || self->aborted) {
@@ -244,9 +300,7 @@ public:
             // An archive that is already the file to upload, with nothing to
             // add, is uploaded as it is; so is the same zip made earlier in
             // this run and unchanged since.
-            const QString source = QFileInfo(archive).canonicalFilePath();
-            const bool inPlace = copied && !s.addText && !source.isEmpty() &&
-                                 source == QFileInfo(s.zipPath).canonicalFilePath();
+            const bool inPlace = copied && !s.addText && isArchiveItself(archive, s.zipPath);
             if (inPlace || (made != u.m_zips.end() && made->second.made == s.zipRecipe &&
                             made->second.file == fileStamp(s.zipPath))) {
                 QMetaObject::invokeMethod(
@@ -282,16 +336,21 @@ public:
         }
         if (addText)
             form.AddFtpTraceLine(QStringLiteral("Adding To Zip File: ") + u.m_files + textName);
-        const QString &name = target.archiveName;
         // The client opens the zip as the upload starts: another attempt's
         // zip may take its name from then on.
+        sendZip();
+        u.zipDone();
+    }
+
+    void sendZip()
+    {
+        const QString &name = target.archiveName;
         send(zipPath, target.remotePath + name, FtpClient::TransferMode::Binary, [this, name] {
             log.AddRunLogLine(QStringLiteral("Uploaded ") + name + QStringLiteral(" to ") + site);
             if (engine.addedText() == SiteEngine::AddedText::IncludeInZip)
                 return logoff();
             sendText();
         });
-        u.zipDone();
     }
 
     /// "Add to Upload" and "Both": the text file goes beside the archive.
@@ -331,7 +390,9 @@ public:
             }
             then();
         };
-        ftp.upload();
+        // The archive's upload may be on its way since the logon.
+        if (!std::exchange(sendsOnLogon, false))
+            ftp.upload();
     }
 
     void logoff()

@@ -306,7 +306,8 @@ void ReportWriter::EndSitePage(const QString &kind, const QString &site)
         if (m_pagesBehind) {
             // An earlier page that could not be saved ends the run here.
             m_pages.check();
-            m_pages.add([path, bytes = pageBytes(m_xferMemo)] { DataFiles::writeReportAs(path, bytes); });
+            // The page is put into bytes where it is written, off this thread.
+            m_pages.add([path, lines = m_xferMemo] { DataFiles::writeReportAs(path, pageBytes(lines)); });
         } else {
             DataFiles::writeReportAs(path, pageBytes(m_xferMemo));
         }

@@ -210,20 +210,25 @@ public:
         const QString archive = u.m_application.PATH;
         const bool copied = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
         const QString path = u.m_files + target.archiveName;
-        if (copied && isArchiveItself(archive, path))
-            return path;
-        const auto made = u.m_zips.find(path);
-        if (made != u.m_zips.end() &&
-            made->second.made == FtpUpload::zipRecipe(path, archive, copied, QString(), {}) &&
-            made->second.file == fileStamp(path))
+        if (zipReady(archive, copied, false, path,
+                     FtpUpload::zipRecipe(path, archive, copied, QString(), {})))
             return path;
         return std::nullopt;
     }
 
-    static bool isArchiveItself(const QString &archive, const QString &zip)
+    /// An archive that is already the zip to upload, with nothing to add, is
+    /// uploaded as it is; so is the same zip made earlier in this run
+    /// (`recipe`) and unchanged since.
+    bool zipReady(const QString &archive, bool copied, bool adding, const QString &zip,
+                  const QByteArray &recipe) const
     {
-        const QString source = QFileInfo(archive).canonicalFilePath();
-        return !source.isEmpty() && source == QFileInfo(zip).canonicalFilePath();
+        if (copied && !adding) {
+            const QString source = QFileInfo(archive).canonicalFilePath();
+            if (!source.isEmpty() && source == QFileInfo(zip).canonicalFilePath())
+                return true;
+        }
+        const auto made = u.m_zips.find(zip);
+        return made != u.m_zips.end() && made->second.made == recipe && made->second.file == fileStamp(zip);
     }
 
     void loggedOn(bool ok)
@@ -238,10 +243,8 @@ public:
             return finish(false);
         if (!writeText())
             return;
-        if (sendsOnLogon && !ftp.busy()) {
-            // The file could not be opened for the upload: it fails as upload() says.
-            sendsOnLogon = false;
-        }
+        // A file that could not be opened for the upload fails as upload() says.
+        sendsOnLogon = sendsOnLogon && ftp.busy();
         if (!target.zip) {
             const QString remote = target.remotePath + target.archiveName;
             return send(u.m_application.PATH, remote, FtpClient::TransferMode::Binary, [this, remote] {
@@ -296,13 +299,7 @@ public:
             }
             Steps &s = *self;
             s.zipWaiting = false;
-            const auto made = u.m_zips.find(s.zipPath);
-            // An archive that is already the file to upload, with nothing to
-            // add, is uploaded as it is; so is the same zip made earlier in
-            // this run and unchanged since.
-            const bool inPlace = copied && !s.addText && isArchiveItself(archive, s.zipPath);
-            if (inPlace || (made != u.m_zips.end() && made->second.made == s.zipRecipe &&
-                            made->second.file == fileStamp(s.zipPath))) {
+            if (s.zipReady(archive, copied, s.addText, s.zipPath, s.zipRecipe)) {
                 QMetaObject::invokeMethod(
                     &s, [&s] { s.zipped(true); }, Qt::QueuedConnection);
                 return;

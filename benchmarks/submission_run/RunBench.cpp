@@ -3,8 +3,8 @@
 // run, and prints the ratio: what the run costs beyond the transfers
 // (expansion, report pages, site list saves, event pumping, the start).
 //
-//     sendora_run_bench [--runs N] [--sites N] [--http-only]
-//     sendora_run_bench --jobs N [--reply-delay MS] [--runs N] [--sites N]
+//     sendora_run_bench [--runs N] [--sites N] [--http-only] [--servers-on-disk]
+//     sendora_run_bench --jobs N [--reply-delay MS] [--runs N] [--sites N] [--servers-on-disk]
 //
 // Every site uploads a 1 MB archive to pyftpdlib, posts its form to the
 // recording HTTP server and sends its submission e-mail to aiosmtpd; with
@@ -15,6 +15,17 @@
 // With --jobs the run serving N sites at once is compared with the run
 // serving one at a time, against servers that wait --reply-delay
 // milliseconds (default 50) before every reply, as servers far away do.
+//
+// The servers stand for download sites far away, so their own files (each
+// request and message they record, the uploads they store) are kept on a
+// memory file system when the machine has one (/dev/shm), away from the disk
+// that holds the run's data tree; --servers-on-disk keeps them in the
+// temporary folder beside it. On a disk whose file system has no journal
+// (as here), the servers' file creations took about ten times longer while
+// the run ran than while curl did, all of it in the file system's search for
+// a free inode, which passes over the inodes freed in the last minutes; with
+// the run's durable site list saves left unflushed (an experiment) the
+// difference was gone. No site on the network shares the publisher's disk.
 
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
@@ -24,11 +35,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -115,6 +128,41 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+/// A memory file system for the servers' files, or empty when there is none
+/// (or `onDisk` asks for the temporary folder).
+QString serverFolder(bool onDisk)
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return !onDisk && shm.isDir() && shm.isWritable() ? shm.filePath() : QString();
+}
+
+/// Points the temporary folder at `folder` (when not empty) while it lives:
+/// the servers made meanwhile keep their files there.
+class TemporaryFolderAt
+{
+public:
+    explicit TemporaryFolderAt(const QString &folder)
+        : m_set(!folder.isEmpty()), m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
+    {
+        if (m_set)
+            qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderAt()
+    {
+        if (m_set && m_had)
+            qputenv("TMPDIR", m_old);
+        else if (m_set)
+            qunsetenv("TMPDIR");
+    }
+    TemporaryFolderAt(const TemporaryFolderAt &) = delete;
+    TemporaryFolderAt &operator=(const TemporaryFolderAt &) = delete;
+
+private:
+    bool m_set;
+    bool m_had;
+    QByteArray m_old;
+};
+
 /// Runs a program to its end; the time in milliseconds, or -1 when it failed.
 double timed(const QString &program, const QStringList &arguments, const QString &home)
 {
@@ -154,7 +202,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption delayOption(QStringLiteral("reply-delay"),
                                          QStringLiteral("With --jobs: the servers' wait before every reply."),
                                          QStringLiteral("MS"), QStringLiteral("50"));
+    const QCommandLineOption onDiskOption(QStringLiteral("servers-on-disk"),
+                                          QStringLiteral("Keep the servers' files in the temporary folder, "
+                                                         "on the disk of the run's data tree."));
     parser.addHelpOption();
+    parser.addOption(onDiskOption);
     parser.addOption(jobsOption);
     parser.addOption(delayOption);
     parser.addOption(httpOnlyOption);
@@ -169,9 +221,14 @@ int main(int argc, char *argv[])
         qputenv("SENDORA_TEST_REPLY_DELAY",
                 QByteArray::number(std::max(0, parser.value(delayOption).toInt()) / 1000.0));
 
+    const QString servers = serverFolder(parser.isSet(onDiskOption));
+    std::optional<TemporaryFolderAt> serversFolder(std::in_place, servers);
     RecordingHttpServer http;
     FtpTestServer ftp;
     TestMailServer mail;
+    serversFolder.reset();
+    const QByteArray where = servers.isEmpty() ? QByteArrayLiteral("the temporary folder")
+                                               : QFile::encodeName(servers) + " (memory)";
     if (!http.started() || !ftp.started() || !mail.started()) {
         std::fprintf(stderr, "servers: %s %s %s\n", qPrintable(http.problem()), qPrintable(ftp.problem()),
                      qPrintable(mail.problem()));
@@ -243,6 +300,7 @@ int main(int argc, char *argv[])
         std::printf("%d sites (%s), servers waiting %s ms before every reply, median of %d runs\n", sites,
                     all ? "1 MB FTP upload, HTTP post and e-mail each" : "HTTP post each",
                     qPrintable(parser.value(delayOption)), runs);
+        std::printf("  servers' files in %s\n", where.constData());
         std::printf("  --jobs 1            %9.1f ms\n", median(oneTimes));
         std::printf("  --jobs %-2d           %9.1f ms\n", jobs, median(manyTimes));
         std::printf("  speed-up            %9.2f\n", median(oneTimes) / median(manyTimes));
@@ -270,6 +328,7 @@ int main(int argc, char *argv[])
     const double plain = median(curlTimes);
     std::printf("%d sites (%s), median of %d runs\n", sites,
                 all ? "1 MB FTP upload, HTTP post and e-mail each" : "HTTP post each", runs);
+    std::printf("  servers' files in %s\n", where.constData());
     std::printf("  sendora-cli submit  %9.1f ms\n", run);
     std::printf("  plain curl          %9.1f ms\n", plain);
     std::printf("  ratio run / curl    %9.2f\n", run / plain);

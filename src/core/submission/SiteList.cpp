@@ -184,12 +184,12 @@ void SiteList::SaveSiteListInRun(const DataTree &tree, const QString &applicatio
     save(tree, applicationName, &TextFiles::writeListFrequent);
 }
 
-QStringList SiteList::savedLines(int row, const SiteListEntry &entry) const
+QStringList SiteList::savedLines(const QList<SiteListEntry> &entries)
 {
     QStringList lines;
-    lines.reserve(m_entries.size());
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        lines.append(TextFiles::joinFields((i == row ? entry : m_entries.at(i)).savedFields()));
+    lines.reserve(entries.size());
+    for (const SiteListEntry &entry : entries)
+        lines.append(TextFiles::joinFields(entry.savedFields()));
     return lines;
 }
 
@@ -198,7 +198,7 @@ void SiteList::save(const DataTree &tree, const QString &applicationName,
 {
     if (m_entries.isEmpty() || applicationName.isEmpty())
         return;
-    write(tree.siteListFile(applicationName), savedLines());
+    write(tree.siteListFile(applicationName), savedLines(m_entries));
     m_changed = false;
 }
 

@@ -115,9 +115,8 @@ public:
     /// The save after each site of a run: the same file, its rename made
     /// durable by the run's last save (DataFiles::writeFrequent).
     void SaveSiteListInRun(const DataTree &tree, const QString &applicationName);
-    /// The lines of the list file, one entry each; with `row` holding `entry`
-    /// in place of its own when given (the list as it will be after a site).
-    QStringList savedLines(int row = -1, const SiteListEntry &entry = {}) const;
+    /// The lines of the list file for `entries`, one line each.
+    static QStringList savedLines(const QList<SiteListEntry> &entries);
 
     /// Merges the lines of a saved list file into `entries`: Submit, Last Post
     /// and P from the line; a category only where neither the entry's nor the

@@ -741,10 +741,12 @@ void SubmissionRun::prepareListSave(int row)
     // Forcing the list to the disk takes as long as a server's answer or
     // two: it is done while the site's transfers go on.
     m_listPreparation.settle();
-    m_preparedLines = m_siteList.savedLines(row, succeededEntry(row));
+    m_preparedEntries = m_siteList.entries();
+    m_preparedEntries[row] = succeededEntry(row);
     m_listPrepared = true;
-    m_listPreparation.add([path = m_services.tree->siteListFile(application), lines = m_preparedLines] {
-        TextFiles::prepareListFrequent(path, lines);
+    // The lines are made where they are written, off this thread.
+    m_listPreparation.add([path = m_services.tree->siteListFile(application), entries = m_preparedEntries] {
+        TextFiles::prepareListFrequent(path, SiteList::savedLines(entries));
     });
 }
 
@@ -761,7 +763,7 @@ void SubmissionRun::saveListAfterSite()
 {
     const DataTree &tree = *m_services.tree;
     const QString application = m_services.workspace->application.name;
-    if (std::exchange(m_listPrepared, false) && m_siteList.savedLines() == m_preparedLines) {
+    if (std::exchange(m_listPrepared, false) && m_siteList.entries() == m_preparedEntries) {
         try {
             m_listPreparation.finish();
             DataFiles::commitFrequent(tree.siteListFile(application));

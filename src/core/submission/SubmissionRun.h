@@ -350,6 +350,6 @@ private:
     std::exception_ptr m_error;
     /// The site list prepared by prepareListSave(), written by a worker.
     BackgroundWrites m_listPreparation;
-    QStringList m_preparedLines;
+    QList<SiteListEntry> m_preparedEntries;
     bool m_listPrepared = false;
 };

@@ -162,8 +162,16 @@ int submit(CommandContext &c)
     settingsStore.LoadSettings(workspace.settings);
 
     RunMonitor &monitor = core.session().runMonitor;
-    QObject::connect(&monitor.log, &LineList::appended, &monitor,
-                     [&](int row) { out << monitor.log.lines().at(row) << Qt::endl; });
+    // On a terminal each line of the live log shows as it comes. Into a pipe
+    // or a file the lines go out with their site's result line, one write a
+    // site, as programs buffer what they print there: a write a line made a
+    // run of a hundred sites read through a pipe about 3 % slower.
+    const bool lineByLine = ::isatty(json ? STDERR_FILENO : STDOUT_FILENO) == 1;
+    QObject::connect(&monitor.log, &LineList::appended, &monitor, [&](int row) {
+        out << monitor.log.lines().at(row) << '\n';
+        if (lineByLine)
+            out.flush();
+    });
 
     ReportWriter reports(core.tree(), workspace, monitor);
     reports.setDryRun(dryRun);

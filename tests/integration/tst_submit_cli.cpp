@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "LoopbackServers.h"
 #include "RunDataTree.h"
+#include "TestMailServer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -274,6 +275,57 @@ TEST_F(SubmitCliTest, KilledAfterTwoSitesLeavesTheirResultsOnDisk)
     process.kill();
     process.waitForFinished(5000);
     expectFirstTwoPostedOnly();
+}
+
+// On a terminal each line of the live log shows as it comes; into a pipe the
+// lines of a site go out with its result line, one write a site.
+TEST_F(SubmitCliTest, TheLiveLogShowsLineByLineOnATerminalOnly)
+{
+    TestMailServer::Options stalling;
+    stalling.stall = TestMailServer::Stall::Data;
+    TestMailServer mail(stalling);
+    ASSERT_TRUE(mail.started()) << mail.problem().toStdString();
+    m_tree.writeSettings({q("SMTPPORT=") + QString::number(mail.port()), q("SMTPSECURITY=0")});
+    m_tree.writeBytes(q("sites/Alpha EMAIL_NEW.scp"), "Program: %APPNAME%\r\n");
+    m_tree.addFormSite(q("Alpha"), url("/alpha"),
+                       {q("USE_EMAIL=1"), q("EMAIL_TONAME=new@alpha.test"), q("EMAIL_SUBJECT=New")});
+
+    struct Case
+    {
+        bool terminal;
+        bool lineShown;
+    };
+    int messagesSent = 0;
+    for (const Case &c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.terminal ? "terminal" : "pipe");
+        QProcess process;
+        if (c.terminal) {
+            if (!startCliOnTerminal(process, m_home.path(), arguments({q("--yes")})))
+                GTEST_SKIP() << "no script(1) to give the program a terminal";
+        } else {
+            startCli(process, m_home.path(), arguments({q("--yes")}));
+        }
+        ASSERT_TRUE(process.waitForStarted());
+        // The form's line is logged before the mail starts; the mail's end is
+        // never answered, so the site's result line does not come.
+        ++messagesSent;
+        QDeadlineTimer deadline(20000);
+        while (mail.commands().count(q("DATA")) < messagesSent && !deadline.hasExpired() &&
+               process.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_EQ(mail.commands().count(q("DATA")), messagesSent)
+            << process.readAllStandardError().constData();
+        QString out;
+        QDeadlineTimer shown(c.lineShown ? 10000 : 200);
+        while (!out.contains(q("Completed HTTP Post to: Alpha")) && !shown.hasExpired()) {
+            process.waitForReadyRead(20);
+            out += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        EXPECT_EQ(out.contains(q("Completed HTTP Post to: Alpha")), c.lineShown) << out.toStdString();
+        EXPECT_FALSE(out.contains(q("[1/1]"))) << out.toStdString();
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 TEST_F(SubmitCliTest, CtrlCCancelsLikeTheCancelButton)

@@ -2,11 +2,13 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-void startCli(QProcess &process, const QString &home, const QStringList &arguments,
-              const QString &dataRootVariable)
+namespace {
+
+QProcessEnvironment cliEnvironment(const QString &home, const QString &dataRootVariable)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -15,8 +17,38 @@ void startCli(QProcess &process, const QString &home, const QStringList &argumen
     env.remove(QStringLiteral("SENDORA_DATA_ROOT"));
     if (!dataRootVariable.isEmpty())
         env.insert(QStringLiteral("SENDORA_DATA_ROOT"), dataRootVariable);
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+/// `text` as one word of a POSIX shell command.
+QString shellWord(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+void startCli(QProcess &process, const QString &home, const QStringList &arguments,
+              const QString &dataRootVariable)
+{
+    process.setProcessEnvironment(cliEnvironment(home, dataRootVariable));
     process.start(QStringLiteral(SENDORA_CLI_PATH), arguments);
+}
+
+bool startCliOnTerminal(QProcess &process, const QString &home, const QStringList &arguments)
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        return false;
+    QString command = shellWord(QStringLiteral(SENDORA_CLI_PATH));
+    for (const QString &argument : arguments)
+        command += QLatin1Char(' ') + shellWord(argument);
+    process.setProcessEnvironment(cliEnvironment(home, {}));
+    // Quiet, flushing what it copies at once, with the program's exit code.
+    process.start(script, {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
+    return true;
 }
 
 CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable)

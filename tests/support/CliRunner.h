@@ -23,6 +23,11 @@ struct CliResult
 void startCli(QProcess &process, const QString &home, const QStringList &arguments,
               const QString &dataRootVariable = {});
 
+/// startCli with the program's output on a terminal: it runs under script(1),
+/// which gives it a pseudo-terminal and copies what it prints to standard
+/// output. False when there is no script(1).
+bool startCliOnTerminal(QProcess &process, const QString &home, const QStringList &arguments);
+
 CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable = {});
 
 /// One row of a table of refused calls: the arguments, the exit code, and the

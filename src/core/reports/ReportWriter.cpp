@@ -74,13 +74,21 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Every line ends in CR LF, the last one too.
+// Every line ends in CR LF, the last one too. The bytes are made in one
+// piece of memory of the page's size: a main page of a hundred sites is
+// some 170 KB, and every fresh page of memory costs a fault.
 QByteArray pageBytes(const QStringList &lines)
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    return AnsiText::encode(text);
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QString &line : lines) {
+        AnsiText::appendEncoded(bytes, line);
+        bytes.append("\r\n", 2);
+    }
+    return bytes;
 }
 
 void savePage(const QString &path, const QStringList &lines)

@@ -133,8 +133,6 @@ namespace {
 /// Progress goes to the program's thread at most this often; the last count
 /// of an upload always does.
 constexpr qint64 ProgressEveryMs = 50;
-/// The longest a trail line waits on the worker for news to go with.
-constexpr long TrailHoldMs = 20;
 
 qint64 steadyMs()
 {
@@ -253,7 +251,7 @@ struct FtpClient::Session : CurlRequest
     void trail(Direction direction, const QByteArray &text)
     {
         const QString line = VisibleText::of(maskedText(password, QString::fromUtf8(text)));
-        // The lines go with the operation's next news, or once they have waited TrailHoldMs.
+        // The lines go with the operation's next news, or once they have waited WorkerLink::HoldMs.
         Operation::hold(op, [direction, line](FtpClient &c) { emit c.trail(direction, line); });
     }
 
@@ -351,11 +349,11 @@ struct FtpClient::Session : CurlRequest
         return size_t(n);
     }
 
-    long mayWait(long wantedMs) override { return op->link.flushHeld(TrailHoldMs, wantedMs); }
+    long mayWait(long wantedMs) override { return op->link.flushHeld(WorkerLink::HoldMs, wantedMs); }
 
     int progressed(curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) override
     {
-        op->link.flushHeld(TrailHoldMs, 0);
+        op->link.flushHeld(WorkerLink::HoldMs, 0);
         if (started && qint64(upNow) != bytesSent) {
             bytesSent = qint64(upNow);
             sinceActivity.restart();

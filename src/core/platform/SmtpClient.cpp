@@ -95,11 +95,11 @@ struct SmtpClient::Link
     /// client still waits for this sending (the end only while not canceled).
     void post(Event event, bool isEnd = false) { news.post(forClient(std::move(event), isEnd)); }
     /// The same for news that may wait a little: it goes with the next
-    /// event posted, or once it has waited EventHoldMs.
+    /// event posted, or once it has waited WorkerLink::HoldMs.
     void hold(Event event) { news.hold(forClient(std::move(event), false)); }
     /// Sends the news held long enough; returns how long the sending's thread
     /// may wait before it has to call again (at most `wantedMs`).
-    long flushHeld(long wantedMs) { return news.flushHeld(EventHoldMs, wantedMs); }
+    long flushHeld(long wantedMs) { return news.flushHeld(WorkerLink::HoldMs, wantedMs); }
     /// The client no longer waits for this sending; what the sending told
     /// before still reaches it when `tellHeld` (a cancel, not the client's end).
     void detach(bool tellHeld)
@@ -112,8 +112,6 @@ struct SmtpClient::Link
     }
 
 private:
-    static constexpr long EventHoldMs = 20;
-
     std::function<void()> forClient(Event event, bool isEnd) const
     {
         return [c = client, s = sending, event = std::move(event), isEnd] {

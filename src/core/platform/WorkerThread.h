@@ -43,7 +43,11 @@ public:
     WorkerLink(const WorkerLink &) = delete;
     WorkerLink &operator=(const WorkerLink &) = delete;
 
-    /// Queues `call` to the receiver's thread; false when the link is cut.
+    /// How long held news waits at most for a call to go with (protocol
+    /// lines for a log: the window shows them this much later at worst).
+    static constexpr long HoldMs = 20;
+
+    /// Queues `call` to the receiver's thread; false when the link is cut or closed.
     bool post(std::function<void()> call);
     /// Queues `call` after the calls before it without waking the
     /// receiver's thread: it goes with the next post(), or from flushHeld().

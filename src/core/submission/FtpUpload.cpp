@@ -39,6 +39,12 @@ QString extensionOf(const QString &name)
     return dot < 0 ? QString() : file.mid(dot);
 }
 
+/// True for a file whose extension is ".zip" in any letter case: it is sent as the zip itself.
+bool isZipName(const QString &name)
+{
+    return extensionOf(name).toUpper() == QStringLiteral(".ZIP");
+}
+
 /// The file name with its extension replaced (or added).
 QString withExtension(const QString &name, const QString &extension)
 {
@@ -90,7 +96,7 @@ FtpUpload::Target FtpUpload::target() const
     target.remotePath = expandForRun(m_engines, remotePath).value_or(remotePath);
 
     const QString archive = m_application.PATH;
-    const bool isZip = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
+    const bool isZip = isZipName(archive);
     target.zip = engine.USE_ZIP_FILE || isZip;
     if (!target.zip) {
         target.archiveName = engine.USE_8X3_FILENAME
@@ -208,7 +214,7 @@ public:
         if (u.m_zipping)
             return std::nullopt;
         const QString archive = u.m_application.PATH;
-        const bool copied = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
+        const bool copied = isZipName(archive);
         const QString path = u.m_files + target.archiveName;
         if (zipReady(archive, copied, false, path,
                      FtpUpload::zipRecipe(path, archive, copied, QString(), {})))
@@ -279,7 +285,7 @@ public:
     {
         const QString &name = target.archiveName;
         const QString archive = u.m_application.PATH;
-        const bool copied = extensionOf(archive).toUpper() == QStringLiteral(".ZIP");
+        const bool copied = isZipName(archive);
         addText = engine.addedText() == SiteEngine::AddedText::IncludeInZip && textWritten;
         zipPath = u.m_files + name;
         const QByteArray text = addText ? textBytes(textContent) : QByteArray();
@@ -464,9 +470,8 @@ void FtpUpload::WriteDryRun(SubmissionLog *to)
     } else {
         // The zip is not made: it would be written into the work directory.
         const QString archive = fileNameOf(m_application.PATH);
-        QString what = extensionOf(archive).toUpper() == QStringLiteral(".ZIP")
-                           ? QStringLiteral("a copy of ") + archive
-                           : QStringLiteral("a zip holding ") + archive;
+        QString what = isZipName(archive) ? QStringLiteral("a copy of ") + archive
+                                          : QStringLiteral("a zip holding ") + archive;
         if (textInZip)
             what += QStringLiteral(" with ") + m_textName;
         log.AddLogLine(QStringLiteral("Would send ") + m_files + target.archiveName + QStringLiteral(" -> ") +

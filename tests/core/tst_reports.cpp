@@ -268,6 +268,9 @@ TEST_F(ReportsTest, NamesAndLinesAreEscapedAndPagesStayAscii)
         {"Café ™ €", "Caf&#233; &#8482; &#8364;"},
         {"Clef 𝄞", "Clef &#119070;"},
         {"</font></td><script>alert(1)", "&lt;/font&gt;&lt;/td&gt;&lt;script&gt;alert(1)"},
+        {"&", "&amp;"},
+        {"\"Naïve\" <b>", "&quot;Na&#239;ve&quot; &lt;b&gt;"},
+        {"ß𝄞&𝄞é", "&#223;&#119070;&amp;&#119070;&#233;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -563,6 +566,25 @@ TEST_F(ReportsTest, EveryLineShowsTheMomentItWasWrittenAndLongLinesWrap)
         EXPECT_TRUE(body.startsWith(q("<body ")) && body.contains(q(R"(style="overflow-wrap: anywhere")")))
             << body.toStdString();
     }
+}
+
+TEST_F(ReportsTest, EveryLogLineShowsTheSecondItWasWrittenIn)
+{
+    at(14, 5, 7);
+    m_writer.BeginReport();
+    m_writer.setCurrentSite(q("Tucows"));
+    m_writer.BeginSitePage(q("FTP"));
+    const QDate day(1999, 3, 4);
+    for (const QTime &written : {QTime(14, 5, 7, 999), QTime(14, 5, 8, 0), QTime(14, 5, 8, 999),
+                                 QTime(15, 5, 8, 0), QTime(14, 5, 7, 500), QTime(14, 5, 7, 501)})
+        m_writer.AddLogLine(q("line"), QDateTime(day, written));
+    m_writer.EndSitePage(q("FTP"), q("Tucows"));
+
+    QStringList stamps;
+    for (const QString &line : lines(m_writer.sitePagePath(q("Tucows"), q("FTP"))).mid(27, 6))
+        stamps.append(line.section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0));
+    EXPECT_EQ(stamps, QStringList({q("2:05:07 PM"), q("2:05:08 PM"), q("2:05:08 PM"), q("3:05:08 PM"),
+                                   q("2:05:07 PM"), q("2:05:07 PM")}));
 }
 
 TEST(RunMonitor, LinesAreAppendedInOrderAndAnnounced)

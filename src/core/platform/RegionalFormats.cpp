@@ -46,7 +46,20 @@ QString shortDate(const QDate &date)
 
 QString longTime(const QTime &time)
 {
-    return QLocale::system().toString(time, longTimeFormat());
+    // A run stamps many log lines within one second, and the locale takes
+    // thousands of steps to format a time: the text of the last second
+    // formatted is kept (unless the format shows parts of a second).
+    static const bool showsFractions = longTimeFormat().contains(u'z');
+    if (showsFractions || !time.isValid())
+        return QLocale::system().toString(time, longTimeFormat());
+    thread_local int keptSecond = -1;
+    thread_local QString kept;
+    const int second = time.msecsSinceStartOfDay() / 1000;
+    if (second != keptSecond) {
+        kept = QLocale::system().toString(time, longTimeFormat());
+        keptSecond = second;
+    }
+    return kept;
 }
 
 } // namespace RegionalFormats

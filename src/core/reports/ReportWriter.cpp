@@ -25,43 +25,56 @@ namespace {
 // beyond ASCII becomes a numeric reference: the page then holds only ASCII
 // and shows a name such as "Café ™" as typed in any browser, with no charset
 // declared and whatever the browser assumes for a local file.
-QString escaped(QStringView text, bool keepTabs = false)
+void appendEscaped(QString &out, QStringView text, bool keepTabs = false)
 {
     // Text from outside shows its control characters visibly: none reaches
     // the page raw (a document keeps the tabs that indent it).
     if (std::any_of(text.begin(), text.end(), [keepTabs](QChar c) {
             return VisibleText::isControl(c.unicode()) && !(keepTabs && c == u'\t');
-        }))
-        return escaped(keepTabs ? VisibleText::ofDocumentLine(text) : VisibleText::of(text), keepTabs);
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        })) {
+        appendEscaped(out, keepTabs ? VisibleText::ofDocumentLine(text) : VisibleText::of(text), keepTabs);
+        return;
+    }
+    // Runs of characters that stand as they are go over whole.
+    const QChar *const end = text.data() + text.size();
+    const QChar *run = text.data();
+    for (const QChar *at = run; at != end; ++at) {
+        const char16_t c = at->unicode();
+        if (c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"')
+            continue;
+        out.append(run, at - run);
         switch (c) {
         case u'&':
-            out += QStringLiteral("&amp;");
-            continue;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            continue;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            continue;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            continue;
-        default:
+            out.append(QLatin1String("&amp;"));
             break;
+        case u'<':
+            out.append(QLatin1String("&lt;"));
+            break;
+        case u'>':
+            out.append(QLatin1String("&gt;"));
+            break;
+        case u'"':
+            out.append(QLatin1String("&quot;"));
+            break;
+        default: {
+            char32_t codePoint = c;
+            if (QChar::isHighSurrogate(c) && at + 1 != end && at[1].isLowSurrogate())
+                codePoint = QChar::surrogateToUcs4(c, (++at)->unicode());
+            out.append(QLatin1String("&#"));
+            out.append(QString::number(codePoint));
+            out.append(QLatin1Char(';'));
         }
-        if (c < 0x80) {
-            out += QChar(c);
-            continue;
         }
-        char32_t codePoint = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            codePoint = QChar::surrogateToUcs4(c, text[++i].unicode());
-        out += QStringLiteral("&#") + QString::number(codePoint) + QLatin1Char(';');
+        run = at + 1;
     }
+    out.append(run, end - run);
+}
+
+QString escaped(QStringView text, bool keepTabs = false)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    appendEscaped(out, text, keepTabs);
     return out;
 }
 
@@ -271,8 +284,18 @@ QStringList ReportWriter::pageHeader(const QString &title, const QString &headin
 
 QString ReportWriter::logLine(const QString &text, const QString &time) const
 {
-    return QStringLiteral(R"(<p><small><font face="Arial">[)") + escaped(time) + QStringLiteral("] - ") +
-           escaped(text) + QStringLiteral("</font></small></p>");
+    // A run logs thousands of lines: each is made in one piece of memory.
+    static constexpr QLatin1String Start(R"(<p><small><font face="Arial">[)");
+    static constexpr QLatin1String Between("] - ");
+    static constexpr QLatin1String End("</font></small></p>");
+    QString line;
+    line.reserve(Start.size() + time.size() + Between.size() + text.size() + text.size() / 8 + End.size());
+    line.append(Start);
+    appendEscaped(line, time);
+    line.append(Between);
+    appendEscaped(line, text);
+    line.append(End);
+    return line;
 }
 
 QString ReportWriter::footerParagraph() const

@@ -723,6 +723,37 @@ TEST_F(FtpUploadTest, AZipMadeEarlierGoesOutWithTheLogonUntilItChanges)
     EXPECT_EQ(zipMembers(m_root.readBytes(QStringLiteral("files/TOOL.zip"))), members);
 }
 
+// An archive kept in the files folder under the zip's own name is that zip:
+// it goes out as it is, with the logon, and is never copied over itself,
+// whether the profile names it as it is or through a link.
+TEST_F(FtpUploadTest, AnArchiveThatIsTheZipItselfGoesOutAsItIs)
+{
+    engine().USE_ZIP_FILE = true;
+    const QByteArray bytes = archiveBytes(2500, 5);
+    m_root.writeBytes(QStringLiteral("files/TOOL.zip"), bytes);
+    const QString zip = m_root.file(QStringLiteral("files/TOOL.zip"));
+    const QString link = m_root.file(QStringLiteral("dist/TOOL.zip"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(zip, link));
+    const QByteArray before = writtenAs(zip);
+    for (const QString &path : {zip, link}) {
+        SCOPED_TRACE(path.toStdString());
+        m_workspace.application.PATH = path;
+        m_global.session().runMonitor.ftplist.clear();
+        ASSERT_TRUE(attempt()) << transcript().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_server.stored(QStringLiteral("users/ann/incoming/TOOL.zip")), bytes);
+        EXPECT_EQ(writtenAs(zip), before) << "the zip was written over";
+        const QStringList lines = transcript();
+        const auto first = [&lines](const QString &part) {
+            return std::find_if(lines.begin(), lines.end(),
+                                [&part](const QString &line) { return line.contains(part); }) -
+                   lines.begin();
+        };
+        EXPECT_LT(first(QStringLiteral("STOR incoming/TOOL.zip")), qsizetype(lines.size()));
+        EXPECT_LT(first(QStringLiteral("Preparing Zip File: ") + zip), first(QStringLiteral("STOR ")));
+    }
+}
+
 // Two sites upload at once: each attempt took its engine and its text when
 // it started, although the engine was changed for the second meanwhile, and
 // each zip holds its own site's text although both have one name.

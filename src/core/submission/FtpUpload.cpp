@@ -45,6 +45,17 @@ bool isZipName(const QString &name)
     return extensionOf(name).toUpper() == QStringLiteral(".ZIP");
 }
 
+/// Whether two names reach one file (links followed): two looks at the disk,
+/// where resolving both names takes one a component.
+bool sameFile(const QString &one, const QString &other)
+{
+    struct stat a;
+    struct stat b;
+    return ::stat(QFile::encodeName(one).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(other).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 /// The file name with its extension replaced (or added).
 QString withExtension(const QString &name, const QString &extension)
 {
@@ -216,25 +227,30 @@ public:
         const QString archive = u.m_application.PATH;
         const bool copied = isZipName(archive);
         const QString path = u.m_files + target.archiveName;
-        if (zipReady(archive, copied, false, path,
-                     FtpUpload::zipRecipe(path, archive, copied, QString(), {})))
+        if (isTheZip(archive, copied, false, path) ||
+            madeEarlier(path, FtpUpload::zipRecipe(path, archive, copied, QString(), {})))
             return path;
         return std::nullopt;
     }
 
     /// An archive that is already the zip to upload, with nothing to add, is
-    /// uploaded as it is; so is the same zip made earlier in this run
-    /// (`recipe`) and unchanged since.
+    /// uploaded as it is.
+    static bool isTheZip(const QString &archive, bool copied, bool adding, const QString &zip)
+    {
+        return copied && !adding && sameFile(archive, zip);
+    }
+
+    /// The same zip made earlier in this run (`recipe`) and unchanged since.
+    bool madeEarlier(const QString &zip, const QByteArray &recipe) const
+    {
+        const auto made = u.m_zips.find(zip);
+        return made != u.m_zips.end() && made->second.made == recipe && made->second.file == fileStamp(zip);
+    }
+
     bool zipReady(const QString &archive, bool copied, bool adding, const QString &zip,
                   const QByteArray &recipe) const
     {
-        if (copied && !adding) {
-            const QString source = QFileInfo(archive).canonicalFilePath();
-            if (!source.isEmpty() && source == QFileInfo(zip).canonicalFilePath())
-                return true;
-        }
-        const auto made = u.m_zips.find(zip);
-        return made != u.m_zips.end() && made->second.made == recipe && made->second.file == fileStamp(zip);
+        return isTheZip(archive, copied, adding, zip) || madeEarlier(zip, recipe);
     }
 
     void loggedOn(bool ok)

@@ -207,6 +207,46 @@ TEST(DataFiles, SavesAfterEachSiteMakeNoFile)
     EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("last\r\n"));
 }
 
+// A list saved again unchanged stays the file it is, and the spare of the
+// saves made after each site goes as after a whole save; anything else about
+// the file (other bytes, other rights, none at all) is saved as write() saves.
+TEST(DataFiles, ASaveOfTheSameBytesLeavesTheFileWhereItLies)
+{
+    const auto inode = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const struct
+    {
+        const char *name;
+        const char *before; // nullptr: no file
+        unsigned mode;
+        bool kept;
+    } cases[] = {
+        {"the same bytes", "list\r\n", 0600, true},
+        {"other bytes", "old list\r\n", 0600, false},
+        {"the bytes with more after them", "list\r\nmore\r\n", 0600, false},
+        {"the same bytes readable by others", "list\r\n", 0644, false},
+        {"no file", nullptr, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataRoot root;
+        const QString target = root.file(QStringLiteral("Tool_SITES.dat"));
+        if (c.before) {
+            DataFiles::writeFrequent(target, "earlier\r\n");
+            DataFiles::writeFrequent(target, c.before);
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.mode), 0);
+        }
+        const ino_t was = inode(target);
+        DataFiles::writeUnlessSame(target, "list\r\n");
+        EXPECT_EQ(DataFiles::read(target).value_or(QByteArray()), QByteArray("list\r\n"));
+        EXPECT_EQ(modeOf(target), 0600u);
+        EXPECT_EQ(inode(target) == was, c.kept);
+        EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("Tool_SITES.dat")});
+    }
+}
+
 // A save prepared ahead goes to the disk beside the file and is put in place
 // only when committed; an ordinary save meanwhile meets none of it, and
 // dropping the preparation leaves the file alone.

@@ -359,6 +359,40 @@ void write(const QString &path, const QByteArray &bytes)
     saveAtomically(path, bytes, &FileError::cannotCreate);
 }
 
+void writeUnlessSame(const QString &path, const QByteArray &bytes)
+{
+    const Placement p = placementOf(path, Name::Matched);
+    const int fd = ::open(nativeName(p.destination).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info;
+        bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    (info.st_mode & 07777) == PrivateFileMode && info.st_size == off_t(bytes.size());
+        if (same) {
+            QByteArray held(bytes.size(), Qt::Uninitialized);
+            qsizetype filled = 0;
+            while (filled < held.size()) {
+                const ssize_t n = ::read(fd, held.data() + filled, size_t(held.size() - filled));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                filled += n;
+            }
+            same = filled == held.size() && held == bytes;
+        }
+        // Bytes another program left unflushed reach the disk as well.
+        same = same && ::fdatasync(fd) == 0;
+        ::close(fd);
+        if (same) {
+            if (::unlink(p.temporaryName.constData()) == 0)
+                forgetDirectory(p.destination);
+            syncDirectory(QFileInfo(p.destination).absolutePath());
+            return;
+        }
+    }
+    saveAtomically(path, bytes, &FileError::cannotCreate);
+}
+
 void writeFrequent(const QString &path, const QByteArray &bytes)
 {
     saveAtomically(path, bytes, &FileError::cannotCreate, Flush::FileOnly);

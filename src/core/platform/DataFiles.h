@@ -42,6 +42,12 @@ std::optional<QByteArray> read(const QString &path);
 /// Replaces the matching file (or creates `path`) with `bytes`, atomically.
 /// Throws FileError "Cannot create file".
 void write(const QString &path, const QByteArray &bytes);
+/// The same, unless the file holds these very bytes already, private: then
+/// they are forced to the disk where they lie, the spare temporary of saves
+/// made with writeFrequent() goes, and only the folder is forced to the disk
+/// (which makes the renames of those saves durable too) - a fraction of a
+/// save's wait for a list saved again unchanged.
+void writeUnlessSame(const QString &path, const QByteArray &bytes);
 /// The same with the file's bytes forced to the disk before the rename but
 /// the directory not waited for: a file saved again and again in one go (the
 /// site list after each site of a run) saves each time whole, and the last

@@ -32,6 +32,11 @@ void writeList(const QString &path, const QStringList &entries)
     DataFiles::write(path, listBytes(entries));
 }
 
+void writeListUnlessSame(const QString &path, const QStringList &entries)
+{
+    DataFiles::writeUnlessSame(path, listBytes(entries));
+}
+
 void writeListFrequent(const QString &path, const QStringList &entries)
 {
     DataFiles::writeFrequent(path, listBytes(entries));

@@ -13,6 +13,8 @@ namespace TextFiles {
 QStringList readList(const QString &path);
 /// Every entry followed by CR LF; an empty list writes an empty file.
 void writeList(const QString &path, const QStringList &entries);
+/// The same saved with DataFiles::writeUnlessSame.
+void writeListUnlessSame(const QString &path, const QStringList &entries);
 /// The same saved with DataFiles::writeFrequent.
 void writeListFrequent(const QString &path, const QStringList &entries);
 /// Its first half (DataFiles::prepareFrequent); DataFiles::commitFrequent ends it.

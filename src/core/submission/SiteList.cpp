@@ -176,7 +176,7 @@ void SiteList::mergeSavedLines(QList<SiteListEntry> &entries, const QStringList 
 
 void SiteList::SaveSiteList(const DataTree &tree, const QString &applicationName)
 {
-    save(tree, applicationName, &TextFiles::writeList);
+    save(tree, applicationName, &TextFiles::writeListUnlessSame);
 }
 
 void SiteList::SaveSiteListInRun(const DataTree &tree, const QString &applicationName)

@@ -109,8 +109,9 @@ public:
     /// been built and shown.
     void BuildSiteList(const DataTree &tree, const EngineLibrary *engines);
     /// Writes the list file of the named application, replacing it, and clears
-    /// the changed mark. Writes nothing for an empty list or an empty name.
-    /// Throws FileError "Cannot create file %s".
+    /// the changed mark. Writes nothing for an empty list or an empty name; a
+    /// file that holds the list already is only made durable where it lies
+    /// (DataFiles::writeUnlessSame). Throws FileError "Cannot create file %s".
     void SaveSiteList(const DataTree &tree, const QString &applicationName);
     /// The save after each site of a run: the same file, its rename made
     /// durable by the run's last save (DataFiles::writeFrequent).

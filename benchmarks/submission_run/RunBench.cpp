@@ -205,8 +205,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption onDiskOption(QStringLiteral("servers-on-disk"),
                                           QStringLiteral("Keep the servers' files in the temporary folder, "
                                                          "on the disk of the run's data tree."));
+    const QCommandLineOption treeOption(
+        QStringLiteral("tree-folder"),
+        QStringLiteral(
+            "Make the run's data tree (and its report pages) in DIR, not in the temporary folder."),
+        QStringLiteral("DIR"));
     parser.addHelpOption();
     parser.addOption(onDiskOption);
+    parser.addOption(treeOption);
     parser.addOption(jobsOption);
     parser.addOption(delayOption);
     parser.addOption(httpOnlyOption);
@@ -235,7 +241,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const bool all = !parser.isSet(httpOnlyOption);
+    const QString treeFolder = parser.value(treeOption);
+    if (!treeFolder.isEmpty() && !(QFileInfo(treeFolder).isDir() && QFileInfo(treeFolder).isWritable())) {
+        std::fprintf(stderr, "--tree-folder: %s is no folder this program can write in\n",
+                     qPrintable(treeFolder));
+        return 1;
+    }
+    std::optional<TemporaryFolderAt> treeAt(std::in_place, treeFolder);
     const Tree tree(http, ftp, mail, sites, all);
+    treeAt.reset();
     QTemporaryDir home;
 
     // The same requests from one curl process: the same bodies to the same addresses.
@@ -301,6 +315,8 @@ int main(int argc, char *argv[])
                     all ? "1 MB FTP upload, HTTP post and e-mail each" : "HTTP post each",
                     qPrintable(parser.value(delayOption)), runs);
         std::printf("  servers' files in %s\n", where.constData());
+        std::printf("  run's data tree in %s\n",
+                    qPrintable(treeFolder.isEmpty() ? QDir::tempPath() : treeFolder));
         std::printf("  --jobs 1            %9.1f ms\n", median(oneTimes));
         std::printf("  --jobs %-2d           %9.1f ms\n", jobs, median(manyTimes));
         std::printf("  speed-up            %9.2f\n", median(oneTimes) / median(manyTimes));
@@ -329,6 +345,8 @@ int main(int argc, char *argv[])
     std::printf("%d sites (%s), median of %d runs\n", sites,
                 all ? "1 MB FTP upload, HTTP post and e-mail each" : "HTTP post each", runs);
     std::printf("  servers' files in %s\n", where.constData());
+    std::printf("  run's data tree in %s\n",
+                qPrintable(treeFolder.isEmpty() ? QDir::tempPath() : treeFolder));
     std::printf("  sendora-cli submit  %9.1f ms\n", run);
     std::printf("  plain curl          %9.1f ms\n", plain);
     std::printf("  ratio run / curl    %9.2f\n", run / plain);

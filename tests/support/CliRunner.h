@@ -15,9 +15,6 @@ struct CliResult
     QString err;
 };
 
-/// Runs sendora-cli with `home` as its private HOME and XDG directories, so the
-/// per-user flag lands in a throw-away configuration. SENDORA_DATA_ROOT is
-/// unset unless `dataRootVariable` is given.
 /// Starts sendora-cli in `process` with the same environment as runCli, for a
 /// test that watches or interrupts it while it runs.
 void startCli(QProcess &process, const QString &home, const QStringList &arguments,
@@ -28,6 +25,9 @@ void startCli(QProcess &process, const QString &home, const QStringList &argumen
 /// output. False when there is no script(1).
 bool startCliOnTerminal(QProcess &process, const QString &home, const QStringList &arguments);
 
+/// Runs sendora-cli with `home` as its private HOME and XDG directories, so the
+/// per-user flag lands in a throw-away configuration. SENDORA_DATA_ROOT is
+/// unset unless `dataRootVariable` is given.
 CliResult runCli(const QString &home, const QStringList &arguments, const QString &dataRootVariable = {});
 
 /// One row of a table of refused calls: the arguments, the exit code, and the

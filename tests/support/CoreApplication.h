@@ -4,10 +4,11 @@
 
 #include <memory>
 
-/// The application object the network clients need (they process events
-/// while they wait), for the GoogleTest suites: made in SetUpTestSuite when
-/// there is none, and gone again in TearDownTestSuite, before the process's
-/// own statics go.
+/// The application object the network clients need (their requests report
+/// back through the event loop, and their workers' news comes by queued
+/// calls), for the GoogleTest suites: made in SetUpTestSuite when there is
+/// none, and gone again in TearDownTestSuite, before the process's own
+/// statics go.
 class SuiteApplication
 {
 public:

@@ -1,3 +1,4 @@
+#include "platform/BackgroundWrites.h"
 #include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +33,96 @@ bool eventually(const std::function<bool()> &done)
     return done();
 }
 
+/// The nice value of the calling thread.
+int threadNice()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+}
+
 } // namespace
+
+// Work that may wait for a processor runs in the order handed over on one
+// thread of its own, at the lowest priority; neither the caller nor the
+// pool's workers lose theirs.
+TEST(WorkerThread, WorkBehindRunsInOrderOnOneThreadAtTheLowestPriority)
+{
+    const int callerNice = threadNice();
+    std::mutex mutex;
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    std::vector<int> nices;
+    for (int i = 0; i < 5; ++i) {
+        WorkerThread::runBehind([&, i] {
+            const int nice = threadNice();
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+            nices.push_back(nice);
+        });
+    }
+    std::atomic<int> poolNice{-100};
+    WorkerThread::run([&poolNice] { poolNice = threadNice(); });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return order.size() == 5 && poolNice != -100;
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+    EXPECT_EQ(nices, (std::vector<int>(5, 19)));
+    EXPECT_EQ(threadNice(), callerNice);
+    EXPECT_EQ(poolNice, callerNice);
+}
+
+// Writes queued behind the one in hand when the caller waits for them are
+// written on the caller's thread, in order: the caller does not wait for a
+// low-priority thread to come round to them.
+TEST(BackgroundWrites, TheCallerWritesWhatIsQueuedBehindTheWriteInHand)
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, std::thread::id>> written;
+    const auto record = [&](int n) {
+        std::lock_guard lock(mutex);
+        written.emplace_back(n, std::this_thread::get_id());
+    };
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    BackgroundWrites writes(BackgroundWrites::Priority::Behind);
+    writes.add([&] {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        record(1);
+    });
+    ASSERT_TRUE(eventually([&] { return started.load(); }));
+    writes.add([&] { record(2); });
+    writes.add([&] { throw std::runtime_error("cannot write 3"); });
+    writes.add([&] { record(4); });
+
+    std::thread::id caller;
+    std::atomic<bool> finished{false};
+    bool threw = false;
+    std::thread waiter([&] {
+        caller = std::this_thread::get_id();
+        try {
+            writes.finish();
+        } catch (const std::runtime_error &) {
+            threw = true;
+        }
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(finished) << "finish() returned before the write in hand ended";
+    release = true;
+    waiter.join();
+    EXPECT_TRUE(threw);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written.at(0).first, 1);
+    EXPECT_NE(written.at(0).second, caller);
+    EXPECT_EQ(written.at(1), std::make_pair(2, caller));
+    EXPECT_EQ(written.at(2), std::make_pair(4, caller));
+}
 
 // Work blocks its thread for as long as a server keeps it waiting: work handed
 // over meanwhile starts at once on another thread, and the threads are kept

@@ -14,13 +14,23 @@ struct BackgroundWrites::State
     std::deque<std::function<void()>> queue;
     /// A worker is taking writes from the queue.
     bool draining = false;
+    /// The caller waits: the worker stops after the write in hand.
+    bool handOver = false;
     std::exception_ptr failure;
 
-    /// Runs the queued writes until none is left.
+    /// Runs the queued writes until none is left or the caller takes over.
     void drain()
     {
         std::unique_lock lock(mutex);
-        while (!queue.empty()) {
+        writeQueued(lock);
+        draining = false;
+        idle.notify_all();
+    }
+
+    /// Runs the queued writes in order, with `lock` held between them.
+    void writeQueued(std::unique_lock<std::mutex> &lock)
+    {
+        while (!queue.empty() && !handOver) {
             std::function<void()> write = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
@@ -34,12 +44,13 @@ struct BackgroundWrites::State
             if (failed && !failure)
                 failure = failed;
         }
-        draining = false;
-        idle.notify_all();
     }
 };
 
-BackgroundWrites::BackgroundWrites() : m_state(std::make_shared<State>()) {}
+BackgroundWrites::BackgroundWrites(Priority priority)
+    : m_state(std::make_shared<State>()), m_priority(priority)
+{
+}
 
 BackgroundWrites::~BackgroundWrites()
 {
@@ -57,7 +68,10 @@ void BackgroundWrites::add(std::function<void()> write)
         s.draining = true;
     }
     try {
-        WorkerThread::run([state = m_state] { state->drain(); });
+        if (m_priority == Priority::Behind)
+            WorkerThread::runBehind([state = m_state] { state->drain(); });
+        else
+            WorkerThread::run([state = m_state] { state->drain(); });
     } catch (const std::system_error &) {
         s.drain();
     }
@@ -65,9 +79,15 @@ void BackgroundWrites::add(std::function<void()> write)
 
 void BackgroundWrites::wait()
 {
+    // The worker ends the write in hand and the caller writes the rest: it
+    // waits for them now, and the worker may be behind other work or at a low
+    // priority on a busy machine.
     State &s = *m_state;
     std::unique_lock lock(s.mutex);
+    s.handOver = true;
     s.idle.wait(lock, [&s] { return !s.draining; });
+    s.handOver = false;
+    s.writeQueued(lock);
 }
 
 void BackgroundWrites::check()

@@ -13,8 +13,18 @@
 class BackgroundWrites
 {
 public:
-    BackgroundWrites();
-    /// Waits for the writes still queued; a failure among them is dropped.
+    enum class Priority
+    {
+        /// On a worker of the pool, as any work.
+        Normal,
+        /// On the thread for work that may wait (WorkerThread::runBehind):
+        /// writes nobody waits for until the end of a run.
+        Behind
+    };
+
+    explicit BackgroundWrites(Priority priority = Priority::Normal);
+    /// Waits for the writes still queued (as finish() does); a failure among
+    /// them is dropped.
     ~BackgroundWrites();
     BackgroundWrites(const BackgroundWrites &) = delete;
     BackgroundWrites &operator=(const BackgroundWrites &) = delete;
@@ -23,9 +33,10 @@ public:
     void add(std::function<void()> write);
     /// Throws the first failure of the writes done so far, once.
     void check();
-    /// Waits for every write queued, then check().
+    /// Waits for every write queued, then check(). The worker ends the write
+    /// in hand; those queued after it are written on the caller's thread.
     void finish();
-    /// Waits for every write queued and forgets a failure among them.
+    /// The same, forgetting a failure among them.
     void settle();
 
 private:
@@ -33,4 +44,5 @@ private:
     void wait();
 
     std::shared_ptr<State> m_state;
+    Priority m_priority;
 };

@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 /// Work that notices its cancel flag ends within about a second; this is how
@@ -83,9 +87,58 @@ void waitForWorkers()
     p.closing = false;
 }
 
+/// The thread for work that may wait, and its queue. Made once and never
+/// freed, like the pool.
+struct BehindThread
+{
+    std::mutex mutex;
+    std::condition_variable workArrived;
+    std::deque<std::function<void()>> queue;
+    bool made = false;
+
+    void serve()
+    {
+        // Only this thread: Linux keeps a nice value per thread.
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            workArrived.wait(lock, [this] { return !queue.empty(); });
+            std::function<void()> work = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;
+            lock.lock();
+        }
+    }
+};
+
+BehindThread &behindThread()
+{
+    static BehindThread *made = new BehindThread;
+    return *made;
+}
+
 } // namespace
 
 namespace WorkerThread {
+
+void runBehind(std::function<void()> work)
+{
+    BehindThread &t = behindThread();
+    std::lock_guard lock(t.mutex);
+    t.queue.push_back(std::move(work));
+    if (!t.made) {
+        try {
+            std::thread([&t] { t.serve(); }).detach();
+        } catch (const std::system_error &) {
+            t.queue.pop_back();
+            throw;
+        }
+        t.made = true;
+    }
+    t.workArrived.notify_one();
+}
 
 void run(std::function<void()> work)
 {

@@ -20,6 +20,15 @@ namespace WorkerThread {
 /// std::system_error when no thread can be made (the work is not run).
 void run(std::function<void()> work);
 
+/// Runs `work` on the one thread for work that may wait for a processor
+/// (pages written behind a run), after the work handed to it before, and
+/// returns at once. That thread runs at the lowest priority (nice 19): it
+/// takes a processor the program's other threads and other programs leave
+/// free, and yields one to a thread that needs it for a moment, yet never
+/// starves. Throws std::system_error when the thread cannot be made (the
+/// work is not run).
+void runBehind(std::function<void()> work);
+
 /// The pieces of work handed to run() that have not returned yet.
 int running();
 

@@ -162,9 +162,12 @@ private:
     /// The site pages written into it: case-folded name -> name.
     QHash<QString, QString> m_pageNames;
     /// Site pages saved behind the caller (savePagesBehind(), for this report);
-    /// the log page waits for them.
+    /// the log page waits for them. Until then nothing waits for them: they
+    /// take the processor the run's transfers and the window leave free
+    /// (making a file can cost a disk without a journal a good part of a
+    /// millisecond, several percent of a run over loopback servers).
     bool m_pagesBehind = false;
-    BackgroundWrites m_pages;
+    BackgroundWrites m_pages{BackgroundWrites::Priority::Behind};
     QList<SiteRecord> m_siteResults;
     QString m_runApplication;
     QString m_runVersion;
